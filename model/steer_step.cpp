@@ -1,0 +1,177 @@
+#include "model/steer_step.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace vandro {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Beyond this magnitude the add/subtract passes would take too long, or never end once adding
+// 2 pi no longer changes a single-precision value; such values are reduced with a remainder.
+// Headings and bearings of a running scene stay far below it.
+constexpr double kLoopWrapLimit = 64.0 * kPi;
+
+constexpr double kDestinationCutOff = 255.0;  // world units
+constexpr double kAvoidCloseness = 200.0;     // k of the avoidance and destination signals
+constexpr double kSeekCloseness = 10.0;       // k of the sought-person signal
+constexpr double kTurnIntegration = 0.05;
+
+// Every value stored into a record is a single-precision real.
+float Single(double v) { return static_cast<float>(v); }
+
+float ReduceIfFar(float x) {
+    if (std::fabs(x) <= kLoopWrapLimit) return x;  // NaN fails the test and stays NaN below
+    return Single(std::remainder(static_cast<double>(x), kTwoPi));
+}
+
+struct SideSums {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+// The avoidance scan of person i over every other used person, obstacles included, normalised
+// by the used count.
+SideSums ScanOthers(const PersonTable& table, int i, std::int32_t usedCount) {
+    const PersonRecord& p = table[i];
+    SideSums sums;
+    for (int j = 0; j < kPersonCount; ++j) {
+        const PersonRecord& other = table[j];
+        if (j == i || other.Activity == Activity::Unused) continue;
+        const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, other.PosX, other.PosY);
+        double gap = rb.distance - kPersonRadius - kPersonRadius;
+        if (gap < 0.0) gap = 0.0;
+        const float rel = WrapBearing(Single(rb.bearing - p.Heading));
+        double c = std::cos(rel / 4.0);
+        if (c < 0.0) c = 0.0;
+        // The cosine is taken a second time, of c: the weight runs from cos(1) straight ahead
+        // to cos(cos(pi / 4)) straight behind.
+        const double w = std::cos(c) * ProximitySignal(kAvoidCloseness, gap);
+        if (rel > 0.0f) {
+            sums.left += w;  // counter-clockwise of the heading: on the left
+        } else {
+            sums.right += w;  // a person exactly ahead counts on the right
+        }
+    }
+    // A count below 1 is possible only when Activity values changed since the last count;
+    // dividing by 1 then keeps the sums finite.
+    const double divisor = usedCount < 1 ? 1.0 : static_cast<double>(usedCount);
+    sums.left = 100.0 * sums.left / divisor;
+    sums.right = 100.0 * sums.right / divisor;
+    if (sums.left < 0.0) sums.left = 0.0;
+    if (sums.right < 0.0) sums.right = 0.0;
+    return sums;
+}
+
+void UpdateDestinationInputs(PersonRecord& p) {
+    const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, p.DestX, p.DestY);
+    p.DestProx.In =
+        rb.distance >= kDestinationCutOff ? 0.0f : ProximitySignal(kAvoidCloseness, rb.distance);
+    p.DestDir.In = WrapBearing(Single(rb.bearing - p.Heading));
+}
+
+void UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerator& random) {
+    p.AvoidProx.In = Single(sums.right + sums.left);
+    p.AvoidProx.Err = Single(p.AvoidProx.R - p.AvoidProx.In);
+    // Only crowding beyond the reference slows the person; otherwise the output is -0.0,
+    // which files record as the bytes 00 00 00 80.
+    p.AvoidProx.Out = p.AvoidProx.Err < 0.0f ? Single(0.0001 * p.AvoidProx.G * p.AvoidProx.Err)
+                                             : -0.0f;
+
+    p.AvoidDir.In = Single(sums.right + sums.left);
+    float err = Single(p.AvoidDir.R - p.AvoidDir.In);
+    if (err > 0.0f) err = 0.0f;
+    if (sums.right > sums.left) err = -err;  // a tie keeps the sign
+    p.AvoidDir.Err = err;
+    const double u = random.UniformReal();
+    p.AvoidDir.Out = Single((u - 0.5) * 0.3 + 0.001 * p.AvoidDir.G * p.AvoidDir.Err);
+}
+
+void UpdateSeekLoops(PersonRecord& p, const PersonRecord& target) {
+    // The target's position counts whatever its Activity.
+    const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, target.PosX, target.PosY);
+    p.SeekProx.In = Single(100.0 * ProximitySignal(kSeekCloseness, rb.distance));
+    p.SeekProx.Err = Single(p.SeekProx.R - p.SeekProx.In);
+    p.SeekProx.Out = Single(0.01 * p.SeekProx.G * p.SeekProx.Err);
+
+    p.SeekDir.In = WrapBearing(Single(rb.bearing - p.Heading));
+    p.SeekDir.Err = WrapError(Single(p.SeekDir.R - p.SeekDir.In));
+    p.SeekDir.Out = Single(-0.02 * p.SeekDir.G * p.SeekDir.Err);
+}
+
+void UpdateDestinationLoops(PersonRecord& p) {
+    p.DestDir.Err = WrapError(Single(p.DestDir.R - p.DestDir.In));
+    p.DestDir.Out = Single(-0.05 * p.DestDir.G * p.DestDir.Err);
+    p.DestProx.Err = Single(p.DestProx.R - p.DestProx.In);
+    p.DestProx.Out = Single(0.01 * p.DestProx.G * p.DestProx.Err);
+}
+
+// Steps person i, which is Active.
+void StepPerson(PersonTable& table, int i, std::int32_t usedCount, RandomGenerator& random,
+                StepObserver* observer) {
+    PersonRecord& p = table[i];
+    UpdateDestinationInputs(p);
+    UpdateAvoidanceLoops(p, ScanOthers(table, i, usedCount), random);
+    // Any mode but Person leaves the ten seek slots as they are; their stored outputs still
+    // enter heading and speed below. A target outside the table is skipped the same way.
+    if (p.SeekMode == SeekMode::SeekPerson && IsPersonIndex(p.SeekPerNum)) {
+        UpdateSeekLoops(p, table[p.SeekPerNum]);
+    }
+    UpdateDestinationLoops(p);
+
+    p.Heading = Single(p.Heading + kTurnIntegration * (static_cast<double>(p.DestDir.Out) +
+                                                       p.AvoidDir.Out + p.SeekDir.Out));
+    p.Heading = WrapHeading(p.Heading);
+    double speed = 0.1 * (10.0 * p.AvoidProx.Out + p.DestProx.Out + p.SeekProx.Out);
+    if (speed < 0.0) speed = 0.0;
+
+    if (observer) observer->BeforeMove(i);
+    p.PosX = Single(p.PosX + std::cos(p.Heading) * speed);
+    p.PosY = Single(p.PosY + std::sin(p.Heading) * speed);
+    if (observer) observer->AfterMove(i);
+}
+
+}  // namespace
+
+float ProximitySignal(double k, double d) { return Single(255.0 * k / (k + d * d)); }
+
+RangeBearing RangeAndBearing(float fromX, float fromY, float toX, float toY) {
+    const float dx = Single(static_cast<double>(toX) - fromX);
+    const float dy = Single(static_cast<double>(toY) - fromY);
+    // atan2 of a signed zero can give +-pi; the zero vector has bearing 0.
+    if (dx == 0.0f && dy == 0.0f) return {0.0, 0.0};
+    return {std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy),
+            std::atan2(static_cast<double>(dy), static_cast<double>(dx))};
+}
+
+float WrapBearing(float x) {
+    x = ReduceIfFar(x);
+    while (x <= -kPi) x = Single(x + kTwoPi);
+    while (x > kPi) x = Single(x - kTwoPi);
+    return x;
+}
+
+float WrapError(float x) {
+    x = ReduceIfFar(x);
+    while (x > kPi) x = Single(x - kTwoPi);
+    while (x < -kPi) x = Single(x + kTwoPi);
+    return x;
+}
+
+float WrapHeading(float h) {
+    h = ReduceIfFar(h);
+    while (h > kTwoPi) h = Single(h - kTwoPi);
+    while (h < -kTwoPi) h = Single(h + kTwoPi);
+    return h;
+}
+
+void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+               StepObserver* observer) {
+    for (int i = 0; i < kPersonCount; ++i) {
+        if (table[i].Activity == Activity::Active) StepPerson(table, i, usedCount, random, observer);
+    }
+}
+
+}  // namespace vandro

@@ -1,0 +1,52 @@
+#pragma once
+// The steering step: advances every Active person of the table by one frame.
+
+#include <cstdint>
+
+#include "model/person_table.h"
+#include "model/random_generator.h"
+
+namespace vandro {
+
+/// Radius of a person: subtracted twice from centre distances in the avoidance scan, and the
+/// radius in pixels at which the view draws a person.
+inline constexpr int kPersonRadius = 5;
+
+/// Hooks the step calls around the move of each Active person i: `BeforeMove(i)` after the new
+/// heading and speed are computed, `AfterMove(i)` once the new position is stored.
+class StepObserver {
+public:
+    virtual ~StepObserver() = default;
+    virtual void BeforeMove(int i) = 0;
+    virtual void AfterMove(int i) = 0;
+};
+
+/// Closeness signal 255 * k / (k + d * d): 255 at distance d = 0 (world units), falling off with
+/// the square of the distance. Computed in double, returned as a single-precision real.
+float ProximitySignal(double k, double d);
+
+struct RangeBearing {
+    double distance;  ///< world units
+    double bearing;   ///< radians, atan2(dy, dx); 0 for a zero vector
+};
+
+/// Distance and bearing from (fromX, fromY) to (toX, toY); the differences are rounded to single
+/// precision first, as the step stores them.
+RangeBearing RangeAndBearing(float fromX, float fromY, float toX, float toY);
+
+/// The three angle wraps (radians). Each runs the add and subtract passes in its own order,
+/// rounding to single precision after every pass, so their results differ at the bounds.
+/// A value too far out for a few passes is first reduced with a remainder; NaN passes through
+/// and an infinity, which has no angle, comes out as NaN.
+float WrapBearing(float x);  ///< into (-pi, pi]
+float WrapError(float x);    ///< into [-pi, pi]
+float WrapHeading(float h);  ///< into [-2 pi, 2 pi]
+
+/// Runs one frame over the table: persons 0 to 255 in index order, each Active one updated in
+/// place, so a later person sees the new positions of those already moved in this frame.
+/// `usedCount` is the last `CountUsed` taken (a count below 1 is taken as 1). `random` supplies
+/// one heading-noise draw per Active person. `observer` may be null.
+void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+               StepObserver* observer);
+
+}  // namespace vandro

@@ -1,0 +1,138 @@
+#include "model/person_table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "tests/support/table_builders.h"
+
+namespace vandro {
+namespace {
+
+using testing::Bits;
+
+struct FloatField {
+    const char* name;
+    std::size_t offset;
+    std::function<float&(PersonRecord&)> field;
+};
+
+std::uint32_t WordAt(const PersonRecord& p, std::size_t offset) {
+    unsigned char bytes[sizeof p];
+    testing::RecordBytes(p, bytes);
+    return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
+           std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
+}
+
+TEST(PersonRecord, EachRealLiesAtItsOffsetWithItsBitsKept) {
+    const FloatField fields[] = {
+        {"InitX", 0, [](PersonRecord& p) -> float& { return p.InitX; }},
+        {"InitDir", 8, [](PersonRecord& p) -> float& { return p.InitDir; }},
+        {"AvoidProxIn", 12, [](PersonRecord& p) -> float& { return p.AvoidProx.In; }},
+        {"AvoidProxOut", 28, [](PersonRecord& p) -> float& { return p.AvoidProx.Out; }},
+        {"AvoidDirR", 36, [](PersonRecord& p) -> float& { return p.AvoidDir.R; }},
+        {"DestProxG", 64, [](PersonRecord& p) -> float& { return p.DestProx.G; }},
+        {"DestDirIn", 72, [](PersonRecord& p) -> float& { return p.DestDir.In; }},
+        {"SeekProxErr", 100, [](PersonRecord& p) -> float& { return p.SeekProx.Err; }},
+        {"SeekDirOut", 128, [](PersonRecord& p) -> float& { return p.SeekDir.Out; }},
+        {"DestX", 140, [](PersonRecord& p) -> float& { return p.DestX; }},
+        {"DestY", 144, [](PersonRecord& p) -> float& { return p.DestY; }},
+        {"PosY", 152, [](PersonRecord& p) -> float& { return p.PosY; }},
+        {"Heading", 156, [](PersonRecord& p) -> float& { return p.Heading; }},
+    };
+    const float values[] = {1.5f, -0.0f, std::bit_cast<float>(0x7FC12345u),
+                            std::numeric_limits<float>::infinity()};
+    for (const FloatField& f : fields) {
+        for (float v : values) {
+            PersonRecord p{};
+            f.field(p) = v;
+            EXPECT_EQ(WordAt(p, f.offset), Bits(v)) << f.name;
+        }
+    }
+}
+
+TEST(PersonRecord, SmallIntegersAndReservedBytesLieAtTheirOffsets) {
+    PersonRecord p{};
+    p.SeekMode = 0x0102;
+    p.SeekPerNum = -2;
+    p.Activity = Activity::Unused;
+    p.Reserved[0] = 0xAB;
+    p.Reserved[1] = 0xCD;
+    unsigned char bytes[sizeof p];
+    testing::RecordBytes(p, bytes);
+    const unsigned char expected[] = {0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0xAB, 0xCD};
+    EXPECT_EQ(std::memcmp(bytes + 132, expected, sizeof expected), 0);
+}
+
+TEST(PersonTable, CountUsedCountsInactiveAndActive) {
+    PersonTable table = testing::UnusedTable();
+    EXPECT_EQ(CountUsed(table), 0);
+    testing::PlaceWalker(table, 3, 0, 0, 0);
+    testing::PlaceObstacle(table, 255, 10, 10);
+    EXPECT_EQ(CountUsed(table), 2);
+    EXPECT_EQ(CountUsed(PersonTable{}), 256);  // an all-zero table is all Inactive
+}
+
+TEST(PersonTable, DefaultSceneSetsPersonZeroAndKeepsOldValuesOfTheOthers) {
+    PersonTable table{};
+    for (int i = 0; i < kPersonCount; ++i) {
+        testing::PlaceWalker(table, i, 7.0f, 8.0f, 0.25f);
+        table[i].AvoidProx.Out = 3.0f;
+        table[i].Reserved[0] = 9;
+    }
+    DefaultScene(table);
+
+    const PersonRecord& p = table[0];
+    EXPECT_EQ(p.InitX, -450.0f);
+    EXPECT_EQ(p.InitY, 100.0f);
+    EXPECT_EQ(p.InitDir, 0.0f);
+    EXPECT_EQ(p.AvoidProx.R, 100.0f);
+    EXPECT_EQ(p.AvoidProx.G, 60.0f);
+    EXPECT_EQ(p.AvoidDir.R, 100.0f);
+    EXPECT_EQ(p.AvoidDir.G, 25.0f);
+    EXPECT_EQ(p.DestProx.R, 250.0f);
+    EXPECT_EQ(p.DestProx.G, 15.0f);
+    EXPECT_EQ(p.DestDir.R, 0.0f);
+    EXPECT_EQ(p.DestDir.G, 100.0f);
+    EXPECT_EQ(p.SeekProx.R, 0.0f);
+    EXPECT_EQ(p.SeekDir.G, 0.0f);
+    EXPECT_EQ(p.SeekMode, SeekMode::SeekDestination);
+    EXPECT_EQ(p.SeekPerNum, 0);
+    EXPECT_EQ(p.Activity, Activity::Active);
+    EXPECT_EQ(p.DestX, 450.0f);
+    EXPECT_EQ(p.DestY, -350.0f);
+    // Working values, position and reserved bytes of person 0 are not part of the default.
+    EXPECT_EQ(p.AvoidProx.Out, 3.0f);
+    EXPECT_EQ(p.PosX, 7.0f);
+    EXPECT_EQ(p.Reserved[0], 9);
+
+    for (int i = 1; i < kPersonCount; ++i) {
+        EXPECT_EQ(table[i].Activity, Activity::Unused);
+        EXPECT_EQ(table[i].InitX, 7.0f);
+        EXPECT_EQ(table[i].Heading, 0.25f);
+    }
+    EXPECT_EQ(CountUsed(table), 1);
+}
+
+TEST(PersonTable, ClearRecordZeroesEveryByteButActivity) {
+    PersonTable table{};
+    std::memset(&table, 0xAB, sizeof table);
+    ClearRecord(table, 7);
+
+    unsigned char bytes[sizeof(PersonRecord)];
+    testing::RecordBytes(table[7], bytes);
+    for (std::size_t b = 0; b < sizeof bytes; ++b) {
+        const bool activityByte = b == 136 || b == 137;
+        EXPECT_EQ(bytes[b], activityByte ? 0xFF : 0x00) << "byte " << b;
+    }
+    EXPECT_EQ(table[7].Activity, Activity::Unused);
+    EXPECT_EQ(table[6].Reserved[0], 0xAB);  // neighbours untouched
+    EXPECT_EQ(table[8].InitX, std::bit_cast<float>(0xABABABABu));
+}
+
+}  // namespace
+}  // namespace vandro

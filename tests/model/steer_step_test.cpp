@@ -1,0 +1,282 @@
+#include "model/steer_step.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "tests/support/table_builders.h"
+
+namespace vandro {
+namespace {
+
+using testing::Bits;
+using testing::PlaceObstacle;
+using testing::PlaceWalker;
+using testing::UnusedTable;
+
+constexpr double kPi = std::numbers::pi;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+const float kPiF = static_cast<float>(kPi);  // a little above pi
+const float kBelowPiF = std::nextafter(kPiF, 0.0f);
+const float kTwoPiF = static_cast<float>(2 * kPi);  // a little above 2 pi
+
+float OnePass(float x, double delta) { return static_cast<float>(x + delta); }
+
+// A generator without heading noise, for deterministic runs.
+RandomGenerator Quiet() { return RandomGenerator(1, RandomGenerator::HeadingNoise::Off); }
+
+void RunFrames(PersonTable& table, int frames, RandomGenerator random = Quiet()) {
+    const std::int32_t used = CountUsed(table);
+    for (int f = 0; f < frames; ++f) SteerStep(table, used, random, nullptr);
+}
+
+double DistanceToDestination(const PersonRecord& p) {
+    return std::hypot(p.PosX - p.DestX, p.PosY - p.DestY);
+}
+
+struct WrapCase {
+    float in;
+    float bearing;
+    float error;
+    float heading;
+};
+
+TEST(Wraps, KeepTheirPassesAtAndAroundTheBounds) {
+    const WrapCase cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {kBelowPiF, kBelowPiF, kBelowPiF, kBelowPiF},
+        {-kBelowPiF, -kBelowPiF, -kBelowPiF, -kBelowPiF},
+        // float(pi) lies above pi, so both short wraps take one pass.
+        {kPiF, OnePass(kPiF, -2 * kPi), OnePass(kPiF, -2 * kPi), kPiF},
+        {-kPiF, OnePass(-kPiF, 2 * kPi), OnePass(-kPiF, 2 * kPi), -kPiF},
+        {4.0f, OnePass(4.0f, -2 * kPi), OnePass(4.0f, -2 * kPi), 4.0f},
+        {-4.0f, OnePass(-4.0f, 2 * kPi), OnePass(-4.0f, 2 * kPi), -4.0f},
+        {kTwoPiF, OnePass(kTwoPiF, -2 * kPi), OnePass(kTwoPiF, -2 * kPi), OnePass(kTwoPiF, -2 * kPi)},
+        {-kTwoPiF, OnePass(-kTwoPiF, 2 * kPi), OnePass(-kTwoPiF, 2 * kPi), OnePass(-kTwoPiF, 2 * kPi)},
+        {std::nextafter(kTwoPiF, 0.0f), OnePass(std::nextafter(kTwoPiF, 0.0f), -2 * kPi),
+         OnePass(std::nextafter(kTwoPiF, 0.0f), -2 * kPi), std::nextafter(kTwoPiF, 0.0f)},
+    };
+    for (const WrapCase& c : cases) {
+        EXPECT_EQ(Bits(WrapBearing(c.in)), Bits(c.bearing)) << c.in;
+        EXPECT_EQ(Bits(WrapError(c.in)), Bits(c.error)) << c.in;
+        EXPECT_EQ(Bits(WrapHeading(c.in)), Bits(c.heading)) << c.in;
+    }
+}
+
+TEST(Wraps, TakeAsManyPassesAsNeeded) {
+    EXPECT_NEAR(WrapBearing(20.0f), 20.0 - 6 * kPi, 1e-5);
+    EXPECT_NEAR(WrapError(-20.0f), -20.0 + 6 * kPi, 1e-5);
+    EXPECT_NEAR(WrapHeading(-20.0f), -20.0 + 6 * kPi, 1e-5);
+}
+
+TEST(Wraps, ReduceHugeValuesIntoRangeAndPassNaN) {
+    const float huge[] = {1e30f, -1e30f, 3e8f, -1e7f, 123456.7f,
+                          std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+    for (float x : huge) {
+        const float b = WrapBearing(x), e = WrapError(x), h = WrapHeading(x);
+        EXPECT_TRUE(b > -kPi && b <= kPi) << x << " -> " << b;
+        EXPECT_TRUE(e >= -kPi && e <= kPi) << x << " -> " << e;
+        EXPECT_TRUE(h >= -2 * kPi && h <= 2 * kPi) << x << " -> " << h;
+    }
+    for (float x : {kInf, -kInf, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_TRUE(std::isnan(WrapBearing(x)));
+        EXPECT_TRUE(std::isnan(WrapError(x)));
+        EXPECT_TRUE(std::isnan(WrapHeading(x)));
+    }
+}
+
+TEST(Signals, ProximityAndRangeAndBearing) {
+    EXPECT_EQ(ProximitySignal(200, 0), 255.0f);
+    EXPECT_EQ(ProximitySignal(10, 10), static_cast<float>(255.0 * 10 / 110));
+    const RangeBearing rb = RangeAndBearing(1, 1, 4, 5);
+    EXPECT_DOUBLE_EQ(rb.distance, 5.0);
+    EXPECT_DOUBLE_EQ(rb.bearing, std::atan2(4.0, 3.0));
+    const RangeBearing zero = RangeAndBearing(-0.0f, 0.0f, 0.0f, -0.0f);
+    EXPECT_EQ(zero.distance, 0.0);
+    EXPECT_EQ(zero.bearing, 0.0);
+}
+
+TEST(SteerStep, DefaultPersonStartsAtSpeedThreePointSevenFive) {
+    PersonTable table = UnusedTable();
+    DefaultScene(table);
+    table[0].PosX = table[0].InitX;
+    table[0].PosY = table[0].InitY;
+    table[0].Heading = 0.0f;
+    RunFrames(table, 1);
+    EXPECT_NEAR(std::hypot(table[0].PosX + 450.0, table[0].PosY - 100.0), 3.75, 1e-4);
+    // Open space never speeds a person up: the crowding term is negative zero.
+    EXPECT_EQ(Bits(table[0].AvoidProx.Out), 0x80000000u);
+}
+
+TEST(SteerStep, DefaultPersonComesToRestAboutTwoUnitsFromItsDestination) {
+    for (auto noise : {RandomGenerator::HeadingNoise::Off, RandomGenerator::HeadingNoise::On}) {
+        PersonTable table = UnusedTable();
+        PlaceWalker(table, 0, -450, 100, 0);
+        RunFrames(table, 1500, RandomGenerator(42, noise));
+        EXPECT_NEAR(DistanceToDestination(table[0]), 2.0, 0.05);
+        const float restX = table[0].PosX;
+        RunFrames(table, 50, RandomGenerator(43, noise));
+        EXPECT_NEAR(table[0].PosX, restX, 1e-3);
+    }
+}
+
+TEST(SteerStep, HeadingConvergesOnTheBearingOfTheDestination) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, -450, 100, 2.0f);  // starts facing away up and to the left
+    RunFrames(table, 60);
+    const double bearing = std::atan2(-350.0 - table[0].PosY, 450.0 - table[0].PosX);
+    EXPECT_NEAR(table[0].Heading, bearing, 1e-3);
+    EXPECT_NEAR(table[0].DestDir.In, 0.0, 1e-3);
+}
+
+// A still person at the origin facing +x, whose only loop is avoidance by side.
+PersonRecord& PlaceStillObserver(PersonTable& table) {
+    PersonRecord& p = PlaceWalker(table, 0, 0, 0, 0);
+    p.DestProx.G = 0;
+    p.DestDir.G = 0;
+    p.AvoidDir.R = 0;
+    return p;
+}
+
+TEST(SteerStep, PersonExactlyAheadCountsOnTheRightAndOneOnTheLeftOnTheLeft) {
+    PersonTable table = UnusedTable();
+    PersonRecord& p = PlaceStillObserver(table);
+    PlaceObstacle(table, 1, 20, 0);  // rel = 0: on the right
+    RunFrames(table, 1);
+    // gap 10, weight cos(cos(0)); the error is negated because the right sum is larger.
+    const double ahead = 100.0 * std::cos(1.0) * 255.0 * 200 / (200 + 100) / 2;
+    EXPECT_NEAR(p.AvoidProx.In, ahead, 1e-2);
+    EXPECT_NEAR(p.AvoidDir.Err, ahead, 1e-2);
+
+    table = UnusedTable();
+    PersonRecord& q = PlaceStillObserver(table);
+    PlaceObstacle(table, 1, 0, 20);  // rel = pi / 2: on the left, the error keeps its sign
+    RunFrames(table, 1);
+    EXPECT_LT(q.AvoidDir.Err, 0.0f);
+}
+
+TEST(SteerStep, TwoPersonsAtOnePlaceAndTheSecondSeesTheFirstMoved) {
+    PersonTable table = UnusedTable();
+    PersonRecord& first = PlaceWalker(table, 0, 0, 0, 0, 400, 0);
+    first.AvoidProx.R = 1e6f;  // not slowed by crowding: moves 3.75 along +x
+    PersonRecord& second = PlaceWalker(table, 1, 0, 0, 0, 400, 0);
+    second.SeekMode = SeekMode::SeekPerson;
+    second.SeekPerNum = 0;
+    RunFrames(table, 1);
+    // Gap 0 and rel 0: closeness 255, weight cos(1), on the right, over a count of 2.
+    EXPECT_NEAR(first.AvoidProx.In, 100.0 * std::cos(1.0) * 255.0 / 2, 1e-2);
+    const double d = 3.75;
+    EXPECT_NEAR(second.SeekProx.In, 100.0 * 255.0 * 10 / (10 + d * d), 0.05);
+}
+
+TEST(SteerStep, StoredSeekTurnKeepsTurningADestinationSeeker) {
+    PersonTable table = UnusedTable();
+    PersonRecord& p = PlaceWalker(table, 0, 0, 0, 0);
+    p.DestDir.G = 0;
+    p.SeekDir.Out = 0.2f;
+    p.SeekDir.In = 7.0f;
+    RunFrames(table, 10);
+    EXPECT_NEAR(p.Heading, 10 * 0.05 * 0.2, 1e-5);
+    EXPECT_EQ(p.SeekDir.Out, 0.2f);
+    EXPECT_EQ(p.SeekDir.In, 7.0f);
+}
+
+TEST(SteerStep, PersonSeekingItself) {
+    PersonTable table = UnusedTable();
+    PersonRecord& p = PlaceWalker(table, 5, 10, 10, 1.0f);
+    p.SeekMode = SeekMode::SeekPerson;
+    p.SeekPerNum = 5;
+    RunFrames(table, 1);
+    EXPECT_EQ(p.SeekProx.In, 25500.0f);
+    EXPECT_EQ(p.SeekDir.In, -1.0f);  // bearing 0 less the heading
+}
+
+TEST(SteerStep, ObstaclesAreAvoidedButNeverMovedAndUnusedRecordsAreIgnored) {
+    PersonTable table = UnusedTable();
+    PersonRecord& walker = PlaceWalker(table, 0, 0, 0, 0);
+    PlaceObstacle(table, 1, 30, 0);
+    PersonRecord& ghost = PlaceObstacle(table, 2, 0, 0);
+    ghost.Activity = Activity::Unused;
+    const PersonRecord obstacleBefore = table[1];
+    RunFrames(table, 1);
+    EXPECT_EQ(table[1].PosX, obstacleBefore.PosX);
+    EXPECT_EQ(table[1].PosY, obstacleBefore.PosY);
+    EXPECT_EQ(table[1].AvoidProx.In, 0.0f);  // obstacles run no loops
+    // Only the obstacle, not the overlapping Unused record, enters the sum.
+    EXPECT_NEAR(walker.AvoidProx.In, 100.0 * std::cos(1.0) * 255.0 * 200 / (200 + 400) / 2, 1e-2);
+}
+
+struct CountingObserver : StepObserver {
+    int before = 0, after = 0;
+    float xBefore = 0, xAfter = 0;
+    PersonTable* table = nullptr;
+    void BeforeMove(int i) override { ++before, xBefore = (*table)[i].PosX; }
+    void AfterMove(int i) override { ++after, xAfter = (*table)[i].PosX; }
+};
+
+TEST(SteerStep, ObserverIsCalledAroundEachMoveOfAnActivePerson) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 4, 0, 0, 0, 400, 0);
+    PlaceObstacle(table, 9, 0, 100);
+    CountingObserver observer;
+    observer.table = &table;
+    RandomGenerator random = Quiet();
+    SteerStep(table, CountUsed(table), random, &observer);
+    EXPECT_EQ(observer.before, 1);
+    EXPECT_EQ(observer.after, 1);
+    EXPECT_EQ(observer.xBefore, 0.0f);
+    EXPECT_GT(observer.xAfter, 3.0f);
+}
+
+TEST(SteerStepMends, UsedCountBelowOneDividesByOne) {
+    PersonTable zero = UnusedTable();
+    PlaceWalker(zero, 0, 0, 0, 0);
+    PlaceObstacle(zero, 1, 30, 0);
+    PersonTable one = zero;
+    RandomGenerator a = Quiet(), b = Quiet();
+    SteerStep(zero, 0, a, nullptr);
+    SteerStep(one, 1, b, nullptr);
+    EXPECT_TRUE(std::isfinite(zero[0].PosX));
+    EXPECT_EQ(Bits(zero[0].PosX), Bits(one[0].PosX));
+    EXPECT_EQ(Bits(zero[0].AvoidProx.In), Bits(one[0].AvoidProx.In));
+}
+
+TEST(SteerStepMends, TargetOutsideTheTableLeavesTheSeekSlotsUntouched) {
+    for (std::int16_t target : {std::int16_t{-1}, std::int16_t{256}, std::int16_t{-32768}}) {
+        PersonTable table = UnusedTable();
+        PersonRecord& p = PlaceWalker(table, 0, 0, 0, 0);
+        p.SeekMode = SeekMode::SeekPerson;
+        p.SeekPerNum = target;
+        p.DestDir.G = 0;
+        p.AvoidDir.G = 0;
+        p.SeekProx.In = 1.0f;
+        p.SeekDir.Out = 0.5f;
+        RunFrames(table, 3);
+        EXPECT_EQ(p.SeekProx.In, 1.0f);
+        EXPECT_EQ(p.SeekDir.Out, 0.5f);
+        EXPECT_NEAR(p.Heading, 3 * 0.05 * 0.5, 1e-5);  // the stored turn still acts
+    }
+}
+
+TEST(SteerStepMends, HugeHeadingIsWrappedIntoRange) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, 0, 0, 1e30f);
+    RunFrames(table, 5);
+    EXPECT_TRUE(table[0].Heading >= -2 * kPi && table[0].Heading <= 2 * kPi);
+    EXPECT_TRUE(std::isfinite(table[0].PosX));
+}
+
+TEST(SteerStepMends, NonFiniteValuesStepWithoutHanging) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, 50, 0, kInf);
+    PlaceWalker(table, 1, -50, 0, std::numeric_limits<float>::quiet_NaN());
+    PlaceWalker(table, 2, 1e30f, -kInf, 0);
+    PlaceWalker(table, 3, 0, 0, -1e38f).DestX = kInf;
+    RunFrames(table, 5);  // finishing is the test: NaN may spread, nothing may hang
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace vandro

@@ -1,0 +1,59 @@
+#pragma once
+// Small builders of person tables for tests.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "model/person_table.h"
+
+namespace vandro::testing {
+
+/// A table in which every record is cleared and Unused.
+inline PersonTable UnusedTable() {
+    PersonTable table{};
+    for (int i = 0; i < kPersonCount; ++i) ClearRecord(table, i);
+    return table;
+}
+
+/// Makes record i an Active person standing at (x, y) with the given heading, with the default
+/// pedestrian's loop parameters and its destination at (destX, destY).
+inline PersonRecord& PlaceWalker(PersonTable& table, int i, float x, float y, float heading,
+                                 float destX = 450.0f, float destY = -350.0f) {
+    PersonRecord& p = table[i];
+    p = PersonRecord{};
+    p.InitX = p.PosX = x;
+    p.InitY = p.PosY = y;
+    p.InitDir = p.Heading = heading;
+    p.AvoidProx.R = 100.0f;
+    p.AvoidProx.G = 60.0f;
+    p.AvoidDir.R = 100.0f;
+    p.AvoidDir.G = 25.0f;
+    p.DestProx.R = 250.0f;
+    p.DestProx.G = 15.0f;
+    p.DestDir.G = 100.0f;
+    p.SeekMode = SeekMode::SeekDestination;
+    p.Activity = Activity::Active;
+    p.DestX = destX;
+    p.DestY = destY;
+    return p;
+}
+
+/// Makes record i an Inactive obstacle at (x, y).
+inline PersonRecord& PlaceObstacle(PersonTable& table, int i, float x, float y) {
+    PersonRecord& p = table[i];
+    p = PersonRecord{};
+    p.InitX = p.PosX = x;
+    p.InitY = p.PosY = y;
+    p.Activity = Activity::Inactive;
+    return p;
+}
+
+inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+/// The bytes of one record as they lie in memory.
+inline void RecordBytes(const PersonRecord& p, unsigned char (&out)[sizeof(PersonRecord)]) {
+    std::memcpy(out, &p, sizeof p);
+}
+
+}  // namespace vandro::testing
