@@ -1,0 +1,65 @@
+#pragma once
+// The parameter file: one person table, 40960 bytes, no header. Every field is encoded
+// little-endian in the record layout of person_table.h, and every byte, reserved and working
+// values included, is carried through load and save as it is.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "model/person_table.h"
+
+namespace vandro {
+
+/// Encodes the table into the file's bytes, field by field, little-endian on any host.
+void EncodeTable(const PersonTable& table, std::span<unsigned char, kTableBytes> bytes);
+
+/// Decodes the file's bytes into the table.
+void DecodeTable(std::span<const unsigned char, kTableBytes> bytes, PersonTable& table);
+
+enum class LoadStatus {
+    Loaded,      ///< the first 40960 bytes are in the table
+    Missing,     ///< no such file
+    Unreadable,  ///< exists but cannot be opened or read for reading (a folder, no permission)
+    TooShort,    ///< fewer than 40960 bytes; nothing of it was read
+};
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::Missing;
+    std::uintmax_t fileSize = 0;  ///< the file's size in bytes where it could be told
+    bool Loaded() const { return status == LoadStatus::Loaded; }
+};
+
+/// Reads a parameter file into `table`, opening it for reading only. The table is changed only
+/// when the result is Loaded. A file longer than 40960 bytes loads its first 40960 bytes.
+LoadResult ReadParameterFile(const std::filesystem::path& path, PersonTable& table);
+
+/// A failure while writing or closing a parameter file that was created. Its text is the one the
+/// user sees: "Disk full", "File access denied", "File not found", "Invalid filename",
+/// "Too many open files" or "I/O error N".
+class ParameterFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class SaveStatus {
+    Saved,
+    CannotCreate,  ///< the file could not be created; nothing was written, any old file is intact
+};
+
+/// Writes the table to `path` through a temporary file in the same folder that replaces the
+/// target only after a complete write, so a failed save leaves an old file as it was.
+/// Throws ParameterFileError when a write or the close fails after the file was created.
+SaveStatus WriteParameterFile(const std::filesystem::path& path, const PersonTable& table);
+
+/// The name a chosen path is used under: the path cut at the first "." of its file-name part
+/// (never inside a folder name), with ".per" appended. "a.b.per" gives "a.per".
+std::string NormaliseParameterName(const std::string& path);
+
+/// The name label's text for a path: the file's base name up to its first ".", with the letters
+/// a to z upper-cased and every other character kept. "/x/walkers.per" gives "WALKERS".
+std::string NameLabelText(const std::string& path);
+
+}  // namespace vandro
