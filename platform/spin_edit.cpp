@@ -1,0 +1,150 @@
+#include "platform/spin_edit.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+#include <algorithm>
+#include <limits>
+
+#include "platform/error_report.h"
+#include "platform/integer_text.h"
+
+namespace vandro {
+namespace {
+
+constexpr int kArrowWidth = 15;
+constexpr QSize kUsualSize(65, 22);
+
+std::int64_t ClampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return std::clamp(value, low, high);
+}
+
+QToolButton* MakeArrow(Qt::ArrowType direction, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setArrowType(direction);
+    button->setAutoRepeat(true);
+    // The edit keeps the focus while the arrows are clicked, as with the keyboard's arrows.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+SpinEdit::SpinEdit(ErrorReporter& reporter, QWidget* parent)
+    : QWidget(parent),
+      reporter_(reporter),
+      editor_(new QLineEdit(QStringLiteral("0"), this)),
+      upButton_(MakeArrow(Qt::UpArrow, this)),
+      downButton_(MakeArrow(Qt::DownArrow, this)) {
+    setFocusProxy(editor_);
+    editor_->installEventFilter(this);
+    connect(editor_, &QLineEdit::textChanged, this, [this] {
+        if (settingText_) return;
+        RunGuarded(reporter_, [this] { RunChangeHandler(); });
+    });
+    connect(upButton_, &QToolButton::clicked, this,
+            [this] { RunGuarded(reporter_, [this] { StepUp(); }); });
+    connect(downButton_, &QToolButton::clicked, this,
+            [this] { RunGuarded(reporter_, [this] { StepDown(); }); });
+}
+
+void SpinEdit::SetRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+}
+
+int SpinEdit::Limited(std::int64_t value) const {
+    if (minimum_ == maximum_) {
+        return static_cast<int>(ClampTo(value, std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max()));
+    }
+    return static_cast<int>(ClampTo(value, minimum_, maximum_));
+}
+
+void SpinEdit::SetValue(int value) {
+    const QString text = QString::number(Limited(value));
+    if (text == editor_->text()) return;
+    settingText_ = true;
+    editor_->setText(text);
+    settingText_ = false;
+    RunChangeHandler();
+}
+
+int SpinEdit::Value() const {
+    return ParseIntegerText(editor_->text().toStdString()).value_or(minimum_);
+}
+
+bool SpinEdit::HasIntegerText() const { return IsIntegerText(editor_->text().toStdString()); }
+
+QString SpinEdit::Text() const { return editor_->text(); }
+
+void SpinEdit::StepUp() { StepBy(step_); }
+
+void SpinEdit::StepDown() { StepBy(-std::int64_t{step_}); }
+
+void SpinEdit::StepBy(std::int64_t delta) {
+    // Summed in 64 bits: a typed value near the 32-bit ends must not overflow.
+    SetValue(Limited(std::int64_t{Value()} + delta));
+}
+
+void SpinEdit::RunChangeHandler() {
+    if (onChange_) onChange_();
+}
+
+void SpinEdit::Leave() {
+    if (!HasIntegerText()) return;  // an invalid text stays as the user left it
+    const int value = Value();
+    if (Limited(value) != value) SetValue(value);
+}
+
+bool SpinEdit::IsTypeable(const QString& typed) const {
+    const QString decimalPoint = QLocale().decimalPoint();
+    for (QChar c : typed) {
+        const bool allowed =
+            (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || decimalPoint.contains(c);
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+bool SpinEdit::FilterKey(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) {
+        const bool up = key.key() == Qt::Key_Up;
+        RunGuarded(reporter_, [this, up] { up ? StepUp() : StepDown(); });
+        return true;
+    }
+    // Keys that type printable characters are limited to the number's characters; control
+    // keys and shortcuts (whose text is a control character or empty) pass, so pasting works.
+    const QString typed = key.text();
+    const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(),
+                                                           [](QChar c) { return c.isPrint(); });
+    return printable && !IsTypeable(typed);
+}
+
+bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) return FilterKey(static_cast<QKeyEvent&>(*event));
+    if (event->type() == QEvent::FocusOut) {
+        // A context menu or another application taking the focus does not leave the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent&>(*event).reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            RunGuarded(reporter_, [this] { Leave(); });
+    }
+    return false;
+}
+
+QSize SpinEdit::sizeHint() const { return kUsualSize; }
+
+void SpinEdit::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int arrowLeft = std::max(0, width() - kArrowWidth);
+    const int upHeight = height() / 2;
+    editor_->setGeometry(0, 0, arrowLeft, height());
+    upButton_->setGeometry(arrowLeft, 0, width() - arrowLeft, upHeight);
+    downButton_->setGeometry(arrowLeft, upHeight, width() - arrowLeft, height() - upHeight);
+}
+
+}  // namespace vandro

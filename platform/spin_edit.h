@@ -1,0 +1,86 @@
+#pragma once
+// An integer spin box: a single-line edit with two small arrow buttons at its right end.
+//
+// Its change handler runs on every change of its text, whether the user typed it, stepped it
+// with the arrows or the keyboard's up and down keys, or the program set it. Handlers entered
+// from a user action run through RunGuarded, so an error never crosses Qt's event loop; a value
+// set by the program runs the handler directly and lets its error reach the caller, which is
+// itself a guarded handler (or the window's creation).
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+class QToolButton;
+
+namespace vandro {
+
+class ErrorReporter;
+
+class SpinEdit : public QWidget {
+    Q_OBJECT
+
+  public:
+    /// A box showing "0" with the range 0 to 0 (no limits) and a step of 1.
+    explicit SpinEdit(ErrorReporter& reporter, QWidget* parent = nullptr);
+
+    /// A box whose minimum equals its maximum has no limits.
+    void SetRange(int minimum, int maximum);
+    int Minimum() const { return minimum_; }
+    int Maximum() const { return maximum_; }
+
+    /// How far one arrow click moves the value.
+    void SetStep(int step) { step_ = step; }
+    int Step() const { return step_; }
+
+    /// Limits `value` to the range and shows it as decimal text. The change handler runs when
+    /// the text changes, and not when it already read the same.
+    void SetValue(int value);
+
+    /// The integer the text reads, even outside the range while the user is still typing; the
+    /// minimum when the text is not an integer text (so the arrows start from there).
+    int Value() const;
+    bool HasIntegerText() const;
+    QString Text() const;
+
+    /// `value` limited to the range; to the 32-bit range for a box without limits.
+    int Limited(std::int64_t value) const;
+
+    /// What the up and down arrows do: the value moved by the step, within the range.
+    void StepUp();
+    void StepDown();
+
+    void SetOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+    QLineEdit* Editor() const { return editor_; }
+    QToolButton* UpButton() const { return upButton_; }
+    QToolButton* DownButton() const { return downButton_; }
+
+    /// The editor's usual size, 65 by 22 pixels.
+    QSize sizeHint() const override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    bool FilterKey(const QKeyEvent& key);
+    bool IsTypeable(const QString& typed) const;
+    void Leave();
+    void StepBy(std::int64_t delta);
+    void RunChangeHandler();
+
+    ErrorReporter& reporter_;
+    QLineEdit* editor_;
+    QToolButton* upButton_;
+    QToolButton* downButton_;
+    std::function<void()> onChange_;
+    int minimum_ = 0;
+    int maximum_ = 0;
+    int step_ = 1;
+    bool settingText_ = false;  ///< the program is writing the text: the handler runs after it
+};
+
+}  // namespace vandro

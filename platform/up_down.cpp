@@ -1,0 +1,56 @@
+#include "platform/up_down.h"
+
+#include <QToolButton>
+#include <algorithm>
+
+#include "platform/error_report.h"
+
+namespace vandro {
+namespace {
+
+QToolButton* MakeArrow(Qt::ArrowType direction, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setArrowType(direction);
+    button->setAutoRepeat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+UpDown::UpDown(ErrorReporter& reporter, QWidget* parent)
+    : QWidget(parent),
+      reporter_(reporter),
+      upButton_(MakeArrow(Qt::UpArrow, this)),
+      downButton_(MakeArrow(Qt::DownArrow, this)) {
+    connect(upButton_, &QToolButton::clicked, this, [this] { Click(+1); });
+    connect(downButton_, &QToolButton::clicked, this, [this] { Click(-1); });
+}
+
+void UpDown::SetRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = std::max(minimum, maximum);
+    position_ = Limited(position_);
+}
+
+int UpDown::Limited(long long position) const {
+    return static_cast<int>(std::clamp<long long>(position, minimum_, maximum_));
+}
+
+void UpDown::SetPosition(int position) { position_ = Limited(position); }
+
+void UpDown::Click(int delta) {
+    const int moved = Limited(static_cast<long long>(position_) + delta);
+    if (moved == position_) return;  // at the end of the range: no wrap, no handler
+    position_ = moved;
+    if (onClick_) RunGuarded(reporter_, onClick_);
+}
+
+void UpDown::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int upHeight = height() / 2;
+    upButton_->setGeometry(0, 0, width(), upHeight);
+    downButton_->setGeometry(0, upHeight, width(), height() - upHeight);
+}
+
+}  // namespace vandro
