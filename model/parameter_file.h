@@ -36,6 +36,11 @@ struct LoadResult {
 /// when the result is Loaded. A file longer than 40960 bytes loads its first 40960 bytes.
 LoadResult ReadParameterFile(const std::filesystem::path& path, PersonTable& table);
 
+/// The model's part of the load step: reads the file into the table or, when it does not load,
+/// makes the default scene. The caller then brings the editor to person 0, counts the used
+/// persons and marks the load done.
+LoadResult LoadTableOrDefaultScene(const std::filesystem::path& path, PersonTable& table);
+
 /// A failure while writing or closing a parameter file that was created. Its text is the one the
 /// user sees: "Disk full", "File access denied", "File not found", "Invalid filename",
 /// "Too many open files" or "I/O error N".
@@ -51,8 +56,17 @@ enum class SaveStatus {
 
 /// Writes the table to `path` through a temporary file in the same folder that replaces the
 /// target only after a complete write, so a failed save leaves an old file as it was.
+/// The file cannot be created (CannotCreate) when its folder is missing or not writable, when
+/// the target is a folder or another non-regular file, or when it is an existing file that may
+/// not be written. An existing target keeps its permission bits.
 /// Throws ParameterFileError when a write or the close fails after the file was created.
 SaveStatus WriteParameterFile(const std::filesystem::path& path, const PersonTable& table);
+
+/// The text the user sees for a failure (an errno value) while writing or closing a parameter
+/// file: "Disk full" (ENOSPC, EDQUOT), "File access denied" (EACCES, EPERM), "File not found"
+/// (ENOENT), "Invalid filename" (ENOTDIR, ENAMETOOLONG), "Too many open files" (EMFILE, ENFILE),
+/// otherwise "I/O error N" with the number.
+std::string FileErrorText(int errorNumber);
 
 /// The name a chosen path is used under: the path cut at the first "." of its file-name part
 /// (never inside a folder name), with ".per" appended. "a.b.per" gives "a.per".
