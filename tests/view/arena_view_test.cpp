@@ -1,0 +1,389 @@
+#include "view/arena_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "model/steer_step.h"
+#include "tests/support/table_builders.h"
+
+namespace vandro {
+namespace {
+
+using testing::PlaceObstacle;
+using testing::PlaceWalker;
+using testing::UnusedTable;
+
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+struct MappingCase {
+    int width;
+    int height;
+    float scaleX;
+    float scaleY;
+    int centreX;
+    int centreY;
+};
+
+TEST(MapArena, ScalesAreIndependentAndCentresTruncate) {
+    const MappingCase cases[] = {
+        {1080, 800, 1.0f, 1.0f, 580, 400},
+        {2080, 400, 2.0f, 0.5f, 1080, 200},
+        {1081, 801, 1.001f, 1.00125f, 580, 400},
+        // An arena of -3 pixels: -3 div 2 is -1 (toward zero), not -2.
+        {77, 803, -0.003f, 1.00375f, 79, 401},
+    };
+    for (const MappingCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        const ArenaMapping m = MapArena(c.width, c.height);
+        EXPECT_EQ(m.left, 80);
+        EXPECT_EQ(m.top, 0);
+        EXPECT_EQ(m.scaleX, c.scaleX);
+        EXPECT_EQ(m.scaleY, c.scaleY);
+        EXPECT_EQ(m.centreX, c.centreX);
+        EXPECT_EQ(m.centreY, c.centreY);
+    }
+}
+
+struct PointCase {
+    double x;
+    double y;
+    QPoint expected;
+};
+
+TEST(ScreenPoint, MapsWorldPointsWithYUp) {
+    const ArenaMapping square = MapArena(1080, 800);
+    const ArenaMapping stretched = MapArena(2080, 400);
+    EXPECT_EQ(ScreenPoint(square, 450, -350), QPoint(1030, 750));
+    EXPECT_EQ(ScreenPoint(square, 0, 0), QPoint(580, 400));
+    EXPECT_EQ(ScreenPoint(square, -500, 400), QPoint(80, 0));
+    EXPECT_EQ(ScreenPoint(stretched, 450, -350), QPoint(1980, 375));
+    EXPECT_EQ(ScreenPoint(stretched, -500, 400), QPoint(80, 0));
+}
+
+TEST(ScreenPoint, RoundsHalvesToTheEvenNeighbour) {
+    const ArenaMapping m = MapArena(1080, 800);
+    const PointCase cases[] = {
+        {2.5, 0, {582, 400}},  {3.5, 0, {584, 400}},  {-2.5, 0, {578, 400}},
+        {-3.5, 0, {576, 400}}, {0, 2.5, {580, 398}},  {0, -2.5, {580, 402}},
+        {0, 0.5, {580, 400}},  {0, 1.5, {580, 398}},  {2.4999, 0.5001, {582, 399}},
+    };
+    for (const PointCase& c : cases) {
+        EXPECT_EQ(ScreenPoint(m, c.x, c.y), c.expected) << c.x << ", " << c.y;
+    }
+}
+
+TEST(ScreenPoint, HoldsFarAndNonFinitePointsFarOffScreen) {
+    const ArenaMapping m = MapArena(1080, 800);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QPoint far = ScreenPoint(m, 1e30, -inf);
+    EXPECT_GT(far.x(), 1'000'000);
+    EXPECT_GT(far.y(), 1'000'000);
+    const QPoint lost = ScreenPoint(m, nan, nan);
+    EXPECT_LT(lost.x(), -1'000'000);
+    EXPECT_GT(lost.y(), 1'000'000);  // the far top in world terms is the far bottom on screen
+}
+
+class ArenaViewTest : public ::testing::Test {
+protected:
+    ArenaViewTest() { state.table = UnusedTable(); }
+
+    void SetUpScene(QSize client = QSize(1080, 800)) {
+        state.usedCount = CountUsed(state.table);
+        view.SceneSetUp(client);
+    }
+
+    void Step(int frames) {
+        for (int f = 0; f < frames; ++f) {
+            SteerStep(state.table, state.usedCount, state.random, &view);
+        }
+    }
+
+    QColor At(QPoint p) const { return view.Image().pixelColor(p); }
+
+    QPoint PositionOf(int i) const {
+        return ScreenPoint(view.Mapping(), state.table[i].PosX, state.table[i].PosY);
+    }
+
+    // Pixels of `area` in the image that are not white and lie outside every box of `skip`.
+    int CountNonWhiteOutside(QRect area, std::initializer_list<QRect> skip,
+                             const QColor* onlyColour = nullptr) const {
+        int count = 0;
+        area &= view.Image().rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QPoint p(x, y);
+                bool skipped = false;
+                for (const QRect& box : skip) skipped = skipped || box.contains(p);
+                if (skipped || At(p) == kWhite) continue;
+                if (onlyColour == nullptr || At(p) == *onlyColour) ++count;
+            }
+        }
+        return count;
+    }
+
+    static QRect Around(QPoint centre, int reach) {
+        return QRect(centre - QPoint(reach, reach), centre + QPoint(reach, reach));
+    }
+
+    AppState state{RandomGenerator(7, RandomGenerator::HeadingNoise::Off)};
+    ArenaView view{state};
+};
+
+TEST_F(ArenaViewTest, SceneSetUpPaintsTheArenaWhiteBesideTheGreyButtonColumn) {
+    state.runState = RunState::Running;
+    SetUpScene();
+    ASSERT_EQ(view.Image().size(), QSize(1080, 800));
+    EXPECT_EQ(At({0, 0}), kWindowGrey);
+    EXPECT_EQ(At({79, 799}), kWindowGrey);
+    EXPECT_EQ(At({80, 0}), kWhite);
+    EXPECT_EQ(At({1079, 799}), kWhite);
+    EXPECT_EQ(state.runState, RunState::Stopped);
+}
+
+TEST_F(ArenaViewTest, StretchedArenaIsFilledToItsRoundedExtent) {
+    SetUpScene(QSize(1333, 517));
+    EXPECT_EQ(view.Mapping().scaleX, 1.253f);
+    EXPECT_EQ(At({79, 300}), kWindowGrey);
+    EXPECT_EQ(At({80, 300}), kWhite);
+    EXPECT_EQ(At({1332, 516}), kWhite);
+}
+
+TEST_F(ArenaViewTest, ObstaclesAreScatteredAndDrawnBlackWhileActivePersonsOnlyGetCached) {
+    PlaceObstacle(state.table, 3, 400.0f, 390.0f);
+    PlaceWalker(state.table, 4, -450.0f, 100.0f, 0.0f);
+    SetUpScene();
+
+    const PersonRecord& obstacle = state.table[3];
+    EXPECT_GE(obstacle.InitX, -300.0f);
+    EXPECT_LE(obstacle.InitX, 299.0f);
+    EXPECT_EQ(obstacle.PosY, obstacle.InitY);
+    const QPoint o = PositionOf(3);
+    for (const QPoint ring : {QPoint(5, 0), QPoint(-5, 0), QPoint(0, 5), QPoint(0, -5)}) {
+        EXPECT_EQ(At(o + ring), kBlack);
+    }
+    EXPECT_EQ(At(o), kWhite);
+
+    EXPECT_EQ(view.CachedPoint(4), QPoint(130, 300));
+    EXPECT_EQ(CountNonWhiteOutside(Around({130, 300}, 8), {}), 0);
+}
+
+TEST_F(ArenaViewTest, PersonCircleIsASymmetricRingReachingOnePixelBeyondItsBox) {
+    PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
+    SetUpScene();
+    view.AfterMove(0);
+    const QPoint c(580, 400);
+    for (int dy = -8; dy <= 8; ++dy) {
+        for (int dx = -8; dx <= 8; ++dx) {
+            const QColor here = At(c + QPoint(dx, dy));
+            EXPECT_TRUE(here == kWhite || here == kBlack) << dx << "," << dy;
+            EXPECT_EQ(here, At(c + QPoint(-dx, dy))) << dx << "," << dy;
+            EXPECT_EQ(here, At(c + QPoint(dx, -dy))) << dx << "," << dy;
+            EXPECT_EQ(here, At(c + QPoint(dy, dx))) << dx << "," << dy;
+            if (std::max(std::abs(dx), std::abs(dy)) > 6) {
+                EXPECT_EQ(here, kWhite);
+            }
+        }
+    }
+    EXPECT_EQ(At(c + QPoint(6, 0)), kBlack);
+    EXPECT_EQ(At(c + QPoint(5, 0)), kBlack);
+    EXPECT_EQ(At(c + QPoint(4, 0)), kWhite);
+    EXPECT_EQ(At(c), kWhite);
+}
+
+TEST_F(ArenaViewTest, EraseCircleRemovesADrawnCircleCompletely) {
+    struct EraseCase {
+        QSize client;
+        float x;
+        float y;
+    };
+    const EraseCase cases[] = {
+        {{1080, 800}, 0.0f, 0.0f},
+        {{1080, 800}, 0.5f, -0.5f},
+        {{1397, 611}, -123.4f, 56.6f},
+        {{517, 1303}, 333.3f, -277.7f},
+    };
+    for (const EraseCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.client.width() << "x" << c.client.height());
+        state.table = UnusedTable();
+        PlaceWalker(state.table, 9, c.x, c.y, 0.7f).SeekMode = SeekMode::SeekPerson;
+        SetUpScene(c.client);
+        view.AfterMove(9);
+        const QRect box = Around(PositionOf(9), 8);
+        ASSERT_GT(CountNonWhiteOutside(box, {}), 0);
+        view.BeforeMove(9);
+        EXPECT_EQ(CountNonWhiteOutside(box, {}), 0);
+    }
+}
+
+TEST_F(ArenaViewTest, ActivePersonsAreOutlinedInTheirSeekColour) {
+    struct ColourCase {
+        std::int16_t seekMode;
+        QColor colour;
+    };
+    const ColourCase cases[] = {
+        {SeekMode::SeekNone, kBlack},
+        {SeekMode::SeekDestination, kRed},
+        {SeekMode::SeekPerson, QColor(0, 200, 100)},
+        {7, kBlack},
+        {-3, kBlack},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.seekMode);
+        PlaceWalker(state.table, 2, 100.0f, 100.0f, 0.0f).SeekMode = c.seekMode;
+        SetUpScene();
+        view.AfterMove(2);
+        EXPECT_EQ(At(PositionOf(2) + QPoint(0, 5)), c.colour);
+        EXPECT_EQ(PersonColour(state.table[2]), c.colour);
+    }
+}
+
+TEST_F(ArenaViewTest, StepsLeaveOnlyTheCurrentCircleAndTheRedDestinationMarker) {
+    PlaceWalker(state.table, 0, -450.0f, 100.0f, 0.0f);
+    SetUpScene();
+    Step(30);
+
+    const QPoint now = PositionOf(0);
+    EXPECT_EQ(view.CachedPoint(0), now);
+    ASSERT_GT(std::hypot(now.x() - 130, now.y() - 300), 14.0) << "the walker should have moved";
+    EXPECT_EQ(At(now + QPoint(5, 0)), kRed);
+    EXPECT_EQ(At(now + QPoint(0, -5)), kRed);
+    EXPECT_EQ(At(now), kWhite);
+
+    const QPoint marker(1030, 750);
+    EXPECT_EQ(At(marker + QPoint(10, 0)), kRed);
+    EXPECT_EQ(At(marker + QPoint(0, -10)), kRed);
+    EXPECT_EQ(At(marker), kWhite);
+
+    // Every earlier circle, the start included, has been erased without a trace.
+    const QRect arena(80, 0, 1000, 800);
+    EXPECT_EQ(CountNonWhiteOutside(arena, {Around(now, 6), Around(marker, 11)}), 0);
+}
+
+TEST_F(ArenaViewTest, TrailsOnLeaveDotsBehindThePersonAndTrailsOffNone) {
+    PlaceWalker(state.table, 0, -450.0f, 100.0f, 0.0f);
+    state.trailsOn = true;
+    SetUpScene();
+    Step(30);
+
+    const PersonRecord& p = state.table[0];
+    const QPoint trail = ScreenPoint(view.Mapping(), p.PosX - std::cos(p.Heading) * 10.0,
+                                     p.PosY - std::sin(p.Heading) * 10.0);
+    // The dot is the 3-pixel box's circle under the 2-pixel pen: a ring two pixels out.
+    for (const QPoint ring : {QPoint(2, 0), QPoint(-2, 0), QPoint(0, 2), QPoint(0, -2)}) {
+        EXPECT_EQ(At(trail + ring), kRed);
+    }
+    const QRect arena(80, 0, 1000, 800);
+    const std::initializer_list<QRect> current = {Around(PositionOf(0), 6),
+                                                  Around(QPoint(1030, 750), 11)};
+    const int dots = CountNonWhiteOutside(arena, current);
+    // 30 dots of a few pixels each, one per frame, the last ones behind the person.
+    EXPECT_GT(dots, 30);
+    EXPECT_EQ(CountNonWhiteOutside(arena, current, &kRed), dots) << "dots are the person's colour";
+
+    state.trailsOn = false;
+    SetUpScene();
+    Step(30);
+    EXPECT_EQ(CountNonWhiteOutside(arena, current), 0);
+}
+
+TEST_F(ArenaViewTest, ResizeKeepsThePictureAndFillsNewAreaGrey) {
+    PlaceObstacle(state.table, 0, 0.0f, 0.0f);
+    SetUpScene();
+    const QPoint o = PositionOf(0);
+    const ArenaMapping before = view.Mapping();
+
+    view.Resize(QSize(1300, 900));
+    ASSERT_EQ(view.Image().size(), QSize(1300, 900));
+    EXPECT_EQ(At(o + QPoint(5, 0)), kBlack);
+    EXPECT_EQ(At({1079, 799}), kWhite);
+    EXPECT_EQ(At({1080, 100}), kWindowGrey);
+    EXPECT_EQ(At({500, 850}), kWindowGrey);
+    EXPECT_EQ(view.Mapping().centreX, before.centreX);
+
+    view.Resize(QSize(700, 500));
+    ASSERT_EQ(view.Image().size(), QSize(700, 500));
+    EXPECT_EQ(At({699, 499}), kWhite);
+    EXPECT_EQ(At({10, 10}), kWindowGrey);
+}
+
+TEST_F(ArenaViewTest, PersonAtFindsTheNearestUsedPersonWithinTenPixels) {
+    PlaceWalker(state.table, 1, 0.0f, 0.0f, 0.0f);
+    PlaceWalker(state.table, 2, 100.0f, 0.0f, 0.0f);
+    PlaceWalker(state.table, 3, 100.0f, 0.0f, 0.0f);  // on top of person 2
+    PlaceWalker(state.table, 4, -100.0f, 0.0f, 0.0f).Activity = Activity::Unused;
+    SetUpScene();
+    const QPoint centre(580, 400);
+    EXPECT_EQ(view.PersonAt(centre), 1);
+    EXPECT_EQ(view.PersonAt(centre + QPoint(6, 8)), 1);  // exactly 10 pixels away
+    EXPECT_EQ(view.PersonAt(centre + QPoint(0, 11)), std::nullopt);
+    EXPECT_EQ(view.PersonAt(centre + QPoint(97, 0)), 2);  // the lower index wins the tie
+    EXPECT_EQ(view.PersonAt(centre + QPoint(-100, 0)), std::nullopt);  // Unused
+
+    PlaceObstacle(state.table, 0, 0.0f, 0.0f);
+    state.table[0].PosX = 4.0f;  // an obstacle where the table puts it, no scene set-up between
+    EXPECT_EQ(view.PersonAt(centre + QPoint(4, 0)), 0);
+}
+
+TEST_F(ArenaViewTest, ChangedRectCoversWhatWasDrawnUntilTaken) {
+    PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
+    SetUpScene();
+    EXPECT_TRUE(view.HasChanges());
+    EXPECT_EQ(view.TakeChangedRect(), QRect(0, 0, 1080, 800));
+    EXPECT_FALSE(view.HasChanges());
+
+    view.AfterMove(0);
+    const QRect changed = view.TakeChangedRect();
+    EXPECT_TRUE(changed.contains(Around({580, 400}, 6)));
+    EXPECT_TRUE(Around({580, 400}, 8).contains(changed));
+    EXPECT_TRUE(view.TakeChangedRect().isEmpty());
+}
+
+TEST_F(ArenaViewTest, PersonsFarOffOrAtNonFinitePlacesDrawNothingAndDoNotCrash) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f);
+    SetUpScene();
+    view.TakeChangedRect();
+    const float places[][2] = {{1e30f, 0.0f}, {inf, -inf}, {nan, 1.0f}, {0.0f, -5000.0f}};
+    for (const auto& place : places) {
+        state.table[0].PosX = place[0];
+        state.table[0].PosY = place[1];
+        state.table[0].DestX = place[0];
+        state.table[0].DestY = place[1];
+        state.table[0].Heading = nan;
+        state.trailsOn = true;
+        view.AfterMove(0);
+        view.BeforeMove(0);
+        EXPECT_FALSE(view.HasChanges()) << place[0] << ", " << place[1];
+    }
+}
+
+TEST_F(ArenaViewTest, TinyOrEmptyClientAreasSetUpWithoutDrawing) {
+    PlaceObstacle(state.table, 0, 0.0f, 0.0f);
+    PlaceWalker(state.table, 1, 0.0f, 0.0f, 0.0f);
+    for (const QSize size : {QSize(60, 30), QSize(0, 0), QSize(81, 1)}) {
+        SetUpScene(size);
+        EXPECT_EQ(view.Image().size(), size);
+        Step(3);
+    }
+}
+
+TEST_F(ArenaViewTest, SceneAsStoredDrawsTheTableWithoutResettingIt) {
+    PlaceObstacle(state.table, 0, 400.0f, 390.0f);
+    PlaceWalker(state.table, 1, 0.0f, 0.0f, 0.0f).PosX = 50.0f;
+    state.runState = RunState::Running;
+    state.usedCount = CountUsed(state.table);
+    view.SceneAsStored(QSize(1080, 800));
+    EXPECT_EQ(state.table[0].InitX, 400.0f);
+    EXPECT_EQ(At(QPoint(980, 10) + QPoint(5, 0)), kBlack);
+    EXPECT_EQ(view.CachedPoint(1), QPoint(630, 400));
+    EXPECT_EQ(state.runState, RunState::Running);
+}
+
+}  // namespace
+}  // namespace vandro

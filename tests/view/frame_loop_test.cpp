@@ -1,0 +1,294 @@
+#include "view/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "model/steer_step.h"
+#include "tests/support/scripted_file_chooser.h"
+#include "tests/support/test_clock.h"
+
+namespace vandro {
+namespace {
+
+using testing::ScriptedFileChooser;
+using testing::TestClock;
+
+class RecordingReporter : public ErrorReporter {
+public:
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+class HookedListener : public LoadListener {
+public:
+    void TableLoaded(const LoadReport&) override {
+        ++calls;
+        if (onLoaded) onLoaded();
+    }
+    std::function<void()> onLoaded;
+    int calls = 0;
+};
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    // One frame's pause of the clock, then the frame.
+    void NextFrame() {
+        clock.Advance(kFrameNanoseconds);
+        loop.FrameTick();
+    }
+
+    // Starts the loop and runs its first frame: the load dialog (cancelled: the default scene,
+    // person 0 walking from (-450, 100)).
+    void StartUp() {
+        loop.StartFrameLoop();
+        loop.FrameTick();
+    }
+
+    bool PersonZeroAtStart() const {
+        return state.table[0].PosX == state.table[0].InitX &&
+               state.table[0].PosY == state.table[0].InitY;
+    }
+
+    AppState state{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
+    ScriptedFileChooser chooser;
+    HookedListener listener;
+    ParameterSteps steps{state, chooser, listener};
+    ArenaView view{state};
+    TestClock clock;
+    RecordingReporter reporter;
+    int repaints = 0;
+    FrameLoop loop{state, view,  steps, clock, reporter, [] { return QSize(1080, 800); },
+                   [this] { ++repaints; }};
+};
+
+TEST_F(FrameLoopTest, StartUpOpensTheLoadDialogOnTheFirstFrameAndThenIdles) {
+    state.loadDone = true;
+    state.runState = RunState::Running;
+    state.paused = true;
+    loop.StartFrameLoop();
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_FALSE(state.loadDone);
+    EXPECT_FALSE(state.paused);
+    EXPECT_TRUE(loop.PacingTimer().isActive());
+    EXPECT_EQ(loop.PacingTimer().interval(), 0);
+
+    loop.FrameTick();
+    EXPECT_EQ(chooser.openRequests.size(), 1u);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_TRUE(state.loadDone);
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_EQ(state.usedCount, 1);
+    EXPECT_EQ(view.Image().size(), QSize(1080, 800));
+    EXPECT_EQ(repaints, 1);
+
+    for (int f = 0; f < 5; ++f) NextFrame();
+    EXPECT_EQ(chooser.openRequests.size(), 1u);
+    EXPECT_TRUE(PersonZeroAtStart());
+    EXPECT_EQ(repaints, 1) << "idle frames change nothing";
+    EXPECT_TRUE(reporter.errors.empty());
+}
+
+TEST_F(FrameLoopTest, RunStepsEveryFrameAndRunAgainPutsThePersonsBack) {
+    StartUp();
+    loop.RunCommand();
+    EXPECT_EQ(state.runState, RunState::Running);
+    EXPECT_EQ(repaints, 2);
+    NextFrame();
+    EXPECT_FALSE(PersonZeroAtStart());
+    EXPECT_EQ(repaints, 3);
+    const float afterOne = state.table[0].PosX;
+    NextFrame();
+    EXPECT_GT(state.table[0].PosX, afterOne);
+
+    loop.RunCommand();
+    EXPECT_TRUE(PersonZeroAtStart());
+    EXPECT_EQ(state.runState, RunState::Running);
+    EXPECT_EQ(view.CachedPoint(0), QPoint(130, 300));
+}
+
+TEST_F(FrameLoopTest, PauseBeforeRunSetsTheSceneUpButNothingMovesUntilContinue) {
+    StartUp();
+    EXPECT_EQ(loop.PauseCaption(), "PAUSE");
+    EXPECT_EQ(loop.PauseCommand(), "CONTINUE");
+    EXPECT_TRUE(state.paused);
+    state.table[0].PosX = 5.0f;
+    loop.RunCommand();
+    EXPECT_TRUE(PersonZeroAtStart());
+    for (int f = 0; f < 3; ++f) NextFrame();
+    EXPECT_TRUE(PersonZeroAtStart());
+    EXPECT_EQ(state.runState, RunState::Running);
+
+    EXPECT_EQ(loop.PauseCommand(), "PAUSE");
+    NextFrame();
+    EXPECT_FALSE(PersonZeroAtStart());
+}
+
+TEST_F(FrameLoopTest, NewFileWhileRunningStopsAtOnceAndLoadsOnTheNextFrame) {
+    StartUp();
+    loop.RunCommand();
+    NextFrame();
+    loop.NewFileCommand();
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_FALSE(state.loadDone);
+    EXPECT_EQ(chooser.openRequests.size(), 1u) << "nothing happens until the next frame";
+
+    NextFrame();
+    EXPECT_EQ(chooser.openRequests.size(), 2u);
+    EXPECT_TRUE(state.loadDone);
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_TRUE(PersonZeroAtStart());
+}
+
+TEST_F(FrameLoopTest, StepRunsOneDrawnFrameOnlyWhileRunningAndPaused) {
+    StartUp();
+    loop.StepCommand();  // stopped
+    loop.PauseCommand();
+    loop.StepCommand();  // stopped and paused
+    EXPECT_TRUE(PersonZeroAtStart());
+
+    loop.RunCommand();
+    AppState model(state.random);  // the same step without any drawing, for comparison
+    model.table = state.table;
+    SteerStep(model.table, state.usedCount, model.random, nullptr);
+    const int before = repaints;
+    loop.StepCommand();
+    EXPECT_EQ(std::memcmp(&model.table, &state.table, sizeof model.table), 0);
+    EXPECT_EQ(view.CachedPoint(0),
+              ScreenPoint(view.Mapping(), state.table[0].PosX, state.table[0].PosY));
+    EXPECT_EQ(repaints, before + 1);
+
+    loop.PauseCommand();
+    const PersonTable running = state.table;
+    loop.StepCommand();  // running, not paused: the frames do the stepping
+    EXPECT_EQ(std::memcmp(&running, &state.table, sizeof running), 0);
+}
+
+TEST_F(FrameLoopTest, RunClosesTheEditorBeforeSettingTheSceneUp) {
+    StartUp();
+    std::vector<std::string> order;
+    loop.closeEditor = [&] {
+        order.push_back("close editor");
+        state.table[0].InitX = 12.0f;  // an edit the closing editor leaves in the table
+    };
+    loop.RunCommand();
+    EXPECT_EQ(order, std::vector<std::string>{"close editor"});
+    EXPECT_EQ(state.table[0].PosX, 12.0f);
+}
+
+TEST_F(FrameLoopTest, FramesComeNoSoonerThanAThirtiethOfASecondApart) {
+    StartUp();
+    loop.RunCommand();
+    NextFrame();
+    const float afterOne = state.table[0].PosX;
+
+    clock.Advance(kFrameNanoseconds - 1);
+    loop.FrameTick();
+    EXPECT_EQ(state.table[0].PosX, afterOne) << "too early: no step";
+    EXPECT_TRUE(loop.PacingTimer().isActive());
+    EXPECT_EQ(loop.PacingTimer().interval(), 1) << "armed again for the rest";
+
+    clock.Advance(1);
+    loop.FrameTick();
+    EXPECT_GT(state.table[0].PosX, afterOne);
+    EXPECT_EQ(loop.PacingTimer().interval(), 34);  // 33.3 ms, rounded up
+}
+
+TEST_F(FrameLoopTest, LostTimeIsNotMadeUp) {
+    StartUp();
+    loop.RunCommand();
+    clock.Advance(5 * kFrameNanoseconds);
+    loop.FrameTick();
+    const float afterLateFrame = state.table[0].PosX;
+    clock.Advance(kFrameNanoseconds - 1);
+    loop.FrameTick();
+    EXPECT_EQ(state.table[0].PosX, afterLateFrame);
+    clock.Advance(1);
+    loop.FrameTick();
+    EXPECT_GT(state.table[0].PosX, afterLateFrame);
+}
+
+TEST_F(FrameLoopTest, AFrameThatTookLongerThanItsShareDoesNotWait) {
+    chooser.whileShown = [this] { clock.Advance(3 * kFrameNanoseconds); };  // a slow user
+    loop.StartFrameLoop();
+    loop.FrameTick();
+    EXPECT_TRUE(loop.PacingTimer().isActive());
+    EXPECT_EQ(loop.PacingTimer().interval(), 0);
+}
+
+TEST_F(FrameLoopTest, FramesDoNotRunWhileTheLoadDialogIsUp) {
+    int nestedTicks = 0;
+    chooser.whileShown = [&] {
+        if (nestedTicks > 0) return;  // without the guard the dialog would open again and again
+        for (; nestedTicks < 3; ++nestedTicks) {
+            clock.Advance(kFrameNanoseconds);
+            loop.FrameTick();
+        }
+    };
+    StartUp();
+    EXPECT_EQ(nestedTicks, 3);
+    EXPECT_EQ(chooser.openRequests.size(), 1u);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_TRUE(state.loadDone);
+
+    chooser.whileShown = nullptr;
+    loop.NewFileCommand();
+    NextFrame();
+    EXPECT_EQ(chooser.openRequests.size(), 2u) << "the guard is lifted after the frame";
+}
+
+TEST_F(FrameLoopTest, AnErrorInAFrameIsReportedAndTheLoopGoesOn) {
+    listener.onLoaded = [this] {
+        listener.onLoaded = nullptr;
+        throw std::runtime_error("Cannot open file \"Editing.txt\"");
+    };
+    StartUp();
+    ASSERT_EQ(reporter.errors.size(), 1u);
+    EXPECT_EQ(reporter.errors[0], "Cannot open file \"Editing.txt\"");
+    EXPECT_FALSE(state.loadDone) << "the frame's remaining steps did not run";
+    EXPECT_TRUE(loop.PacingTimer().isActive());
+
+    NextFrame();
+    EXPECT_EQ(chooser.openRequests.size(), 2u);
+    EXPECT_TRUE(state.loadDone);
+    EXPECT_EQ(reporter.errors.size(), 1u);
+}
+
+// Runs the event loop until `done` holds or a generous deadline passes.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    return done();
+}
+
+TEST(FrameLoopTimer, DrivesTheFramesFromTheEventLoop) {
+    AppState state{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
+    ScriptedFileChooser chooser;
+    HookedListener listener;
+    ParameterSteps steps{state, chooser, listener};
+    ArenaView view{state};
+    SteadyFrameClock clock;
+    RecordingReporter reporter;
+    int repaints = 0;
+    FrameLoop loop{state, view, steps, clock, reporter, [] { return QSize(400, 300); },
+                   [&] { ++repaints; }};
+
+    loop.StartFrameLoop();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return state.loadDone; }));
+    loop.RunCommand();
+    const int before = repaints;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return repaints >= before + 3; }));
+    EXPECT_NE(state.table[0].PosX, state.table[0].InitX);
+    EXPECT_EQ(chooser.openRequests.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vandro

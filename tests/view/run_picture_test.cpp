@@ -1,0 +1,119 @@
+#include "view/run_picture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <filesystem>
+
+#include "model/scene_reset.h"
+#include "model/steer_step.h"
+#include "tests/support/table_builders.h"
+#include "view/arena_view.h"
+
+namespace vandro {
+namespace {
+
+using testing::PlaceObstacle;
+using testing::PlaceWalker;
+using testing::UnusedTable;
+
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+
+RandomGenerator Quiet() { return RandomGenerator(11, RandomGenerator::HeadingNoise::Off); }
+
+PersonTable WalkerAndObstacle() {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, -450.0f, 100.0f, 0.0f);
+    PlaceObstacle(table, 1, 0.0f, 0.0f);
+    return table;
+}
+
+// The same run without any drawing: the table after `frames` steps.
+PersonTable ModelRun(PersonTable table, RandomGenerator random, int frames, bool resume) {
+    if (!resume) ResetPersons(table, random);
+    const std::int32_t used = CountUsed(table);
+    for (int f = 0; f < frames; ++f) SteerStep(table, used, random, nullptr);
+    return table;
+}
+
+int CountColour(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+    }
+    return count;
+}
+
+TEST(RenderRun, NeedsNoApplicationObject) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    const QImage image = RenderRun(WalkerAndObstacle(), Quiet(), {.frames = 2});
+    EXPECT_EQ(image.size(), QSize(1080, 800));
+}
+
+TEST(RenderRun, DrawsTheLastFrameWhereTheModelRunEnds) {
+    const PersonTable table = WalkerAndObstacle();
+    const PersonTable end = ModelRun(table, Quiet(), 40, false);
+    const QImage image = RenderRun(table, Quiet(), {.frames = 40});
+
+    const ArenaMapping mapping = MapArena(1080, 800);
+    const QPoint walker = ScreenPoint(mapping, end[0].PosX, end[0].PosY);
+    EXPECT_EQ(image.pixelColor(walker + QPoint(5, 0)), kRed);
+    EXPECT_EQ(image.pixelColor(walker), kWhite);
+    const QPoint obstacle = ScreenPoint(mapping, end[1].PosX, end[1].PosY);
+    EXPECT_EQ(image.pixelColor(obstacle + QPoint(0, 5)), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(QPoint(40, 400)), kWindowGrey);
+}
+
+TEST(RenderRun, ZeroFramesShowsTheSetUpSceneWithoutItsActivePersons) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, 0.0f, 0.0f, 0.0f);
+    const QImage image = RenderRun(table, Quiet(), {.frames = 0, .size = QSize(500, 300)});
+    ASSERT_EQ(image.size(), QSize(500, 300));
+    EXPECT_EQ(CountColour(image, kWhite), 420 * 300);
+}
+
+TEST(RenderRun, TrailsMarkThePathWalked) {
+    const PersonTable table = WalkerAndObstacle();
+    const int plain = CountColour(RenderRun(table, Quiet(), {.frames = 60}), kRed);
+    const int trailed =
+        CountColour(RenderRun(table, Quiet(), {.frames = 60, .trailsOn = true}), kRed);
+    EXPECT_GT(trailed, plain + 60);
+}
+
+TEST(RenderRun, ResumeStartsFromTheTableAsStored) {
+    PersonTable table = WalkerAndObstacle();
+    table[0].PosX = 200.0f;  // stored mid-run, far from its start
+    table[0].PosY = -200.0f;
+    table[1].PosX = table[1].InitX = 250.0f;
+    const PersonTable end = ModelRun(table, Quiet(), 3, true);
+    const QImage image = RenderRun(table, Quiet(), {.frames = 3, .resume = true});
+
+    const ArenaMapping mapping = MapArena(1080, 800);
+    EXPECT_EQ(image.pixelColor(ScreenPoint(mapping, end[0].PosX, end[0].PosY) + QPoint(5, 0)),
+              kRed);
+    EXPECT_EQ(image.pixelColor(ScreenPoint(mapping, 250, 0) + QPoint(5, 0)), QColor(0, 0, 0))
+        << "the obstacle stays where the table has it";
+}
+
+TEST(WriteRunPicture, WritesAPngOfTheRun) {
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string path = (folder / ("vandro-run-picture-" + std::to_string(::getpid()) +
+                                        ".png")).string();
+    const PersonTable table = WalkerAndObstacle();
+    const RunPictureOptions options{.frames = 20, .size = QSize(640, 480), .trailsOn = true};
+    ASSERT_TRUE(WriteRunPicture(table, Quiet(), options, path));
+
+    QImage written(QString::fromStdString(path));
+    std::filesystem::remove(path);
+    ASSERT_EQ(written.size(), QSize(640, 480));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+              RenderRun(table, Quiet(), options).convertToFormat(QImage::Format_RGB32));
+
+    EXPECT_FALSE(WriteRunPicture(table, Quiet(), options, (folder / "no/such/x.png").string()));
+}
+
+}  // namespace
+}  // namespace vandro

@@ -1,0 +1,191 @@
+#include "view/arena_view.h"
+
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+#include "model/scene_reset.h"
+
+namespace vandro {
+namespace {
+
+// Beyond this many pixels a point is off any screen; holding it there keeps the figure's box
+// arithmetic far from int overflow for persons that walked off to huge or infinite places.
+constexpr double kPixelLimit = 16777216.0;
+
+int RoundToPixel(double v) {
+    const double rounded = std::nearbyint(v);  // the default rounding mode: halves to even
+    if (!(rounded > -kPixelLimit)) return -static_cast<int>(kPixelLimit);  // NaN included
+    if (rounded > kPixelLimit) return static_cast<int>(kPixelLimit);
+    return static_cast<int>(rounded);
+}
+
+// The 2-pixel pen is centred on the box's edge and reaches one pixel beyond it.
+constexpr int kPenReach = kPenWidth / 2;
+
+QRect FigureBox(QPoint centre, int halfSize) {
+    return QRect(QPoint(centre.x() - halfSize, centre.y() - halfSize),
+                 QPoint(centre.x() + halfSize, centre.y() + halfSize));
+}
+
+}  // namespace
+
+ArenaMapping MapArena(int clientWidth, int clientHeight) {
+    ArenaMapping m;
+    const int arenaWidth = clientWidth - m.left;
+    const int arenaHeight = clientHeight - m.top;
+    m.scaleX = static_cast<float>(static_cast<double>(arenaWidth) / kWorldWidth);
+    m.scaleY = static_cast<float>(static_cast<double>(arenaHeight) / kWorldHeight);
+    m.centreX = arenaWidth / 2 + m.left;  // integer division truncates toward zero
+    m.centreY = arenaHeight / 2 + m.top;
+    return m;
+}
+
+QPoint ScreenPoint(const ArenaMapping& mapping, double x, double y) {
+    const int sx = RoundToPixel(static_cast<double>(mapping.scaleX) * x) + mapping.centreX;
+    const int sy = mapping.centreY - RoundToPixel(static_cast<double>(mapping.scaleY) * y);
+    return QPoint(sx, sy);
+}
+
+QColor PersonColour(const PersonRecord& person) {
+    switch (person.SeekMode) {
+        case SeekMode::SeekDestination:
+            return kSeekDestinationColour;
+        case SeekMode::SeekPerson:
+            return kSeekPersonColour;
+        default:
+            return kSeekNothingColour;
+    }
+}
+
+ArenaView::ArenaView(AppState& state) : state_(state) {}
+
+void ArenaView::SceneSetUp(QSize clientSize) {
+    PrepareArena(clientSize);
+    ResetPersons(state_.table, state_.random);
+    DrawObstaclesAndCacheActive();
+    state_.runState = RunState::Stopped;
+}
+
+void ArenaView::SceneAsStored(QSize clientSize) {
+    PrepareArena(clientSize);
+    DrawObstaclesAndCacheActive();
+}
+
+void ArenaView::PrepareArena(QSize clientSize) {
+    mapping_ = MapArena(clientSize.width(), clientSize.height());
+    if (image_.size() != clientSize) image_ = QImage(clientSize, QImage::Format_RGB32);
+    // A fresh scene starts from a clean window: persons that walked over the button column
+    // or off the arena leave nothing behind.
+    image_.fill(kWindowGrey);
+    const int arenaWidth = RoundToPixel(static_cast<double>(kWorldWidth) * mapping_.scaleX);
+    const int arenaHeight = RoundToPixel(static_cast<double>(kWorldHeight) * mapping_.scaleY);
+    if (!image_.isNull() && arenaWidth > 0 && arenaHeight > 0) {
+        QPainter painter(&image_);
+        painter.fillRect(QRect(mapping_.left, mapping_.top, arenaWidth, arenaHeight), kArenaColour);
+    }
+    MarkChanged(image_.rect());
+}
+
+void ArenaView::DrawObstaclesAndCacheActive() {
+    for (int i = 0; i < kPersonCount; ++i) {
+        const PersonRecord& p = state_.table[i];
+        const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
+        if (p.Activity == Activity::Inactive) {
+            DrawFigure(point, kPersonHalfSize, kObstacleColour);
+        } else if (p.Activity == Activity::Active) {
+            cacheX_[static_cast<std::size_t>(i)] = point.x();
+            cacheY_[static_cast<std::size_t>(i)] = point.y();
+        }
+    }
+}
+
+void ArenaView::BeforeMove(int i) {
+    if (!IsPersonIndex(i)) return;
+    const PersonRecord& p = state_.table[i];
+    if (p.SeekMode == SeekMode::SeekDestination) {
+        DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), kMarkerHalfSize,
+                   kSeekDestinationColour);
+    }
+    DrawFigure(CachedPoint(i), kPersonHalfSize, kArenaColour);
+}
+
+void ArenaView::AfterMove(int i) {
+    if (!IsPersonIndex(i)) return;
+    const PersonRecord& p = state_.table[i];
+    const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
+    cacheX_[static_cast<std::size_t>(i)] = point.x();
+    cacheY_[static_cast<std::size_t>(i)] = point.y();
+    const QColor colour = PersonColour(p);
+    DrawFigure(point, kPersonHalfSize, colour);
+    if (state_.trailsOn) {
+        const double heading = p.Heading;
+        const double trailX = p.PosX - std::cos(heading) * kTrailDistance;
+        const double trailY = p.PosY - std::sin(heading) * kTrailDistance;
+        DrawFigure(ScreenPoint(mapping_, trailX, trailY), kTrailHalfSize, colour);
+    }
+}
+
+void ArenaView::Resize(QSize clientSize) {
+    if (image_.size() == clientSize) return;
+    QImage resized(clientSize, QImage::Format_RGB32);
+    resized.fill(kWindowGrey);
+    if (!resized.isNull() && !image_.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(QPoint(0, 0), image_);
+    }
+    image_ = std::move(resized);
+    changed_ = QRect();
+    MarkChanged(image_.rect());
+}
+
+std::optional<int> ArenaView::PersonAt(QPoint pixel) const {
+    constexpr std::int64_t kReachSquared = 10 * 10;
+    std::optional<int> nearest;
+    std::int64_t nearestSquared = kReachSquared + 1;
+    for (int i = 0; i < kPersonCount; ++i) {
+        const PersonRecord& p = state_.table[i];
+        if (p.Activity != Activity::Active && p.Activity != Activity::Inactive) continue;
+        const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
+        const std::int64_t dx = point.x() - pixel.x();
+        const std::int64_t dy = point.y() - pixel.y();
+        const std::int64_t squared = dx * dx + dy * dy;
+        if (squared < nearestSquared) {
+            nearestSquared = squared;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+QPoint ArenaView::CachedPoint(int i) const {
+    if (!IsPersonIndex(i)) return QPoint();
+    return QPoint(cacheX_[static_cast<std::size_t>(i)], cacheY_[static_cast<std::size_t>(i)]);
+}
+
+QRect ArenaView::TakeChangedRect() {
+    const QRect rect = changed_;
+    changed_ = QRect();
+    return rect;
+}
+
+void ArenaView::DrawFigure(QPoint centre, int halfSize, const QColor& penColour) {
+    const QRect box = FigureBox(centre, halfSize);
+    const QRect covered = box.adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
+    // Figures wholly off the image are skipped: nothing would show, and the painter is spared
+    // coordinates far outside its range.
+    if (!covered.intersects(image_.rect())) return;
+    QPainter painter(&image_);
+    // Without antialiasing the erasing circle covers exactly the pixels of the drawn one.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(penColour, kPenWidth));
+    painter.setBrush(kArenaColour);
+    painter.drawEllipse(box);
+    MarkChanged(covered);
+}
+
+void ArenaView::MarkChanged(const QRect& rect) {
+    changed_ |= rect & image_.rect();
+}
+
+}  // namespace vandro

@@ -1,0 +1,128 @@
+#pragma once
+// The arena: the mapping of world units onto the window's client area, the scene set-up, and the
+// step observer that erases and redraws each person as the step moves it. Everything is drawn
+// into an image the size of the client area; the window only shows that image, so the arena
+// survives any repaint of the window.
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "model/steer_step.h"
+#include "view/app_state.h"
+
+namespace vandro {
+
+/// World extent in world units; the origin is the arena centre, y points up.
+inline constexpr int kWorldWidth = 1000;
+inline constexpr int kWorldHeight = 800;
+
+/// How world units land on the client area, recomputed at every scene set-up.
+struct ArenaMapping {
+    std::int16_t left = 80;  ///< pixels: the column of command buttons
+    std::int16_t top = 0;    ///< pixels
+    float scaleX = 0.0f;     ///< pixels per world unit, across
+    float scaleY = 0.0f;     ///< pixels per world unit, down; independent of scaleX
+    std::int32_t centreX = 0;  ///< pixel of the world origin
+    std::int32_t centreY = 0;
+};
+
+/// The mapping for a client area of the given size in pixels: each scale is the arena's extent
+/// over the world's, as a single-precision real; each centre is the middle of the arena, the
+/// halving truncated toward zero.
+ArenaMapping MapArena(int clientWidth, int clientHeight);
+
+/// The pixel of the world point (x, y) in world units. Products are rounded to the nearest
+/// integer, halves to the even neighbour. A point beyond about 16 million pixels is held at that
+/// bound (NaN goes to the far left and top), so every result stays well inside an int.
+QPoint ScreenPoint(const ArenaMapping& mapping, double x, double y);
+
+/// Colours of the arena's figures.
+inline const QColor kArenaColour{255, 255, 255};    ///< background, and the erasing pen
+inline const QColor kWindowGrey{160, 160, 164};     ///< the window outside the arena
+inline const QColor kObstacleColour{0, 0, 0};
+inline const QColor kSeekDestinationColour{255, 0, 0};  ///< also the destination marker
+inline const QColor kSeekPersonColour{0, 200, 100};
+inline const QColor kSeekNothingColour{0, 0, 0};
+
+/// The outline colour of an Active person, by its seek mode.
+QColor PersonColour(const PersonRecord& person);
+
+/// Half sizes of the figures' bounding boxes, in pixels. A figure with half size h around (x, y)
+/// is the circle in the box from (x - h, y - h) to (x + h, y + h), drawn with a 2-pixel pen and a
+/// white fill; the pen straddles the box's edge, so the figure covers x - h - 1 to x + h + 1.
+inline constexpr int kPersonHalfSize = kPersonRadius;
+inline constexpr int kMarkerHalfSize = 2 * kPersonRadius;
+inline constexpr int kTrailHalfSize = 1;
+inline constexpr int kPenWidth = 2;
+
+/// World units behind a person at which its trail dot lies: one person's width.
+inline constexpr double kTrailDistance = 2.0 * kPersonRadius;
+
+/// The arena's picture and the drawing observer of the step. It reads and writes the table and
+/// flags of the AppState it is given; it holds the mapping and the screen cache.
+class ArenaView : public StepObserver {
+public:
+    explicit ArenaView(AppState& state);
+
+    /// Prepares a scene for running: maps the world onto a client area of `clientSize`, paints
+    /// the window grey and the arena white, puts the persons at their starting state
+    /// (obstacles scattered at random), draws the obstacles in black and caches the screen
+    /// points of the Active persons, which appear with the first step. Leaves the run Stopped.
+    void SceneSetUp(QSize clientSize);
+
+    /// Like SceneSetUp, but draws the table as it stands: nothing is reset or drawn at random,
+    /// Active persons are cached at their current positions, and the run state is left alone.
+    /// For resuming a stored run.
+    void SceneAsStored(QSize clientSize);
+
+    /// Before person i moves: its destination marker when it seeks its destination, then its
+    /// previous circle erased at the cached point.
+    void BeforeMove(int i) override;
+
+    /// After person i moved: caches and draws its new circle in its colour and, with trails on,
+    /// a dot one person's width behind it.
+    void AfterMove(int i) override;
+
+    /// The client-sized picture the window shows.
+    const QImage& Image() const { return image_; }
+
+    /// Gives the image a new size, keeping what is drawn at the same pixels; new area is the
+    /// window's grey. The mapping stays until the next scene set-up.
+    void Resize(QSize clientSize);
+
+    /// The person, Active or Inactive, whose screen point is nearest to `pixel` and no more than
+    /// 10 pixels from it; the lower index wins a tie.
+    std::optional<int> PersonAt(QPoint pixel) const;
+
+    const ArenaMapping& Mapping() const { return mapping_; }
+
+    /// Where person i was last drawn (Active persons only).
+    QPoint CachedPoint(int i) const;
+
+    /// True when pixels changed since the last TakeChangedRect.
+    bool HasChanges() const { return !changed_.isEmpty(); }
+
+    /// The rectangle of the pixels changed since the last call, which it clears.
+    QRect TakeChangedRect();
+
+private:
+    void PrepareArena(QSize clientSize);
+    void DrawObstaclesAndCacheActive();
+    void DrawFigure(QPoint centre, int halfSize, const QColor& penColour);
+    void MarkChanged(const QRect& rect);
+
+    AppState& state_;
+    ArenaMapping mapping_;
+    QImage image_;
+    std::array<std::int32_t, kPersonCount> cacheX_{};
+    std::array<std::int32_t, kPersonCount> cacheY_{};
+    QRect changed_;
+};
+
+}  // namespace vandro

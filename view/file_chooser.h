@@ -1,0 +1,31 @@
+#pragma once
+// The open and save dialogs of the parameter file, behind an interface: the program shows the
+// platform's file dialogs, tests answer from a script.
+
+#include <optional>
+#include <string>
+
+namespace vandro {
+
+/// Filters as "description|pattern"; the dialog turns them into its own form.
+inline constexpr const char* kOpenParameterFilter = "Person Parameters|*.per";
+inline constexpr const char* kSaveParameterFilter = "SaveFilter|*.per";
+
+struct FileDialogRequest {
+    std::string startFolder;  ///< the folder the dialog opens in
+    std::string filter;       ///< "description|pattern"
+    std::string fileName;     ///< the name offered, the one last chosen (empty at first)
+};
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    /// The full path of the file picked, or nothing when the user cancels. The file need not
+    /// exist and is not asked about.
+    virtual std::optional<std::string> ChooseOpen(const FileDialogRequest& request) = 0;
+    /// The full path to save to, or nothing when the user cancels; an existing file is replaced
+    /// without asking.
+    virtual std::optional<std::string> ChooseSave(const FileDialogRequest& request) = 0;
+};
+
+}  // namespace vandro

@@ -1,0 +1,117 @@
+#include "view/frame_loop.h"
+
+#include <chrono>
+#include <utility>
+
+#include "model/steer_step.h"
+
+namespace vandro {
+
+std::int64_t SteadyFrameClock::NowNanoseconds() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
+
+FrameLoop::FrameLoop(AppState& state, ArenaView& view, ParameterSteps& steps, FrameClock& clock,
+                     ErrorReporter& reporter, std::function<QSize()> clientSize,
+                     std::function<void()> pictureChanged, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      view_(view),
+      steps_(steps),
+      clock_(clock),
+      reporter_(reporter),
+      clientSize_(std::move(clientSize)),
+      pictureChanged_(std::move(pictureChanged)) {
+    // One shot, armed again at the end of every frame for the time left to the next one: the
+    // event loop sleeps in between, and while a frame's work is under way no tick is pending.
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &FrameLoop::FrameTick);
+}
+
+void FrameLoop::StartFrameLoop() {
+    state_.runState = RunState::Stopped;
+    state_.loadDone = false;
+    state_.paused = false;
+    nextFrameDue_ = clock_.NowNanoseconds();
+    timer_.start(0);
+}
+
+void FrameLoop::FrameTick() {
+    if (inFrame_) return;
+    const std::int64_t now = clock_.NowNanoseconds();
+    if (now < nextFrameDue_) {
+        ScheduleNextFrame();
+        return;
+    }
+    // Measured from this frame's start, not from when it was due: time lost by a slow frame
+    // is not made up by hurrying the next ones.
+    nextFrameDue_ = now + kFrameNanoseconds;
+    inFrame_ = true;
+    RunGuarded(reporter_, [this] {
+        Dispatch();
+        NotifyIfChanged();
+    });
+    inFrame_ = false;
+    ScheduleNextFrame();
+}
+
+void FrameLoop::Dispatch() {
+    if (state_.runState == RunState::Stopped && !state_.loadDone) {
+        steps_.LoadParameters();
+        view_.SceneSetUp(clientSize_());
+    } else if (state_.runState == RunState::Running && !state_.paused) {
+        DrawnSteerStep();
+    }
+}
+
+void FrameLoop::DrawnSteerStep() {
+    SteerStep(state_.table, state_.usedCount, state_.random, &view_);
+}
+
+void FrameLoop::ScheduleNextFrame() {
+    const std::int64_t wait = nextFrameDue_ - clock_.NowNanoseconds();
+    constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
+    // Rounded up: a timer that fires a little early only arms itself again.
+    const std::int64_t waitMilliseconds =
+        wait <= 0 ? 0 : (wait + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
+    timer_.start(static_cast<int>(waitMilliseconds));
+}
+
+void FrameLoop::RunCommand() {
+    if (closeEditor) closeEditor();
+    view_.SceneSetUp(clientSize_());
+    state_.runState = RunState::Running;
+    NotifyIfChanged();
+}
+
+std::string FrameLoop::PauseCommand() {
+    state_.paused = !state_.paused;
+    return PauseCaption();
+}
+
+std::string FrameLoop::PauseCaption() const {
+    return state_.paused ? kContinueCaption : kPauseCaption;
+}
+
+void FrameLoop::NewFileCommand() {
+    state_.loadDone = false;
+    state_.runState = RunState::Stopped;
+}
+
+void FrameLoop::StepCommand() {
+    if (state_.runState != RunState::Running || !state_.paused) return;
+    DrawnSteerStep();
+    NotifyIfChanged();
+}
+
+void FrameLoop::NotifyIfChanged() {
+    if (!view_.HasChanges()) return;
+    if (pictureChanged_) pictureChanged_();
+    // The window may have taken the changed rectangle to repaint just that; what it left is
+    // on its way to the screen all the same, so idle frames after this one call nobody.
+    view_.TakeChangedRect();
+}
+
+}  // namespace vandro

@@ -1,0 +1,101 @@
+#pragma once
+// The frame loop: one frame at most every 1/30 s, each doing one of three things — the load step
+// and scene set-up, one steering step drawn on the arena, or nothing — and the run commands that
+// steer it (RUN, PAUSE/CONTINUE, NEW FILE, STEP).
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/error_report.h"
+#include "view/app_state.h"
+#include "view/arena_view.h"
+#include "view/parameter_steps.h"
+
+namespace vandro {
+
+/// A monotonic clock in nanoseconds, behind an interface so that tests drive frames without
+/// waiting.
+class FrameClock {
+public:
+    virtual ~FrameClock() = default;
+    virtual std::int64_t NowNanoseconds() = 0;
+};
+
+/// The program's clock: std::chrono::steady_clock.
+class SteadyFrameClock : public FrameClock {
+public:
+    std::int64_t NowNanoseconds() override;
+};
+
+/// The shortest time from the start of one frame to the start of the next: 1/30 s.
+inline constexpr std::int64_t kFrameNanoseconds = 1'000'000'000 / 30;
+
+/// Button captions of the PAUSE / CONTINUE toggle.
+inline constexpr const char* kPauseCaption = "PAUSE";
+inline constexpr const char* kContinueCaption = "CONTINUE";
+
+class FrameLoop : public QObject {
+    Q_OBJECT
+
+public:
+    /// `clientSize` gives the window's current client area for scene set-ups; `pictureChanged`
+    /// is called after each frame or command that changed the arena's image, and may take the
+    /// view's changed rectangle to repaint only that (the rectangle is cleared after the call).
+    FrameLoop(AppState& state, ArenaView& view, ParameterSteps& steps, FrameClock& clock,
+              ErrorReporter& reporter, std::function<QSize()> clientSize,
+              std::function<void()> pictureChanged, QObject* parent = nullptr);
+
+    /// Starts the loop: Stopped, load not done, not paused; the first frame runs as soon as the
+    /// event loop is idle and opens the load dialog.
+    void StartFrameLoop();
+
+    /// One frame, run by the loop's timer. Does nothing if it comes sooner than 1/30 s after the
+    /// previous frame's start (it then waits the rest) or while a frame is still under way (the
+    /// modal load dialog keeps the event loop running). An error raised by the frame's work goes
+    /// to the error reporter, and the loop goes on.
+    void FrameTick();
+
+    /// RUN: closes the editor if open, sets the scene up, and runs; a paused loop stays still
+    /// until CONTINUE.
+    void RunCommand();
+
+    /// PAUSE / CONTINUE: flips the pause; returns the button's new caption.
+    std::string PauseCommand();
+
+    /// The caption for the current pause state: "CONTINUE" while paused, else "PAUSE".
+    std::string PauseCaption() const;
+
+    /// NEW FILE: stops the run; the next frame opens the load dialog.
+    void NewFileCommand();
+
+    /// STEP: while running and paused, one steering step drawn on the arena; else nothing.
+    void StepCommand();
+
+    /// Called by RUN before anything else; the window closes the editor there if it is open.
+    std::function<void()> closeEditor;
+
+    /// The timer that paces the frames; exposed for tests of the pacing.
+    const QTimer& PacingTimer() const { return timer_; }
+
+private:
+    void Dispatch();
+    void DrawnSteerStep();
+    void ScheduleNextFrame();
+    void NotifyIfChanged();
+
+    AppState& state_;
+    ArenaView& view_;
+    ParameterSteps& steps_;
+    FrameClock& clock_;
+    ErrorReporter& reporter_;
+    std::function<QSize()> clientSize_;
+    std::function<void()> pictureChanged_;
+    QTimer timer_;
+    std::int64_t nextFrameDue_ = 0;  ///< clock time before which no frame starts
+    bool inFrame_ = false;
+};
+
+}  // namespace vandro

@@ -1,0 +1,64 @@
+#include "view/parameter_steps.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "view/arena_view.h"
+
+namespace vandro {
+
+std::string DialogStartFolder() {
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::string text = folder.string();
+    const std::size_t rootLength = folder.root_path().string().size();
+    while (text.size() > rootLength && text.back() == std::filesystem::path::preferred_separator) {
+        text.pop_back();
+    }
+    return text;
+}
+
+ParameterSteps::ParameterSteps(AppState& state, FileChooser& chooser, LoadListener& listener)
+    : state_(state), chooser_(chooser), listener_(listener) {}
+
+void ParameterSteps::LoadFirstFile(std::string path) { firstFile_ = std::move(path); }
+
+std::optional<std::string> ParameterSteps::ChooseFileToLoad() {
+    if (firstFile_) return std::exchange(firstFile_, std::nullopt);
+    return chooser_.ChooseOpen({DialogStartFolder(), kOpenParameterFilter, fileName_});
+}
+
+LoadReport ParameterSteps::LoadParameters() {
+    LoadReport report;
+    const std::optional<std::string> picked = ChooseFileToLoad();
+    if (picked) {
+        report.chosen = true;
+        fileName_ = NormaliseParameterName(*picked);
+        report.fileName = fileName_;
+        report.result = ReadParameterFile(fileName_, state_.table);
+        if (report.result.Loaded()) report.nameLabel = NameLabelText(fileName_);
+    }
+    if (!report.result.Loaded()) DefaultScene(state_.table);
+    state_.currentPerson = 0;
+    listener_.TableLoaded(report);
+    state_.loadDone = true;
+    state_.usedCount = CountUsed(state_.table);
+    return report;
+}
+
+SaveReport ParameterSteps::SaveParameters(ArenaView& view, QSize clientSize) {
+    SaveReport report;
+    const std::optional<std::string> picked =
+        chooser_.ChooseSave({DialogStartFolder(), kSaveParameterFilter, fileName_});
+    if (picked) {
+        report.chosen = true;
+        fileName_ = NormaliseParameterName(*picked);
+        report.fileName = fileName_;
+        // A failed write throws past the scene set-up below, as the user is to see the error
+        // with the scene left as it was.
+        report.status = WriteParameterFile(fileName_, state_.table);
+    }
+    view.SceneSetUp(clientSize);
+    return report;
+}
+
+}  // namespace vandro
