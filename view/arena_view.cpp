@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <cmath>
+#include <vector>
 
 #include "model/scene_reset.h"
 
@@ -26,6 +27,62 @@ constexpr int kPenReach = kPenWidth / 2;
 QRect FigureBox(QPoint centre, int halfSize) {
     return QRect(QPoint(centre.x() - halfSize, centre.y() - halfSize),
                  QPoint(centre.x() + halfSize, centre.y() + halfSize));
+}
+
+// The pixels of one figure, as offsets from its centre, taken once from the painter. Stroking a
+// circle with a 2-pixel pen costs the painter some 10 microseconds and a frame draws up to
+// 1024 figures; copying a figure's hundred-odd pixels costs a small fraction of that. Without
+// antialiasing a circle in a box of whole pixels covers the same pixels wherever it lies.
+struct FigureStamp {
+    int halfSize = 0;
+    std::vector<QPoint> pen;   ///< covered by the outline
+    std::vector<QPoint> fill;  ///< inside the outline: the white brush
+};
+
+FigureStamp TakeStamp(int halfSize) {
+    const int reach = halfSize + kPenWidth + 1;
+    QImage probe(2 * reach + 1, 2 * reach + 1, QImage::Format_RGB32);
+    probe.fill(kWindowGrey);
+    {
+        QPainter painter(&probe);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor(0, 0, 0), kPenWidth));
+        painter.setBrush(kArenaColour);
+        painter.drawEllipse(FigureBox(QPoint(reach, reach), halfSize));
+    }
+    FigureStamp stamp;
+    stamp.halfSize = halfSize;
+    for (int y = 0; y < probe.height(); ++y) {
+        for (int x = 0; x < probe.width(); ++x) {
+            const QRgb pixel = probe.pixel(x, y);
+            const QPoint offset(x - reach, y - reach);
+            if (pixel == qRgb(0, 0, 0)) stamp.pen.push_back(offset);
+            if (pixel == kArenaColour.rgb()) stamp.fill.push_back(offset);
+        }
+    }
+    return stamp;
+}
+
+const FigureStamp& StampFor(int halfSize) {
+    static const FigureStamp trail = TakeStamp(kTrailHalfSize);
+    static const FigureStamp person = TakeStamp(kPersonHalfSize);
+    static const FigureStamp marker = TakeStamp(kMarkerHalfSize);
+    if (halfSize == kTrailHalfSize) return trail;
+    if (halfSize == kMarkerHalfSize) return marker;
+    return person;
+}
+
+void PutPixels(QImage& image, QPoint centre, const std::vector<QPoint>& offsets, QRgb colour) {
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* const bits = image.bits();  // detaches once, not at every pixel
+    for (const QPoint offset : offsets) {
+        const int x = centre.x() + offset.x();
+        const int y = centre.y() + offset.y();
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        reinterpret_cast<QRgb*>(bits + y * stride)[x] = colour;
+    }
 }
 
 }  // namespace
@@ -170,17 +227,13 @@ QRect ArenaView::TakeChangedRect() {
 }
 
 void ArenaView::DrawFigure(QPoint centre, int halfSize, const QColor& penColour) {
-    const QRect box = FigureBox(centre, halfSize);
-    const QRect covered = box.adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
-    // Figures wholly off the image are skipped: nothing would show, and the painter is spared
-    // coordinates far outside its range.
+    const QRect covered =
+        FigureBox(centre, halfSize).adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
     if (!covered.intersects(image_.rect())) return;
-    QPainter painter(&image_);
-    // Without antialiasing the erasing circle covers exactly the pixels of the drawn one.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(penColour, kPenWidth));
-    painter.setBrush(kArenaColour);
-    painter.drawEllipse(box);
+    // The erasing circle is the same stamp in white, so it covers exactly the drawn pixels.
+    const FigureStamp& stamp = StampFor(halfSize);
+    PutPixels(image_, centre, stamp.fill, kArenaColour.rgb());
+    PutPixels(image_, centre, stamp.pen, penColour.rgb());
     MarkChanged(covered);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QPen>
 #include <cmath>
 #include <limits>
 
@@ -193,6 +195,45 @@ TEST_F(ArenaViewTest, PersonCircleIsASymmetricRingReachingOnePixelBeyondItsBox) 
     EXPECT_EQ(At(c + QPoint(5, 0)), kBlack);
     EXPECT_EQ(At(c + QPoint(4, 0)), kWhite);
     EXPECT_EQ(At(c), kWhite);
+}
+
+// The painter's own circle in the box from centre - half to centre + half, as the view's
+// figures are defined.
+void PaintCircle(QImage& image, QPoint centre, int half, const QColor& pen) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(pen, 2));
+    painter.setBrush(kWhite);
+    painter.drawEllipse(QRect(centre - QPoint(half, half), centre + QPoint(half, half)));
+}
+
+TEST_F(ArenaViewTest, FiguresHaveExactlyThePixelsOfThePaintersCircles) {
+    state.trailsOn = true;
+    const float places[][2] = {{-500.0f, 400.0f}, {499.6f, -399.6f}, {-580.0f, 0.0f},
+                               {12.3f, -45.6f},   {-321.0f, 287.5f}, {444.4f, 11.1f}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(::testing::Message() << place[0] << ", " << place[1]);
+        state.table = UnusedTable();
+        PersonRecord& p = PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f, place[0], place[1]);
+        SetUpScene();
+        p.PosX = place[0];
+        p.PosY = place[1];
+        p.Heading = 2.0f;
+        QImage expected = view.Image().copy();
+        const QPoint cached = view.CachedPoint(0);
+
+        view.BeforeMove(0);
+        view.AfterMove(0);
+
+        PaintCircle(expected, ScreenPoint(view.Mapping(), p.DestX, p.DestY), 10, kRed);
+        PaintCircle(expected, cached, 5, kWhite);
+        PaintCircle(expected, PositionOf(0), 5, kRed);
+        PaintCircle(expected,
+                    ScreenPoint(view.Mapping(), p.PosX - std::cos(2.0) * 10.0,
+                                p.PosY - std::sin(2.0) * 10.0),
+                    1, kRed);
+        EXPECT_TRUE(view.Image() == expected);
+    }
 }
 
 TEST_F(ArenaViewTest, EraseCircleRemovesADrawnCircleCompletely) {

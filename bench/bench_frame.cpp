@@ -1,0 +1,59 @@
+// One frame as the window runs it: the steering step over 256 Active persons with the arena view
+// erasing and drawing each one, trails on.
+#include <benchmark/benchmark.h>
+
+#include "model/person_table.h"
+#include "model/steer_step.h"
+#include "view/app_state.h"
+#include "view/arena_view.h"
+
+namespace {
+
+void PlaceCrowdOf256(vandro::PersonTable& table) {
+    vandro::DefaultScene(table);
+    for (int i = 0; i < vandro::kPersonCount; ++i) {
+        table[i] = table[0];
+        table[i].InitX = static_cast<float>(-450 + (i % 16) * 20);
+        table[i].InitY = static_cast<float>(-150 + (i / 16) * 20);
+    }
+}
+
+void BM_DrawnFrame256ActiveTrailsOn(benchmark::State& state) {
+    vandro::AppState app(vandro::RandomGenerator(1));
+    PlaceCrowdOf256(app.table);
+    app.usedCount = vandro::CountUsed(app.table);
+    app.trailsOn = true;
+    vandro::ArenaView view(app);
+    view.SceneSetUp(QSize(1080, 800));
+    int frames = 0;
+    for (auto _ : state) {
+        // Set the scene up again now and then, off the clock, so the crowd stays in the arena.
+        if (++frames % 200 == 0) {
+            state.PauseTiming();
+            view.SceneSetUp(QSize(1080, 800));
+            state.ResumeTiming();
+        }
+        vandro::SteerStep(app.table, app.usedCount, app.random, &view);
+        benchmark::DoNotOptimize(view.Image().constBits());
+    }
+}
+BENCHMARK(BM_DrawnFrame256ActiveTrailsOn)->Unit(benchmark::kMillisecond);
+
+// The drawing alone: the observer's calls for 256 persons, without the step's scan.
+void BM_DrawingOf256(benchmark::State& state) {
+    vandro::AppState app(vandro::RandomGenerator(1));
+    PlaceCrowdOf256(app.table);
+    app.trailsOn = true;
+    vandro::ArenaView view(app);
+    view.SceneSetUp(QSize(1080, 800));
+    for (auto _ : state) {
+        for (int i = 0; i < vandro::kPersonCount; ++i) {
+            view.BeforeMove(i);
+            view.AfterMove(i);
+        }
+        benchmark::DoNotOptimize(view.Image().constBits());
+    }
+}
+BENCHMARK(BM_DrawingOf256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
