@@ -1,6 +1,7 @@
 #include "view/frame_loop.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "model/steer_step.h"
@@ -10,6 +11,11 @@ namespace vandro {
 std::int64_t SteadyFrameClock::NowNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
+
+void SteadyFrameClock::SleepUntil(std::int64_t deadline) {
+    const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(deadline)};
+    std::this_thread::sleep_until(until);
 }
 
 FrameLoop::FrameLoop(AppState& state, ArenaView& view, ParameterSteps& steps, FrameClock& clock,
@@ -40,10 +46,14 @@ void FrameLoop::StartFrameLoop() {
 
 void FrameLoop::FrameTick() {
     if (inFrame_) return;
-    const std::int64_t now = clock_.NowNanoseconds();
+    std::int64_t now = clock_.NowNanoseconds();
     if (now < nextFrameDue_) {
-        ScheduleNextFrame();
-        return;
+        if (nextFrameDue_ - now > kLastWaitNanoseconds) {
+            ScheduleNextFrame();
+            return;
+        }
+        clock_.SleepUntil(nextFrameDue_);
+        now = clock_.NowNanoseconds();
     }
     // Measured from this frame's start, not from when it was due: time lost by a slow frame
     // is not made up by hurrying the next ones.
@@ -73,9 +83,8 @@ void FrameLoop::DrawnSteerStep() {
 void FrameLoop::ScheduleNextFrame() {
     const std::int64_t wait = nextFrameDue_ - clock_.NowNanoseconds();
     constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
-    // Rounded up: a timer that fires a little early only arms itself again.
-    const std::int64_t waitMilliseconds =
-        wait <= 0 ? 0 : (wait + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
+    // Rounded down: the fraction of a millisecond left when the timer fires is slept out.
+    const std::int64_t waitMilliseconds = wait <= 0 ? 0 : wait / kNanosecondsPerMillisecond;
     timer_.start(static_cast<int>(waitMilliseconds));
 }
 

@@ -22,16 +22,25 @@ class FrameClock {
 public:
     virtual ~FrameClock() = default;
     virtual std::int64_t NowNanoseconds() = 0;
+    /// Sleeps until the clock reads at least `deadline`; used only for the last fraction of a
+    /// millisecond that the timer cannot wait.
+    virtual void SleepUntil(std::int64_t deadline) = 0;
 };
 
 /// The program's clock: std::chrono::steady_clock.
 class SteadyFrameClock : public FrameClock {
 public:
     std::int64_t NowNanoseconds() override;
+    void SleepUntil(std::int64_t deadline) override;
 };
 
 /// The shortest time from the start of one frame to the start of the next: 1/30 s.
 inline constexpr std::int64_t kFrameNanoseconds = 1'000'000'000 / 30;
+
+/// A frame that comes at most this early sleeps out the rest instead of arming the timer
+/// again: the timer counts whole milliseconds, and rounding every wait up would slow the
+/// frames to 29 a second.
+inline constexpr std::int64_t kLastWaitNanoseconds = 2'000'000;
 
 /// Button captions of the PAUSE / CONTINUE toggle.
 inline constexpr const char* kPauseCaption = "PAUSE";
@@ -52,10 +61,11 @@ public:
     /// event loop is idle and opens the load dialog.
     void StartFrameLoop();
 
-    /// One frame, run by the loop's timer. Does nothing if it comes sooner than 1/30 s after the
-    /// previous frame's start (it then waits the rest) or while a frame is still under way (the
-    /// modal load dialog keeps the event loop running). An error raised by the frame's work goes
-    /// to the error reporter, and the loop goes on.
+    /// One frame, run by the loop's timer. Coming sooner than 1/30 s after the previous frame's
+    /// start, it arms the timer for the rest and does nothing (or, when under 2 ms are left,
+    /// sleeps them out first). It does nothing while a frame is still under way (the modal load
+    /// dialog keeps the event loop running). An error raised by the frame's work goes to the
+    /// error reporter, and the loop goes on.
     void FrameTick();
 
     /// RUN: closes the editor if open, sets the scene up, and runs; a paused loop stays still

@@ -182,21 +182,27 @@ TEST_F(FrameLoopTest, RunClosesTheEditorBeforeSettingTheSceneUp) {
 }
 
 TEST_F(FrameLoopTest, FramesComeNoSoonerThanAThirtiethOfASecondApart) {
+    constexpr std::int64_t kMillisecond = 1'000'000;
     StartUp();
     loop.RunCommand();
     NextFrame();
+    const std::int64_t frameStart = clock.now;
     const float afterOne = state.table[0].PosX;
+    EXPECT_EQ(loop.PacingTimer().interval(), 33) << "armed for the whole milliseconds left";
 
-    clock.Advance(kFrameNanoseconds - 1);
+    clock.Advance(kFrameNanoseconds - 3 * kMillisecond);
     loop.FrameTick();
     EXPECT_EQ(state.table[0].PosX, afterOne) << "too early: no step";
     EXPECT_TRUE(loop.PacingTimer().isActive());
-    EXPECT_EQ(loop.PacingTimer().interval(), 1) << "armed again for the rest";
+    EXPECT_EQ(loop.PacingTimer().interval(), 3) << "armed again for the rest";
+    EXPECT_EQ(clock.sleeps, 0);
 
-    clock.Advance(1);
+    // The timer fires when under a millisecond is left: that is slept out, then the frame runs.
+    clock.Advance(2 * kMillisecond + kMillisecond / 2);
     loop.FrameTick();
+    EXPECT_EQ(clock.sleeps, 1);
+    EXPECT_EQ(clock.now, frameStart + kFrameNanoseconds);
     EXPECT_GT(state.table[0].PosX, afterOne);
-    EXPECT_EQ(loop.PacingTimer().interval(), 34);  // 33.3 ms, rounded up
 }
 
 TEST_F(FrameLoopTest, LostTimeIsNotMadeUp) {
@@ -205,12 +211,13 @@ TEST_F(FrameLoopTest, LostTimeIsNotMadeUp) {
     clock.Advance(5 * kFrameNanoseconds);
     loop.FrameTick();
     const float afterLateFrame = state.table[0].PosX;
-    clock.Advance(kFrameNanoseconds - 1);
+    clock.Advance(kFrameNanoseconds - kLastWaitNanoseconds - 1);
     loop.FrameTick();
     EXPECT_EQ(state.table[0].PosX, afterLateFrame);
-    clock.Advance(1);
+    clock.Advance(kLastWaitNanoseconds + 1);
     loop.FrameTick();
     EXPECT_GT(state.table[0].PosX, afterLateFrame);
+    EXPECT_EQ(clock.sleeps, 0);
 }
 
 TEST_F(FrameLoopTest, AFrameThatTookLongerThanItsShareDoesNotWait) {
