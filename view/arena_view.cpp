@@ -237,8 +237,6 @@ void ArenaView::DrawFigure(QPoint centre, int halfSize, const QColor& penColour)
     MarkChanged(covered);
 }
 
-void ArenaView::MarkChanged(const QRect& rect) {
-    changed_ |= rect & image_.rect();
-}
+void ArenaView::MarkChanged(const QRect& rect) { changed_ |= rect & image_.rect(); }
 
 }  // namespace vandro

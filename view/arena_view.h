@@ -24,10 +24,10 @@ inline constexpr int kWorldHeight = 800;
 
 /// How world units land on the client area, recomputed at every scene set-up.
 struct ArenaMapping {
-    std::int16_t left = 80;  ///< pixels: the column of command buttons
-    std::int16_t top = 0;    ///< pixels
-    float scaleX = 0.0f;     ///< pixels per world unit, across
-    float scaleY = 0.0f;     ///< pixels per world unit, down; independent of scaleX
+    std::int16_t left = 80;    ///< pixels: the column of command buttons
+    std::int16_t top = 0;      ///< pixels
+    float scaleX = 0.0f;       ///< pixels per world unit, across
+    float scaleY = 0.0f;       ///< pixels per world unit, down; independent of scaleX
     std::int32_t centreX = 0;  ///< pixel of the world origin
     std::int32_t centreY = 0;
 };
@@ -43,8 +43,8 @@ ArenaMapping MapArena(int clientWidth, int clientHeight);
 QPoint ScreenPoint(const ArenaMapping& mapping, double x, double y);
 
 /// Colours of the arena's figures.
-inline const QColor kArenaColour{255, 255, 255};    ///< background, and the erasing pen
-inline const QColor kWindowGrey{160, 160, 164};     ///< the window outside the arena
+inline const QColor kArenaColour{255, 255, 255};  ///< background, and the erasing pen
+inline const QColor kWindowGrey{160, 160, 164};   ///< the window outside the arena
 inline const QColor kObstacleColour{0, 0, 0};
 inline const QColor kSeekDestinationColour{255, 0, 0};  ///< also the destination marker
 inline const QColor kSeekPersonColour{0, 200, 100};

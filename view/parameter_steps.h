@@ -15,11 +15,11 @@ namespace vandro {
 class ArenaView;
 
 struct LoadReport {
-    bool chosen = false;   ///< false when the dialog was cancelled
-    std::string fileName;  ///< the normalised name the file was read under, when chosen
-    LoadResult result;     ///< whether it loaded, and why not
-    std::string nameLabel; ///< the name label's new text; empty when not loaded: the label keeps
-                           ///< its old text
+    bool chosen = false;    ///< false when the dialog was cancelled
+    std::string fileName;   ///< the normalised name the file was read under, when chosen
+    LoadResult result;      ///< whether it loaded, and why not
+    std::string nameLabel;  ///< the name label's new text; empty when not loaded: the label keeps
+                            ///< its old text
 };
 
 struct SaveReport {

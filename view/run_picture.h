@@ -12,10 +12,10 @@
 namespace vandro {
 
 struct RunPictureOptions {
-    int frames = 300;         ///< steps to run; 0 draws only the set-up scene
-    QSize size{1080, 800};    ///< the image, as a client area: an 80-pixel margin, then the arena
-    bool trailsOn = false;    ///< leave a dot behind each person at every step
-    bool resume = false;      ///< start from the table as stored instead of setting it up
+    int frames = 300;       ///< steps to run; 0 draws only the set-up scene
+    QSize size{1080, 800};  ///< the image, as a client area: an 80-pixel margin, then the arena
+    bool trailsOn = false;  ///< leave a dot behind each person at every step
+    bool resume = false;    ///< start from the table as stored instead of setting it up
 };
 
 /// Runs `table` (a copy) for `options.frames` steps with `random`, drawn as the window draws it,

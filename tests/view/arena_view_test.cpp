@@ -69,9 +69,9 @@ TEST(ScreenPoint, MapsWorldPointsWithYUp) {
 TEST(ScreenPoint, RoundsHalvesToTheEvenNeighbour) {
     const ArenaMapping m = MapArena(1080, 800);
     const PointCase cases[] = {
-        {2.5, 0, {582, 400}},  {3.5, 0, {584, 400}},  {-2.5, 0, {578, 400}},
-        {-3.5, 0, {576, 400}}, {0, 2.5, {580, 398}},  {0, -2.5, {580, 402}},
-        {0, 0.5, {580, 400}},  {0, 1.5, {580, 398}},  {2.4999, 0.5001, {582, 399}},
+        {2.5, 0, {582, 400}},  {3.5, 0, {584, 400}}, {-2.5, 0, {578, 400}},
+        {-3.5, 0, {576, 400}}, {0, 2.5, {580, 398}}, {0, -2.5, {580, 402}},
+        {0, 0.5, {580, 400}},  {0, 1.5, {580, 398}}, {2.4999, 0.5001, {582, 399}},
     };
     for (const PointCase& c : cases) {
         EXPECT_EQ(ScreenPoint(m, c.x, c.y), c.expected) << c.x << ", " << c.y;

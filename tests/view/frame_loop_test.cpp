@@ -63,7 +63,12 @@ protected:
     TestClock clock;
     RecordingReporter reporter;
     int repaints = 0;
-    FrameLoop loop{state, view,  steps, clock, reporter, [] { return QSize(1080, 800); },
+    FrameLoop loop{state,
+                   view,
+                   steps,
+                   clock,
+                   reporter,
+                   [] { return QSize(1080, 800); },
                    [this] { ++repaints; }};
 };
 
@@ -285,8 +290,8 @@ TEST(FrameLoopTimer, DrivesTheFramesFromTheEventLoop) {
     SteadyFrameClock clock;
     RecordingReporter reporter;
     int repaints = 0;
-    FrameLoop loop{state, view, steps, clock, reporter, [] { return QSize(400, 300); },
-                   [&] { ++repaints; }};
+    FrameLoop loop{
+        state, view, steps, clock, reporter, [] { return QSize(400, 300); }, [&] { ++repaints; }};
 
     loop.StartFrameLoop();
     ASSERT_TRUE(ProcessEventsUntil([&] { return state.loadDone; }));

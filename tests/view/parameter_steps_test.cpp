@@ -161,8 +161,8 @@ TEST_F(ParameterStepsTest, FilesThatDoNotLoadGiveTheDefaultScene) {
         const char* name;
         LoadStatus status;
     };
-    for (const Case c : {Case{"missing.per", LoadStatus::Missing},
-                         Case{"short.per", LoadStatus::TooShort}}) {
+    for (const Case c :
+         {Case{"missing.per", LoadStatus::Missing}, Case{"short.per", LoadStatus::TooShort}}) {
         SCOPED_TRACE(c.name);
         state.table = UnusedTable();
         PlaceWalker(state.table, 9, 0.0f, 0.0f, 0.0f);

@@ -100,8 +100,8 @@ TEST(RenderRun, ResumeStartsFromTheTableAsStored) {
 
 TEST(WriteRunPicture, WritesAPngOfTheRun) {
     const auto folder = std::filesystem::temp_directory_path();
-    const std::string path = (folder / ("vandro-run-picture-" + std::to_string(::getpid()) +
-                                        ".png")).string();
+    const std::string path =
+        (folder / ("vandro-run-picture-" + std::to_string(::getpid()) + ".png")).string();
     const PersonTable table = WalkerAndObstacle();
     const RunPictureOptions options{.frames = 20, .size = QSize(640, 480), .trailsOn = true};
     ASSERT_TRUE(WriteRunPicture(table, Quiet(), options, path));
