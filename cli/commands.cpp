@@ -1,0 +1,141 @@
+#include "cli/commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "cli/progress_bar.h"
+#include "cli/scene_json.h"
+#include "cli/sim_run.h"
+#include "model/parameter_file.h"
+
+namespace vandro {
+namespace {
+
+std::string LoadFailureReason(const LoadResult& result) {
+    switch (result.status) {
+        case LoadStatus::Loaded:
+            break;
+        case LoadStatus::Missing:
+            return "no such file";
+        case LoadStatus::Unreadable:
+            return "cannot be read";
+        case LoadStatus::TooShort:
+            return "not a parameter file (" + std::to_string(result.fileSize) + " bytes, need " +
+                   std::to_string(kTableBytes) + ")";
+    }
+    return "loaded";
+}
+
+// Unlike the window, the runner never puts the default scene in place of a bad file.
+bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
+    const LoadResult result = ReadParameterFile(path, table);
+    if (!result.Loaded()) err << path << ": " << LoadFailureReason(result) << '\n';
+    return result.Loaded();
+}
+
+int SaveTable(const std::string& path, const PersonTable& table, std::ostream& err) {
+    try {
+        if (WriteParameterFile(path, table) == SaveStatus::CannotCreate) {
+            err << path << ": cannot create the file\n";
+            return kExitIoFailure;
+        }
+    } catch (const ParameterFileError& e) {
+        err << path << ": " << e.what() << '\n';
+        return kExitIoFailure;
+    }
+    return kExitSuccess;
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path, std::ostream& err) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        err << path << ": no such file\n";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || std::filesystem::is_directory(path, error)) {
+        err << path << ": cannot be read\n";
+        return std::nullopt;
+    }
+    return std::move(text).str();
+}
+
+std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : "unknown reason"; }
+
+}  // namespace
+
+int RunCommand(const RunCommandOptions& options, std::ostream& err) {
+    PersonTable table{};
+    if (!LoadScene(options.scene, table, err)) return kExitBadInput;
+
+    // The output is opened before the run, so that a long run is not wasted on a bad name.
+    std::ofstream csv;
+    std::optional<TrajectoryWriter> trajectory;
+    if (!options.trajectory.empty()) {
+        errno = 0;
+        csv.open(options.trajectory, std::ios::binary | std::ios::trunc);
+        if (!csv) {
+            err << options.trajectory << ": cannot create the file (" << ErrnoText() << ")\n";
+            return kExitIoFailure;
+        }
+        trajectory.emplace(csv);
+    }
+
+    RandomGenerator random = MakeRunGenerator(options.seed, options.noNoise);
+    std::optional<ProgressBar> progress;
+    if (options.showProgress) progress.emplace(err, options.frames);
+    RunScene(table, RunSettings{options.frames, options.resume}, random, nullptr,
+             [&](int frame, const PersonTable& state) {
+                 if (trajectory) trajectory->WriteFrame(frame, state);
+                 if (progress) progress->Update(frame);
+             });
+    if (progress) progress->Finish();
+
+    if (trajectory) {
+        csv.close();
+        if (csv.fail()) {
+            err << options.trajectory << ": cannot be written\n";
+            return kExitIoFailure;
+        }
+    }
+    if (!options.save.empty()) return SaveTable(options.save, table, err);
+    return kExitSuccess;
+}
+
+int DumpCommand(const std::string& scene, std::ostream& out, std::ostream& err) {
+    PersonTable table{};
+    if (!LoadScene(scene, table, err)) return kExitBadInput;
+    out << TableToJsonText(table) << std::flush;
+    if (!out) {
+        err << "vandro-sim: the JSON could not be written\n";
+        return kExitIoFailure;
+    }
+    return kExitSuccess;
+}
+
+int BuildCommand(const std::string& json, const std::string& output, std::ostream& err) {
+    const std::optional<std::string> text = ReadTextFile(json, err);
+    if (!text) return kExitBadInput;
+    PersonTable table{};
+    try {
+        table = TableFromJsonText(*text);
+    } catch (const SceneJsonError& e) {
+        err << json << ": " << e.what() << '\n';
+        return kExitBadInput;
+    }
+    return SaveTable(output, table, err);
+}
+
+int NewCommand(const std::string& output, std::ostream& err) {
+    PersonTable table{};
+    DefaultScene(table);
+    return SaveTable(output, table, err);
+}
+
+}  // namespace vandro

@@ -1,0 +1,42 @@
+#pragma once
+// The sub-commands of vandro-sim as functions, apart from the parsing of their arguments.
+// Each returns the process's exit status and reports a failure on `err` as
+// "<file>: <reason>".
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace vandro {
+
+enum ExitStatus : int {
+    kExitSuccess = 0,
+    kExitIoFailure = 1,  ///< an output file could not be created or written
+    kExitBadInput = 2,   ///< bad arguments, or an input file that is missing or not a scene
+};
+
+struct RunCommandOptions {
+    std::string scene;                  ///< the .per file to run
+    int frames = 300;                   ///< 0 runs no step
+    std::optional<std::uint64_t> seed;  ///< none: seeded from the clock
+    bool noNoise = false;               ///< heading noise exactly zero
+    bool resume = false;                ///< no scene set-up: start from the table as stored
+    std::string trajectory;             ///< CSV output, none when empty
+    std::string save;                   ///< .per output of the final table, none when empty
+    bool showProgress = false;          ///< a progress bar on `err`
+};
+
+/// vandro-sim run: loads the scene, runs it and writes what was asked for.
+int RunCommand(const RunCommandOptions& options, std::ostream& err);
+
+/// vandro-sim dump: the table of a .per file as JSON on `out`.
+int DumpCommand(const std::string& scene, std::ostream& out, std::ostream& err);
+
+/// vandro-sim build: a .per file from scene JSON.
+int BuildCommand(const std::string& json, const std::string& output, std::ostream& err);
+
+/// vandro-sim new: a .per file holding the default scene.
+int NewCommand(const std::string& output, std::ostream& err);
+
+}  // namespace vandro

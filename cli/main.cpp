@@ -1,0 +1,101 @@
+// vandro-sim: runs Vandro scenes without a window. Argument parsing only; the commands
+// themselves are in commands.cpp.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+
+using vandro::RunCommandOptions;
+
+struct Arguments {
+    RunCommandOptions run;
+    std::uint64_t seed = 0;
+    std::string scene;   // dump
+    std::string json;    // build
+    std::string output;  // build, new
+};
+
+// A seed is a number of digits only that fits 64 bits: CLI11 would wrap "-5" into a huge
+// unsigned value and clamp one that is too big.
+CLI::Validator WholeNumber() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const char* end = text.data() + text.size();
+            const auto [last, error] = std::from_chars(text.data(), end, value);
+            if (!text.empty() && error == std::errc{} && last == end) return {};
+            return "expected a whole number from 0 to " +
+                   std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", not " + text;
+        },
+        "");
+}
+
+CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
+    CLI::App* run = app.add_subcommand("run", "Run a scene for a number of frames");
+    run->add_option("scene", args.run.scene, "Parameter file (.per) to run")->required();
+    run->add_option("--frames", args.run.frames, "Frames to step (0 steps none)")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()))
+        ->capture_default_str();
+    seedOption = run->add_option("--seed", args.seed,
+                                 "Seed of the random generator; the same seed gives the same run "
+                                 "(default: from the clock)")
+                     ->check(WholeNumber());
+    run->add_flag("--no-noise", args.run.noNoise, "No random heading noise");
+    run->add_flag("--resume", args.run.resume,
+                  "Start from the table as stored, without putting the persons at their start");
+    run->add_option("--trajectory", args.run.trajectory,
+                    "Write frame,person,x,y,heading of every Active person and frame to a CSV");
+    run->add_option("--save", args.run.save, "Write the final table to a parameter file");
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Runs Vandro scenes without a window.\n"
+        "Exit status: 0 success, 1 an output could not be written, 2 bad input.",
+        "vandro-sim"};
+    app.set_version_flag("--version", VANDRO_VERSION);
+    app.require_subcommand(1);
+
+    Arguments args;
+    CLI::Option* seedOption = nullptr;
+    CLI::App* run = AddRun(app, args, seedOption);
+
+    CLI::App* dump = app.add_subcommand("dump", "Print a parameter file's table as JSON");
+    dump->add_option("scene", args.scene, "Parameter file (.per)")->required();
+
+    CLI::App* build = app.add_subcommand("build", "Make a parameter file from scene JSON");
+    build->add_option("scene", args.json, "Scene JSON")->required();
+    build->add_option("-o,--output", args.output, "Parameter file to write")->required();
+
+    CLI::App* create = app.add_subcommand("new", "Write the default scene to a parameter file");
+    create->add_option("output", args.output, "Parameter file to write")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version end with status 0; every other parse failure is bad input.
+        const int status = app.exit(e);
+        return status == 0 ? vandro::kExitSuccess : vandro::kExitBadInput;
+    }
+
+    if (*run) {
+        if (*seedOption) args.run.seed = args.seed;
+        args.run.showProgress = ::isatty(STDERR_FILENO) == 1;
+        return vandro::RunCommand(args.run, std::cerr);
+    }
+    if (*dump) return vandro::DumpCommand(args.scene, std::cout, std::cerr);
+    if (*build) return vandro::BuildCommand(args.json, args.output, std::cerr);
+    return vandro::NewCommand(args.output, std::cerr);
+}

@@ -1,0 +1,169 @@
+#include "cli/scene_json.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "model/parameter_file.h"
+#include "model/record_fields.h"
+#include "tests/support/table_builders.h"
+
+namespace vandro {
+namespace {
+
+using testing::Bits;
+
+constexpr std::uint32_t kQuietNaN = 0x7FC00000u;
+
+std::vector<unsigned char> Encoded(const PersonTable& table) {
+    std::vector<unsigned char> bytes(kTableBytes);
+    EncodeTable(table, std::span<unsigned char, kTableBytes>(bytes.data(), kTableBytes));
+    return bytes;
+}
+
+// A table of random bytes whose NaNs are all the canonical quiet NaN, the one NaN that JSON's
+// "NaN" stands for.
+PersonTable RandomTableWithCanonicalNaNs(unsigned seed) {
+    std::mt19937 engine(seed);
+    std::vector<unsigned char> bytes(kTableBytes);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(engine());
+    PersonTable table{};
+    DecodeTable(std::span<const unsigned char, kTableBytes>(bytes.data(), kTableBytes), table);
+    for (int i = 0; i < kPersonCount; ++i) {
+        for (const RecordField& f : RecordFields()) {
+            if (f.kind == FieldKind::Real && std::isnan(GetReal(table[i], f))) {
+                SetRealBits(table[i], f, kQuietNaN);
+            }
+        }
+    }
+    return table;
+}
+
+TEST(SceneJson, DumpThenBuildGivesBackTheSameBytes) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const PersonTable table = RandomTableWithCanonicalNaNs(seed);
+        const PersonTable back = TableFromJsonText(TableToJsonText(table));
+        EXPECT_EQ(Encoded(back), Encoded(table)) << "seed " << seed;
+    }
+}
+
+TEST(SceneJson, WritesRealsAsShortSingleFloatsAndNonFiniteAsStrings) {
+    PersonRecord p{};
+    p.InitX = 0.1f;  // as a double 0.10000000149011612
+    p.InitY = -0.0f;
+    p.InitDir = std::numeric_limits<float>::denorm_min();
+    p.DestX = std::numeric_limits<float>::quiet_NaN();
+    p.DestY = std::numeric_limits<float>::infinity();
+    p.PosX = -std::numeric_limits<float>::infinity();
+    p.PosY = 16777216.0f;
+    p.Heading = std::numeric_limits<float>::max();
+    p.Activity = Activity::Unused;
+    p.Reserved[0] = 0x34;
+    p.Reserved[1] = 0x12;
+    const std::string text = PersonToJson(7, p).dump();
+    for (const char* expected :
+         {"{\"index\":7,\"InitX\":0.1,", "\"InitY\":-0.0,", "\"InitDir\":1e-45,",
+          "\"DestX\":\"NaN\",", "\"DestY\":\"Infinity\",", "\"PosX\":\"-Infinity\",",
+          "\"PosY\":1.6777216e+07,", "\"Heading\":3.4028235e+38}", "\"Activity\":-1,",
+          "\"Reserved\":4660,"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+    }
+}
+
+TEST(SceneJson, ListsEveryRecordOnALineOfItsOwn) {
+    const std::string text = TableToJsonText(testing::UnusedTable());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kPersonCount + 2);
+    EXPECT_NE(text.find("{\"index\":255,"), std::string::npos);
+}
+
+TEST(SceneJson, ClearsUnlistedRecordsAndZeroesMissingFields) {
+    const PersonTable built = TableFromJsonText(R"({"persons": [
+        {"index": 3, "InitX": 12.5, "SeekMode": 2, "SeekPerNum": -1, "Activity": 1,
+         "Reserved": 513, "Heading": "-Infinity"},
+        {"index": 0}]})");
+    PersonTable expected = testing::UnusedTable();
+    expected[0] = PersonRecord{};  // listed without fields: all zero, so Inactive
+    PersonRecord& p = expected[3];
+    p = PersonRecord{};
+    p.InitX = 12.5f;
+    p.SeekMode = SeekMode::SeekPerson;
+    p.SeekPerNum = -1;
+    p.Activity = Activity::Active;
+    p.Reserved[0] = 1;
+    p.Reserved[1] = 2;
+    p.Heading = -std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Encoded(built), Encoded(expected));
+}
+
+TEST(SceneJson, ReadsNumbersStraightIntoSingleFloats) {
+    // 0.1 and 16777217 are not floats; both must round once, to the nearest float.
+    const PersonTable table = TableFromJsonText(
+        R"({"persons": [{"index": 0, "InitX": 0.1, "InitY": 16777217, "InitDir": -0.0,
+            "DestX": 1e-45, "DestY": "NaN"}]})");
+    EXPECT_EQ(Bits(table[0].InitX), Bits(0.1f));
+    EXPECT_EQ(table[0].InitY, 16777216.0f);
+    EXPECT_EQ(Bits(table[0].InitDir), 0x80000000u);
+    EXPECT_EQ(Bits(table[0].DestX), 1u);
+    EXPECT_EQ(Bits(table[0].DestY), kQuietNaN);
+}
+
+struct BadScene {
+    const char* json;
+    const char* message;
+};
+
+TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
+    const BadScene cases[] = {
+        {R"([])", "expected an object with a \"persons\" array"},
+        {R"({"persons": {}})", "persons: expected an array"},
+        {R"({"people": []})", "people: unknown key"},
+        {R"({"persons": [1]})", "persons[0]: expected an object"},
+        {R"({"persons": [{"InitX": 1}]})", "persons[0].index: missing"},
+        {R"({"persons": [{"index": 256}]})", "persons[0].index: expected an integer from 0 to 255"},
+        {R"({"persons": [{"index": -1}]})", "persons[0].index: expected an integer from 0 to 255"},
+        {R"({"persons": [{"index": 1.5}]})", "persons[0].index: expected an integer from 0 to 255"},
+        {R"({"persons": [{"index": 2}, {"index": 2}]})",
+         "persons[1].index: person 2 is listed twice"},
+        {R"({"persons": [{"index": 0}, {"index": 1}, {"index": 2}, {"index": 3, "InitX": "x"}]})",
+         "persons[3].InitX: expected a number"},
+        {R"({"persons": [{"index": 0, "InitX": null}]})", "persons[0].InitX: expected a number"},
+        {R"({"persons": [{"index": 0, "SeekMode": 32768}]})",
+         "persons[0].SeekMode: expected an integer from -32768 to 32767"},
+        {R"({"persons": [{"index": 0, "Activity": 1.0}]})",
+         "persons[0].Activity: expected an integer from -32768 to 32767"},
+        {R"({"persons": [{"index": 0, "Reserved": 65536}]})",
+         "persons[0].Reserved: expected an integer from 0 to 65535"},
+        {R"({"persons": [{"index": 0, "SeekMode": 18446744073709551615}]})",
+         "persons[0].SeekMode: expected an integer from -32768 to 32767"},
+        {R"({"persons": [{"index": 0, "InitZ": 1}]})", "persons[0].InitZ: unknown field"},
+    };
+    for (const BadScene& c : cases) {
+        try {
+            TableFromJsonText(c.json);
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const SceneJsonError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.json;
+        }
+    }
+}
+
+TEST(SceneJson, ReportsTextThatIsNotJson) {
+    for (const char* text :
+         {"", "{\"persons\": [", "{\"persons\": [{\"index\": 0, \"InitX\": 1e39}]}"}) {
+        try {
+            TableFromJsonText(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const SceneJsonError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("not valid JSON: ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("[json.exception"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vandro

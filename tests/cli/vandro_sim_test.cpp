@@ -1,0 +1,183 @@
+// Runs the built vandro-sim as a user would: exit statuses, messages and files.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/parameter_file.h"
+
+namespace vandro {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+class VandroSimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vandro-sim-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // Runs vandro-sim in the test's folder, so that names are short and messages exact.
+    Outcome Sim(const std::string& arguments) const {
+        const std::string command = "cd '" + folder_.string() + "' && '" VANDRO_SIM_PATH "' " +
+                                    arguments + " >stdout.txt 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Text("stderr.txt")};
+    }
+
+    std::string Text(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+
+    fs::path folder_;
+};
+
+struct CommandCase {
+    const char* arguments;
+    int status;
+    const char* message;  ///< the start of what stderr must say; "" for nothing at all
+};
+
+TEST_F(VandroSimTest, ExitStatusesAndMessages) {
+    ASSERT_EQ(Sim("new scene.per").status, 0);
+    Write("short.per", std::string(100, 'x'));
+    Write("bad.json", R"({"persons": [{"index": 0}, {"index": 1}, {"index": 2},
+                                      {"index": 3, "InitX": true}]})");
+    fs::create_directory(folder_ / "folder");
+    const CommandCase cases[] = {
+        {"run scene.per --frames 5", 0, ""},
+        {"run scene.per --frames 0 --seed 7 --no-noise --resume", 0, ""},
+        {"--help", 0, ""},
+        {"run missing.per", 2, "missing.per: no such file\n"},
+        {"run short.per", 2, "short.per: not a parameter file (100 bytes, need 40960)\n"},
+        {"dump short.per", 2, "short.per: not a parameter file (100 bytes, need 40960)\n"},
+        {"run folder", 2, "folder: cannot be read\n"},
+        {"run scene.per --frames -3", 2, "--frames: "},
+        {"run scene.per --frames many", 2, "--frames: "},
+        {"run scene.per --seed -1", 2, "--seed: "},
+        {"run", 2, "scene is required"},
+        {"walk scene.per", 2, "A subcommand is required"},
+        {"", 2, "A subcommand is required"},
+        {"build bad.json -o out.per", 2, "bad.json: persons[3].InitX: expected a number\n"},
+        {"build missing.json -o out.per", 2, "missing.json: no such file\n"},
+        {"build folder -o out.per", 2, "folder: cannot be read\n"},
+        {"run scene.per --frames 1 --save folder", 1, "folder: cannot create the file\n"},
+        {"run scene.per --trajectory none/t.csv", 1, "none/t.csv: cannot create the file"},
+        {"new none/x.per", 1, "none/x.per: cannot create the file\n"},
+    };
+    for (const CommandCase& c : cases) {
+        const Outcome outcome = Sim(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
+        if (*c.message == '\0') {
+            EXPECT_EQ(outcome.err, "") << c.arguments;
+        } else {
+            EXPECT_NE(outcome.err.find(c.message), std::string::npos)
+                << c.arguments << " said: " << outcome.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "out.per"));
+}
+
+TEST_F(VandroSimTest, NewWritesTheDefaultScene) {
+    ASSERT_EQ(Sim("new default.per").status, 0);
+    PersonTable expected{};
+    DefaultScene(expected);
+    std::vector<unsigned char> bytes(kTableBytes);
+    EncodeTable(expected, std::span<unsigned char, kTableBytes>(bytes.data(), kTableBytes));
+    EXPECT_EQ(Text("default.per"), std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(VandroSimTest, ASeededRunGivesTheSameFilesEveryTime) {
+    Write("two.json", R"({"persons": [
+        {"index": 0, "InitX": -300, "DestX": 300, "DestProxR": 250, "DestProxG": 15,
+         "DestDirG": 100, "AvoidProxR": 100, "AvoidProxG": 60, "AvoidDirR": 100,
+         "AvoidDirG": 25, "SeekMode": 1, "Activity": 1},
+        {"index": 1, "Activity": 0},
+        {"index": 4, "InitX": 300, "InitDir": 3, "DestX": -300, "DestProxR": 250,
+         "DestProxG": 15, "DestDirG": 100, "SeekMode": 1, "Activity": 1}]})");
+    ASSERT_EQ(Sim("build two.json -o two.per").status, 0);
+    ASSERT_EQ(Sim("run two.per --frames 40 --seed 11 --trajectory a.csv --save a.per").status, 0);
+    ASSERT_EQ(Sim("run two.per --frames 40 --seed 11 --trajectory b.csv --save b.per").status, 0);
+    ASSERT_EQ(Sim("run two.per --frames 40 --seed 12 --trajectory c.csv").status, 0);
+    EXPECT_EQ(Text("a.csv"), Text("b.csv"));
+    EXPECT_EQ(Text("a.per"), Text("b.per"));
+    EXPECT_NE(Text("a.csv"), Text("c.csv"));
+
+    const std::vector<std::string> rows = Lines(Text("a.csv"));
+    ASSERT_EQ(rows.size(), 1u + 41 * 2);  // persons 0 and 4, frames 0 to 40
+    EXPECT_EQ(rows[0], "frame,person,x,y,heading");
+    EXPECT_EQ(rows[1], "0,0,-300,0,0");
+    EXPECT_EQ(rows[2], "0,4,300,0,3");
+    EXPECT_EQ(rows.back().rfind("40,4,", 0), 0u);
+}
+
+TEST_F(VandroSimTest, ResumeStartsFromTheStoredTable) {
+    ASSERT_EQ(Sim("new d.per").status, 0);
+    ASSERT_EQ(Sim("run d.per --frames 30 --seed 1 --save mid.per").status, 0);
+    ASSERT_EQ(Sim("run mid.per --frames 0 --resume --save resumed.per").status, 0);
+    ASSERT_EQ(Sim("run mid.per --frames 0 --save reset.per").status, 0);
+    EXPECT_EQ(Text("resumed.per"), Text("mid.per"));
+    EXPECT_NE(Text("reset.per"), Text("mid.per"));
+}
+
+TEST_F(VandroSimTest, WithoutNoiseTheDefaultSceneComesToRestNearItsDestination) {
+    ASSERT_EQ(Sim("new d.per").status, 0);
+    ASSERT_EQ(Sim("run d.per --frames 1500 --no-noise --seed 1 --trajectory a.csv").status, 0);
+    ASSERT_EQ(Sim("run d.per --frames 1500 --no-noise --seed 2 --trajectory b.csv").status, 0);
+    EXPECT_EQ(Text("a.csv"), Text("b.csv"));  // no noise and no obstacles: the seed is unused
+    const std::vector<std::string> rows = Lines(Text("a.csv"));
+    ASSERT_EQ(rows.size(), 1502u);
+    float x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(rows.back().c_str(), "1500,0,%f,%f,", &x, &y), 2) << rows.back();
+    EXPECT_NEAR(std::hypot(x - 450.0, y + 350.0), 2.0, 0.05);
+}
+
+TEST_F(VandroSimTest, DumpThenBuildGivesBackTheSameFile) {
+    // Odd bytes in every field but the reals' NaNs: those come back as the canonical one.
+    std::string bytes(kTableBytes, '\0');
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 37 % 251);
+    for (std::size_t k = 3; k < bytes.size(); k += 4) bytes[k] &= '\xFE';  // no NaN or infinity
+    bytes[kTableBytes - 1] = '\x7F';  // ... but one +infinity in the last Heading
+    bytes[kTableBytes - 2] = '\x80';
+    bytes[kTableBytes - 3] = bytes[kTableBytes - 4] = '\0';
+    Write("odd.per", bytes);
+    ASSERT_EQ(Sim("dump odd.per").status, 0);
+    fs::rename(folder_ / "stdout.txt", folder_ / "odd.json");
+    ASSERT_EQ(Sim("build odd.json -o back.per").status, 0);
+    EXPECT_EQ(Text("back.per"), bytes);
+    EXPECT_NE(Text("odd.json").find("\"Heading\":\"Infinity\"}\n]}"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vandro
