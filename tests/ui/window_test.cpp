@@ -1,0 +1,250 @@
+#include "ui/vandro_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "model/parameter_file.h"
+#include "tests/support/recording_reporter.h"
+#include "tests/support/scripted_file_chooser.h"
+#include "tests/support/table_builders.h"
+#include "tests/support/test_clock.h"
+#include "ui/editor/param_edit_panel.h"
+#include "ui/note_file.h"
+
+namespace vandro {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("vandro-window-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteNoteFile(folder, kHelpFileName, "help line\n");
+        WriteNoteFile(folder, kNotesFileName, "notes line\n");
+    }
+    void TearDown() override {
+        window.reset();
+        fs::remove_all(folder);
+    }
+
+    TFmVandro& Open(std::optional<std::string> firstFile = std::nullopt) {
+        window = std::make_unique<TFmVandro>(
+            state, WindowServices{chooser, errors, clock, folder, {}, std::move(firstFile)});
+        window->resize(1080, 840);
+        window->show();
+        return *window;
+    }
+
+    // One frame of the loop, a frame's time after the last.
+    void Frame() {
+        clock.Advance(kFrameNanoseconds);
+        window->Loop().FrameTick();
+    }
+
+    fs::path SceneFile(const std::string& name, int activePersons) {
+        PersonTable table = testing::UnusedTable();
+        for (int i = 0; i < activePersons; ++i) {
+            testing::PlaceWalker(table, i, static_cast<float>(-400 + 30 * i), 0, 0);
+        }
+        const fs::path path = folder / name;
+        EXPECT_EQ(WriteParameterFile(path, table), SaveStatus::Saved);
+        return path;
+    }
+
+    fs::path folder;
+    AppState state{RandomGenerator(5)};
+    testing::RecordingReporter errors;
+    testing::ScriptedFileChooser chooser;
+    testing::TestClock clock;
+    std::unique_ptr<TFmVandro> window;
+};
+
+TEST_F(WindowTest, StartsByAskingForAFileAndACancelGivesTheDefaultSceneStopped) {
+    TFmVandro& w = Open();
+    EXPECT_EQ(w.windowTitle(), "FmVandro");
+    EXPECT_TRUE(w.Memo1->isHidden());
+    EXPECT_TRUE(w.Memo2->isHidden());
+    EXPECT_TRUE(w.ParamEditPanel->isHidden());
+    EXPECT_EQ(w.Memo1->toPlainText(), "help line");
+
+    Frame();
+    ASSERT_EQ(chooser.openRequests.size(), 1u);
+    EXPECT_EQ(chooser.openRequests[0].filter, "Person Parameters|*.per");
+    EXPECT_EQ(chooser.openRequests[0].startFolder, fs::current_path().string());
+    EXPECT_TRUE(state.loadDone);
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_EQ(state.usedCount, 1);
+    EXPECT_EQ(state.table[0].PosX, -450.0f);
+    EXPECT_TRUE(w.Label4->text().isEmpty());
+    EXPECT_TRUE(errors.shown.empty());
+}
+
+TEST_F(WindowTest, TwoStateButtonsFlipTheirCaptions) {
+    TFmVandro& w = Open();
+    w.PauseToggle->click();
+    EXPECT_EQ(w.PauseToggle->text(), "CONTINUE");
+    EXPECT_TRUE(state.paused);
+    w.PauseToggle->click();
+    EXPECT_EQ(w.PauseToggle->text(), "PAUSE");
+    w.SetTrails->click();
+    EXPECT_EQ(w.SetTrails->text(), "Trails On");
+    EXPECT_TRUE(state.trailsOn);
+    w.SetTrails->click();
+    EXPECT_EQ(w.SetTrails->text(), "Trails Off");
+    EXPECT_NE(w.RunProg->toolTip().indexOf("R"), -1);  // the shortcut is shown
+}
+
+TEST_F(WindowTest, SaveParWritesTheTableMidRunAndResetsTheScene) {
+    TFmVandro& w = Open();
+    Frame();  // default scene
+    w.RunProg->click();
+    for (int f = 0; f < 5; ++f) Frame();
+    const float movedX = state.table[0].PosX;
+    ASSERT_GT(movedX, -450.0f);
+
+    chooser.saveAnswers.push_back((folder / "saved.b.per").string());
+    w.SaveData->click();
+    ASSERT_EQ(chooser.saveRequests.size(), 1u);
+    EXPECT_EQ(chooser.saveRequests[0].filter, "SaveFilter|*.per");
+    PersonTable saved{};
+    ASSERT_TRUE(ReadParameterFile(folder / "saved.per", saved).Loaded());
+    EXPECT_EQ(saved[0].PosX, movedX);              // the file holds the run as it stood
+    EXPECT_EQ(state.table[0].PosX, -450.0f);       // then the scene is set up again
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_NE(w.StatusText().indexOf("saved.per"), -1);
+}
+
+TEST_F(WindowTest, LoadSetsTheNameLabelAndACancelledLoadKeepsIt) {
+    TFmVandro& w = Open();
+    chooser.openAnswers.push_back(SceneFile("walkers.per", 3).string());
+    Frame();
+    EXPECT_EQ(w.Label4->text(), "WALKERS");
+    EXPECT_EQ(state.usedCount, 3);
+
+    w.NewFile->click();
+    Frame();  // the dialog is cancelled
+    EXPECT_EQ(chooser.openRequests.size(), 2u);
+    EXPECT_EQ(state.usedCount, 1);  // default scene
+    EXPECT_EQ(w.Label4->text(), "WALKERS");
+}
+
+TEST_F(WindowTest, FileFromTheCommandLineLoadsWithoutTheDialogOnce) {
+    TFmVandro& w = Open(SceneFile("queue.per", 2).string());
+    Frame();
+    EXPECT_TRUE(chooser.openRequests.empty());
+    EXPECT_EQ(w.Label4->text(), "QUEUE");
+    EXPECT_EQ(state.usedCount, 2);
+    w.NewFile->click();
+    Frame();
+    EXPECT_EQ(chooser.openRequests.size(), 1u);
+}
+
+TEST_F(WindowTest, TooShortFileIsReportedOnTheStatusLine) {
+    {
+        std::ofstream out(folder / "short.per", std::ios::binary);
+        out << std::string(100, 'x');
+    }
+    TFmVandro& w = Open((folder / "short.per").string());
+    Frame();
+    EXPECT_EQ(w.StatusText(),
+              "short.per is too short to be a parameter file (100 bytes); the default scene is "
+              "used");
+    EXPECT_EQ(state.usedCount, 1);
+}
+
+TEST_F(WindowTest, HidingTheHelpWritesItsTextAndResetsTheScene) {
+    TFmVandro& w = Open();
+    Frame();
+    w.RunProg->click();
+    Frame();
+    w.HelpButt->click();
+    EXPECT_FALSE(w.Memo1->isHidden());
+    w.Memo1->setPlainText("my own help");
+    w.HelpButt->click();
+    EXPECT_TRUE(w.Memo1->isHidden());
+    EXPECT_EQ(FileText(folder / "buttons.txt"), "my own help\n");
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_EQ(state.table[0].PosX, -450.0f);
+}
+
+TEST_F(WindowTest, UnwritableNoteFileShowsTheErrorAndStopsTheHandler) {
+    TFmVandro& w = Open();
+    Frame();
+    w.RunProg->click();
+    w.HelpButt->click();
+    fs::remove_all(folder);  // nowhere to write the help text to
+    w.HelpButt->click();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0], "Cannot create file buttons.txt.");
+    EXPECT_FALSE(state.helpShown);
+    EXPECT_FALSE(w.Memo1->isHidden());              // the handler stopped before hiding it
+    EXPECT_EQ(state.runState, RunState::Running);  // and before the scene set-up
+}
+
+TEST_F(WindowTest, MissingNoteFileAtStartUpLeavesTheMemoEmptyAndTheProgramAlive) {
+    fs::remove(folder / "buttons.txt");
+    TFmVandro& w = Open();
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(w.Memo2->toPlainText(), "notes line");
+    EXPECT_NE(w.StatusText().indexOf("buttons.txt not found"), -1);
+    EXPECT_TRUE(errors.shown.empty());
+    Frame();
+    EXPECT_EQ(chooser.openRequests.size(), 1u);  // the frame loop runs
+    w.HelpButt->click();
+    w.HelpButt->click();
+    EXPECT_TRUE(fs::exists(folder / "buttons.txt"));
+}
+
+TEST_F(WindowTest, OpeningAndClosingTheEditorResetsTheSceneAndWritesTheNotes) {
+    TFmVandro& w = Open();
+    Frame();
+    w.RunProg->click();
+    Frame();
+    w.EditParams->click();
+    EXPECT_EQ(w.EditParams->text(), "END EDIT");
+    EXPECT_FALSE(w.ParamEditPanel->isHidden());
+    EXPECT_FALSE(w.Memo2->isHidden());
+    EXPECT_EQ(state.runState, RunState::Running);  // editing does not stop a run
+    w.Memo2->setPlainText("edited notes");
+    w.EditParams->click();
+    EXPECT_EQ(w.EditParams->text(), "EDIT PAR");
+    EXPECT_TRUE(w.ParamEditPanel->isHidden());
+    EXPECT_TRUE(w.Memo2->isHidden());
+    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_EQ(state.table[0].PosX, -450.0f);
+    EXPECT_EQ(FileText(folder / "Editing.txt"), "edited notes\n");
+}
+
+TEST_F(WindowTest, RunClosesAnOpenEditorAsEndEditDoesAndRuns) {
+    TFmVandro& w = Open();
+    Frame();
+    w.EditParams->click();
+    w.RunProg->click();
+    EXPECT_FALSE(state.editMode);
+    EXPECT_TRUE(w.Memo2->isHidden());
+    EXPECT_TRUE(w.ParamEditPanel->isHidden());
+    EXPECT_EQ(w.EditParams->text(), "EDIT PAR");
+    EXPECT_EQ(state.runState, RunState::Running);
+    EXPECT_TRUE(fs::exists(folder / "Editing.txt"));
+}
+
+}  // namespace
+}  // namespace vandro

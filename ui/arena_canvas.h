@@ -1,0 +1,28 @@
+#pragma once
+// The window's client area: shows the arena's picture, and passes clicks and size changes on.
+
+#include <QWidget>
+#include <functional>
+
+class QImage;
+
+namespace vandro {
+
+class ArenaCanvas : public QWidget {
+public:
+    /// `picture` gives the arena's current picture, drawn at the client area's top left.
+    ArenaCanvas(std::function<const QImage&()> picture, QWidget* parent = nullptr);
+
+    std::function<void(QPoint)> clicked;  ///< a left click on the arena, in client pixels
+    std::function<void(QSize)> resized;   ///< the client area's new size
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::function<const QImage&()> picture_;
+};
+
+}  // namespace vandro

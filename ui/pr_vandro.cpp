@@ -1,0 +1,63 @@
+// The program entry: builds the process-wide state and the window, then runs the message loop
+// until EXIT PROG or the window is closed.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QScreen>
+#include <filesystem>
+
+#include "model/random_generator.h"
+#include "platform/error_report.h"
+#include "ui/qt_file_chooser.h"
+#include "ui/vandro_unit.h"
+#include "view/app_state.h"
+#include "view/frame_loop.h"
+
+namespace {
+
+// The help text installed with the program: share/vandro beside the folder of the executable,
+// which holds in the build tree as in an installed tree.
+std::filesystem::path ShippedHelpText() {
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("../share/vandro/buttons.txt"));
+    return std::filesystem::path(QDir::cleanPath(path).toStdString());
+}
+
+std::optional<std::string> FileFromCommandLine(const QApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Pedestrians steered by feedback loops."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A parameter file (.per) to open at start."),
+                                 QStringLiteral("[FILE.per]"));
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) return std::nullopt;
+    return QFileInfo(files.first()).absoluteFilePath().toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vandro"));
+    QApplication::setApplicationVersion(QStringLiteral(VANDRO_VERSION));
+
+    // The one table, flag set and generator of the process, seeded from the clock.
+    vandro::AppState state(vandro::RandomGenerator::FromClock());
+    vandro::MessageBoxReporter errors;
+    vandro::QtFileChooser chooser;
+    vandro::SteadyFrameClock clock;
+    vandro::WindowServices services{chooser, errors, clock, std::filesystem::current_path(),
+                                    ShippedHelpText(), FileFromCommandLine(app)};
+
+    vandro::TFmVandro window(state, std::move(services));
+    errors.SetParent(&window);
+    chooser.SetParent(&window);
+    // Sized to the screen first, for desktops whose window manager does not maximise.
+    window.setGeometry(window.screen()->availableGeometry());
+    window.showMaximized();
+    return QApplication::exec();
+}
