@@ -256,7 +256,8 @@ SaveStatus WriteParameterFile(const std::filesystem::path& path, const PersonTab
         ::unlink(temporary->path.c_str());
         return SaveStatus::CannotCreate;
     }
-    SyncFolder(temporary->path.parent_path());
+    const std::filesystem::path folder = temporary->path.parent_path();
+    SyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
     return SaveStatus::Saved;
 }
 
