@@ -12,7 +12,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end test runs the program in a real X server and looks at a screenshot.
-  packages+=(xvfb xauth x11-utils imagemagick)
+  packages+=(xvfb xauth x11-utils xdotool imagemagick)
 fi
 
 missing=()
