@@ -62,7 +62,7 @@ protected:
     fs::path SceneFile(const std::string& name, int activePersons) {
         PersonTable table = testing::UnusedTable();
         for (int i = 0; i < activePersons; ++i) {
-            testing::PlaceWalker(table, i, static_cast<float>(-400 + 30 * i), 0, 0);
+            testing::PlaceWalker(table, i, static_cast<float>(-400 + 100 * i), 0, 0);
         }
         const fs::path path = folder / name;
         EXPECT_EQ(WriteParameterFile(path, table), SaveStatus::Saved);
@@ -244,6 +244,34 @@ TEST_F(WindowTest, RunClosesAnOpenEditorAsEndEditDoesAndRuns) {
     EXPECT_EQ(w.EditParams->text(), "EDIT PAR");
     EXPECT_EQ(state.runState, RunState::Running);
     EXPECT_TRUE(fs::exists(folder / "Editing.txt"));
+}
+
+}  // namespace
+}  // namespace vandro
+
+namespace vandro {
+namespace {
+
+int DrawnPixels(const QImage& image) {
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 80; x < image.width(); ++x) drawn += image.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    return drawn;
+}
+
+TEST_F(WindowTest, OpeningTheEditorWhileRunningKeepsThePictureAndTheRun) {
+    TFmVandro& w = Open(SceneFile("three.per", 3).string());
+    Frame();
+    w.SetTrails->click();
+    w.RunProg->click();
+    for (int f = 0; f < 20; ++f) Frame();
+    const int before = DrawnPixels(w.View().Image());
+    const float x = state.table[0].PosX;
+    w.EditParams->click();
+    Frame();
+    EXPECT_GE(DrawnPixels(w.View().Image()), before);
+    EXPECT_GT(state.table[0].PosX, x);
 }
 
 }  // namespace
