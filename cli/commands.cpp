@@ -10,6 +10,7 @@
 #include "cli/progress_bar.h"
 #include "cli/scene_json.h"
 #include "cli/sim_run.h"
+#include "view/run_picture.h"
 #include "model/parameter_file.h"
 
 namespace vandro {
@@ -88,6 +89,10 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     }
 
     RandomGenerator random = MakeRunGenerator(options.seed, options.noNoise);
+    // The picture is drawn by running the scene again with a copy of the generator: the same
+    // draws give the same run, drawn as the window draws it.
+    const PersonTable sceneAsLoaded = table;
+    const RandomGenerator pictureRandom = random;
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
     RunScene(table, RunSettings{options.frames, options.resume}, random, nullptr,
@@ -101,6 +106,14 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
         csv.close();
         if (csv.fail()) {
             err << options.trajectory << ": cannot be written\n";
+            return kExitIoFailure;
+        }
+    }
+    if (!options.png.empty()) {
+        const RunPictureOptions picture{options.frames, QSize(options.pngWidth, options.pngHeight),
+                                        options.trails, options.resume};
+        if (!WriteRunPicture(sceneAsLoaded, pictureRandom, picture, options.png)) {
+            err << options.png << ": cannot write the picture\n";
             return kExitIoFailure;
         }
     }

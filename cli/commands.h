@@ -25,6 +25,10 @@ struct RunCommandOptions {
     std::string trajectory;             ///< CSV output, none when empty
     std::string save;                   ///< .per output of the final table, none when empty
     bool showProgress = false;          ///< a progress bar on `err`
+    std::string png;                    ///< a picture of the last frame, none when empty
+    int pngWidth = 1080;                ///< the picture's size in pixels, as a client area:
+    int pngHeight = 800;                ///< an 80-pixel margin, then the arena
+    bool trails = false;                ///< the picture shows the trails of the whole run
 };
 
 /// vandro-sim run: loads the scene, runs it and writes what was asked for.

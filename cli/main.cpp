@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "cli/commands.h"
 
@@ -18,6 +21,7 @@ using vandro::RunCommandOptions;
 
 struct Arguments {
     RunCommandOptions run;
+    std::string pictureSize;  // run --size WxH
     std::uint64_t seed = 0;
     std::string scene;   // dump
     std::string json;    // build
@@ -39,6 +43,33 @@ CLI::Validator WholeNumber() {
         "");
 }
 
+// A picture size "WxH": wider than the 80-pixel button column, at most 10000 pixels each way.
+std::optional<std::pair<int, int>> ParsePictureSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    int width = 0, height = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto w = std::from_chars(begin, begin + x, width);
+    const auto h = std::from_chars(begin + x + 1, end, height);
+    if (w.ec != std::errc{} || w.ptr != begin + x || h.ec != std::errc{} || h.ptr != end) {
+        return std::nullopt;
+    }
+    constexpr int kMaxPixels = 10000;
+    if (width <= 80 || height < 1 || width > kMaxPixels || height > kMaxPixels) return std::nullopt;
+    return std::pair{width, height};
+}
+
+CLI::Validator PictureSize() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            if (ParsePictureSize(text)) return {};
+            return "expected WIDTHxHEIGHT in pixels, width 81 to 10000, height 1 to 10000, not " +
+                   text;
+        },
+        "WxH");
+}
+
 CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     CLI::App* run = app.add_subcommand("run", "Run a scene for a number of frames");
     run->add_option("scene", args.run.scene, "Parameter file (.per) to run")->required();
@@ -55,6 +86,11 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     run->add_option("--trajectory", args.run.trajectory,
                     "Write frame,person,x,y,heading of every Active person and frame to a CSV");
     run->add_option("--save", args.run.save, "Write the final table to a parameter file");
+    run->add_option("--png", args.run.png,
+                    "Write a picture of the last frame, drawn as the window draws it");
+    run->add_option("--size", args.pictureSize, "Size of the picture (default 1080x800)")
+        ->check(PictureSize());
+    run->add_flag("--trails", args.run.trails, "The picture shows the trails of the whole run");
     return run;
 }
 
@@ -92,6 +128,9 @@ int main(int argc, char** argv) {
 
     if (*run) {
         if (*seedOption) args.run.seed = args.seed;
+        if (const auto size = ParsePictureSize(args.pictureSize)) {
+            std::tie(args.run.pngWidth, args.run.pngHeight) = *size;
+        }
         args.run.showProgress = ::isatty(STDERR_FILENO) == 1;
         return vandro::RunCommand(args.run, std::cerr);
     }

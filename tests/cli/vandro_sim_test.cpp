@@ -88,6 +88,9 @@ TEST_F(VandroSimTest, ExitStatusesAndMessages) {
         {"run scene.per --frames 1 --save folder", 1, "folder: cannot create the file\n"},
         {"run scene.per --trajectory none/t.csv", 1, "none/t.csv: cannot create the file"},
         {"new none/x.per", 1, "none/x.per: cannot create the file\n"},
+        {"run scene.per --png p.png --size 80x600", 2, "--size: "},
+        {"run scene.per --png p.png --size 800", 2, "--size: "},
+        {"run scene.per --frames 1 --png none/p.png", 1, "none/p.png: cannot write the picture\n"},
     };
     for (const CommandCase& c : cases) {
         const Outcome outcome = Sim(c.arguments);
@@ -109,6 +112,26 @@ TEST_F(VandroSimTest, NewWritesTheDefaultScene) {
     std::vector<unsigned char> bytes(kTableBytes);
     EncodeTable(expected, std::span<unsigned char, kTableBytes>(bytes.data(), kTableBytes));
     EXPECT_EQ(Text("default.per"), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(VandroSimTest, PngIsAPictureOfTheRunAtTheGivenSize) {
+    ASSERT_EQ(Sim("new scene.per").status, 0);
+    ASSERT_EQ(Sim("run scene.per --frames 40 --seed 3 --png run.png --size 600x400 --trails").status,
+              0);
+    const std::string png = Text("run.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // The size stands big-endian in the header chunk.
+    const auto word = [&](std::size_t at) {
+        return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 |
+               (unsigned char)png[at + 2] << 8 | (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(word(16), 600);
+    EXPECT_EQ(word(20), 400);
+    ASSERT_EQ(Sim("run scene.per --frames 40 --seed 3 --png again.png --size 600x400 --trails")
+                  .status,
+              0);
+    EXPECT_EQ(Text("again.png"), png);  // a seeded picture is repeatable
 }
 
 std::vector<std::string> Lines(const std::string& text) {
