@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/arrow_button.h"
 #include "platform/error_report.h"
 #include "platform/integer_text.h"
 
@@ -22,23 +23,14 @@ std::int64_t ClampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
     return std::clamp(value, low, high);
 }
 
-QToolButton* MakeArrow(Qt::ArrowType direction, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setArrowType(direction);
-    button->setAutoRepeat(true);
-    // The edit keeps the focus while the arrows are clicked, as with the keyboard's arrows.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 }  // namespace
 
 SpinEdit::SpinEdit(ErrorReporter& reporter, QWidget* parent)
     : QWidget(parent),
       reporter_(reporter),
       editor_(new QLineEdit(QStringLiteral("0"), this)),
-      upButton_(MakeArrow(Qt::UpArrow, this)),
-      downButton_(MakeArrow(Qt::DownArrow, this)) {
+      upButton_(MakeArrowButton(Qt::UpArrow, this)),
+      downButton_(MakeArrowButton(Qt::DownArrow, this)) {
     setFocusProxy(editor_);
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textChanged, this, [this] {

@@ -3,26 +3,16 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "platform/arrow_button.h"
 #include "platform/error_report.h"
 
 namespace vandro {
-namespace {
-
-QToolButton* MakeArrow(Qt::ArrowType direction, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setArrowType(direction);
-    button->setAutoRepeat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-}  // namespace
 
 UpDown::UpDown(ErrorReporter& reporter, QWidget* parent)
     : QWidget(parent),
       reporter_(reporter),
-      upButton_(MakeArrow(Qt::UpArrow, this)),
-      downButton_(MakeArrow(Qt::DownArrow, this)) {
+      upButton_(MakeArrowButton(Qt::UpArrow, this)),
+      downButton_(MakeArrowButton(Qt::DownArrow, this)) {
     connect(upButton_, &QToolButton::clicked, this, [this] { Click(+1); });
     connect(downButton_, &QToolButton::clicked, this, [this] { Click(-1); });
 }

@@ -15,7 +15,7 @@
 
 #include "platform/spin_edit.h"
 #include "platform/up_down.h"
-#include "tests/platform/recording_reporter.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/table_builders.h"
 #include "ui/editor/row_label_image.h"
 

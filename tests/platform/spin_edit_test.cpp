@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/recording_reporter.h"
+#include "tests/support/recording_reporter.h"
 
 namespace vandro {
 namespace {

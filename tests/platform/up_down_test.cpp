@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/platform/recording_reporter.h"
+#include "tests/support/recording_reporter.h"
 
 namespace vandro {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// An error reporter for tests: keeps the texts instead of showing a message box.
+// An error reporter for tests: keeps the texts it was asked to show, as they were raised.
 
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@ namespace vandro::testing {
 
 class RecordingReporter : public ErrorReporter {
 public:
-    void ShowError(const std::string& text) override { shown.push_back(WithFullStop(text)); }
+    void ShowError(const std::string& text) override { shown.push_back(text); }
     std::vector<std::string> shown;
 };
 

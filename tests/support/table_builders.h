@@ -20,20 +20,13 @@ inline PersonTable UnusedTable() {
 /// pedestrian's loop parameters and its destination at (destX, destY).
 inline PersonRecord& PlaceWalker(PersonTable& table, int i, float x, float y, float heading,
                                  float destX = 450.0f, float destY = -350.0f) {
+    PersonTable pattern{};
+    DefaultScene(pattern);
     PersonRecord& p = table[i];
-    p = PersonRecord{};
+    p = pattern[0];
     p.InitX = p.PosX = x;
     p.InitY = p.PosY = y;
     p.InitDir = p.Heading = heading;
-    p.AvoidProx.R = 100.0f;
-    p.AvoidProx.G = 60.0f;
-    p.AvoidDir.R = 100.0f;
-    p.AvoidDir.G = 25.0f;
-    p.DestProx.R = 250.0f;
-    p.DestProx.G = 15.0f;
-    p.DestDir.G = 100.0f;
-    p.SeekMode = SeekMode::SeekDestination;
-    p.Activity = Activity::Active;
     p.DestX = destX;
     p.DestY = destY;
     return p;

@@ -193,7 +193,7 @@ TEST_F(WindowTest, UnwritableNoteFileShowsTheErrorAndStopsTheHandler) {
     fs::remove_all(folder);  // nowhere to write the help text to
     w.HelpButt->click();
     ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_EQ(errors.shown[0], "Cannot create file buttons.txt.");
+    EXPECT_EQ(errors.shown[0], "Cannot create file buttons.txt");
     EXPECT_FALSE(state.helpShown);
     EXPECT_FALSE(w.Memo1->isHidden());              // the handler stopped before hiding it
     EXPECT_EQ(state.runState, RunState::Running);  // and before the scene set-up
