@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "tests/support/scripted_file_chooser.h"
 #include "tests/support/table_builders.h"
 #include "tests/support/test_clock.h"
+#include "platform/spin_edit.h"
+#include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/note_file.h"
 
@@ -272,6 +275,29 @@ TEST_F(WindowTest, OpeningTheEditorWhileRunningKeepsThePictureAndTheRun) {
     Frame();
     EXPECT_GE(DrawnPixels(w.View().Image()), before);
     EXPECT_GT(state.table[0].PosX, x);
+}
+
+}  // namespace
+}  // namespace vandro
+
+namespace vandro {
+namespace {
+
+TEST_F(WindowTest, ClickOnAPersonInTheArenaSelectsItInTheOpenEditor) {
+    TFmVandro& w = Open(SceneFile("three.per", 3).string());
+    Frame();
+    w.RunProg->click();
+    Frame();
+    const QPoint person2 = w.View().CachedPoint(2);
+    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier, person2 + QPoint(3, -2));
+    EXPECT_EQ(state.currentPerson, 0);  // the editor is closed: a click selects nobody
+
+    w.EditParams->click();
+    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier, person2 + QPoint(3, -2));
+    EXPECT_EQ(state.currentPerson, 2);
+    EXPECT_EQ(w.ParamEditPanel->SetPersonNum->Text(), "2");
+    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier, QPoint(1000, 790));  // nobody there
+    EXPECT_EQ(state.currentPerson, 2);
 }
 
 }  // namespace
