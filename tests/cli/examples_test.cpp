@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -26,20 +27,38 @@ double DistanceToDestination(const PersonRecord& p) {
 
 constexpr std::uint64_t kSeeds[] = {1, 2, 3};
 
+// The world part of the arena the window shows.
+constexpr double kArenaHalfWidth = 500.0;
+constexpr double kArenaHalfHeight = 400.0;
+
+bool InsideArena(const PersonRecord& p) {
+    return std::fabs(p.PosX) <= kArenaHalfWidth && std::fabs(p.PosY) <= kArenaHalfHeight;
+}
+
 TEST(Examples, TheQueueFilesBehindItsLeaderWithin300Frames) {
     for (std::uint64_t seed : kSeeds) {
         PersonTable table = Example("queue");
         RandomGenerator random(seed);
-        RunScene(table, RunSettings{300, false}, random, nullptr, {});
+        int timesOutside = 0;  // person-frames outside the arena
+        RunScene(table, RunSettings{300, false}, random, nullptr,
+                 [&](int, const PersonTable& state) {
+                     for (int i = 0; i <= 15; ++i) timesOutside += InsideArena(state[i]) ? 0 : 1;
+                 });
+        EXPECT_EQ(timesOutside, 0) << "seed " << seed;
         // Every follower walks close behind the one it follows, and the queue has left the
-        // crowd it started in: the leader is well on its way.
+        // crowd it started in: the leader is well on its way, and the persons stand in their
+        // order along the way to its destination, which the crowd at the start does not.
+        const PersonRecord& leader = table[0];
         for (int i = 1; i <= 15; ++i) {
             const double gap =
                 Distance(table[i].PosX, table[i].PosY, table[i - 1].PosX, table[i - 1].PosY);
             EXPECT_GT(gap, 15.0) << "person " << i << " seed " << seed;
             EXPECT_LT(gap, 80.0) << "person " << i << " seed " << seed;
+            EXPECT_GT(Distance(table[i].PosX, table[i].PosY, leader.DestX, leader.DestY),
+                      Distance(table[i - 1].PosX, table[i - 1].PosY, leader.DestX, leader.DestY))
+                << "person " << i << " is ahead of the one it follows, seed " << seed;
         }
-        EXPECT_LT(DistanceToDestination(table[0]), 400.0) << "seed " << seed;
+        EXPECT_LT(DistanceToDestination(leader), 400.0) << "seed " << seed;
     }
 }
 
@@ -48,9 +67,11 @@ TEST(Examples, TheCrossingGroupsPassEachOtherAndArrive) {
         PersonTable table = Example("crossing");
         RandomGenerator random(seed);
         double closest = 1e9;
+        int timesOutside = 0;  // person-frames outside the arena
         RunScene(table, RunSettings{350, false}, random, nullptr,
                  [&](int, const PersonTable& state) {
                      for (int a = 0; a < 16; ++a) {
+                         timesOutside += InsideArena(state[a]) ? 0 : 1;
                          for (int b = a + 1; b < 16; ++b) {
                              closest = std::min(closest, Distance(state[a].PosX, state[a].PosY,
                                                                   state[b].PosX, state[b].PosY));
@@ -61,6 +82,7 @@ TEST(Examples, TheCrossingGroupsPassEachOtherAndArrive) {
             EXPECT_LT(DistanceToDestination(table[i]), 15.0) << "person " << i << " seed " << seed;
         }
         EXPECT_GT(closest, 2.0 * 5) << "two persons overlapped, seed " << seed;
+        EXPECT_EQ(timesOutside, 0) << "seed " << seed;
     }
 }
 
