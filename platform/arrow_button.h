@@ -8,8 +8,8 @@ class QWidget;
 
 namespace vandro {
 
-/// An auto-repeating arrow button that never takes the focus: the box beside it keeps it while
-/// the arrows are clicked, as with the keyboard's arrows.
+/// An auto-repeating arrow button that takes no focus of its own: the control it belongs to
+/// takes the focus when it is pressed.
 QToolButton* MakeArrowButton(Qt::ArrowType direction, QWidget* parent);
 
 }  // namespace vandro

@@ -37,6 +37,12 @@ SpinEdit::SpinEdit(ErrorReporter& reporter, QWidget* parent)
         if (settingText_) return;
         RunGuarded(reporter_, [this] { RunChangeHandler(); });
     });
+    // A press on an arrow takes the focus into this box, so that a box left holding a value
+    // outside its range is limited before this one steps.
+    for (QToolButton* arrow : {upButton_, downButton_}) {
+        connect(arrow, &QToolButton::pressed, this,
+                [this] { editor_->setFocus(Qt::MouseFocusReason); });
+    }
     connect(upButton_, &QToolButton::clicked, this,
             [this] { RunGuarded(reporter_, [this] { StepUp(); }); });
     connect(downButton_, &QToolButton::clicked, this,

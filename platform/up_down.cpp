@@ -13,6 +13,12 @@ UpDown::UpDown(ErrorReporter& reporter, QWidget* parent)
       reporter_(reporter),
       upButton_(MakeArrowButton(Qt::UpArrow, this)),
       downButton_(MakeArrowButton(Qt::DownArrow, this)) {
+    // A click takes the focus, so that a spin box left holding a value outside its range is
+    // limited before the up-down's handler runs.
+    setFocusPolicy(Qt::ClickFocus);
+    for (QToolButton* arrow : {upButton_, downButton_}) {
+        connect(arrow, &QToolButton::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+    }
     connect(upButton_, &QToolButton::clicked, this, [this] { Click(+1); });
     connect(downButton_, &QToolButton::clicked, this, [this] { Click(-1); });
 }

@@ -93,6 +93,7 @@ TFmVandro::~TFmVandro() = default;
 void TFmVandro::BuildControls() {
     Canvas = new ArenaCanvas([this]() -> const QImage& { return view_->Image(); }, this);
     Canvas->setAutoFillBackground(false);
+    Canvas->setFocusPolicy(Qt::ClickFocus);  // a click on the arena leaves the box typed in
     Canvas->clicked = [this](QPoint pixel) { ArenaClicked(pixel); };
     Canvas->resized = [this](QSize size) { view_->Resize(size); };
     setCentralWidget(Canvas);
@@ -136,7 +137,6 @@ QPushButton* TFmVandro::AddButton(const char* caption, QRect place, const char* 
                                   void (TFmVandro::*handler)()) {
     auto* button = new QPushButton(QString::fromUtf8(caption), Canvas);
     button->setGeometry(place);
-    button->setFocusPolicy(Qt::NoFocus);  // Space belongs to PAUSE, not to the last button clicked
     const QKeySequence shortcut(QString::fromUtf8(keys));
     button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(),
                                                      shortcut.toString(QKeySequence::NativeText)));
@@ -147,6 +147,10 @@ QPushButton* TFmVandro::AddButton(const char* caption, QRect place, const char* 
 }
 
 void TFmVandro::Guarded(void (TFmVandro::*handler)()) {
+    // A command leaves the box being typed in, as a click elsewhere does, so that the box
+    // limits its value before the command saves or runs the scene. Keyboard shortcuts reach
+    // here without moving the focus.
+    Canvas->setFocus(Qt::ShortcutFocusReason);
     RunGuarded(services_.errors, [this, handler] { (this->*handler)(); });
 }
 

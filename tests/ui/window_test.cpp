@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -298,6 +300,64 @@ TEST_F(WindowTest, ClickOnAPersonInTheArenaSelectsItInTheOpenEditor) {
     EXPECT_EQ(w.ParamEditPanel->SetPersonNum->Text(), "2");
     QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier, QPoint(1000, 790));  // nobody there
     EXPECT_EQ(state.currentPerson, 2);
+}
+
+}  // namespace
+}  // namespace vandro
+
+namespace vandro {
+namespace {
+
+// Replaces the text of a box as a user typing would.
+void TypeInto(SpinEdit& box, const QString& text) {
+    box.Editor()->setFocus(Qt::MouseFocusReason);
+    box.Editor()->selectAll();
+    QTest::keyClicks(box.Editor(), text);
+}
+
+TEST_F(WindowTest, ValueTypedOutsideItsRangeIsLimitedBeforeACommandOrAnotherBox) {
+    TFmVandro& w = Open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    Frame();
+    w.EditParams->click();
+    vandro::ParamEditPanel& panel = *w.ParamEditPanel;
+
+    TypeInto(*panel.SpinEdits[0], "-9999");
+    EXPECT_EQ(state.table[0].InitX, -9999.0f);  // as typed, while typing
+    QTest::mouseClick(panel.SpinEdits[1]->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(state.table[0].InitX, -500.0f);
+    EXPECT_EQ(state.table[0].InitY, 105.0f);
+
+    TypeInto(*panel.SpinEdits[1], "7777");
+    chooser.saveAnswers.push_back((folder / "limited.per").string());
+    QTest::mouseClick(w.SaveData, Qt::LeftButton);
+    PersonTable saved{};
+    ASSERT_TRUE(ReadParameterFile(folder / "limited.per", saved).Loaded());
+    EXPECT_EQ(saved[0].InitY, 500.0f);
+
+    TypeInto(*panel.SpinEdits[2], "999");
+    QTest::keyClick(&w, Qt::Key_R);  // RUN by its key: the box is left first
+    EXPECT_EQ(state.table[0].InitDir, static_cast<float>(180 * 0.017453292519943295));
+    EXPECT_EQ(state.runState, RunState::Running);
+}
+
+}  // namespace
+}  // namespace vandro
+
+namespace vandro {
+namespace {
+
+TEST_F(WindowTest, SpaceTogglesPauseEvenWhenAnotherButtonHasTheFocus) {
+    TFmVandro& w = Open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    Frame();
+    w.RunProg->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(&w, Qt::Key_Space);
+    EXPECT_TRUE(state.paused);
+    EXPECT_EQ(w.PauseToggle->text(), "CONTINUE");
+    EXPECT_EQ(state.runState, RunState::Stopped);  // RUN was not pressed
 }
 
 }  // namespace
