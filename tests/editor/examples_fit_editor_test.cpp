@@ -1,0 +1,38 @@
+// The shipped example scenes hold only values the editor can show: looking at a person of an
+// example in the editor must not change the scene.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+
+#include "model/parameter_file.h"
+#include "ui/editor/editor_rows.h"
+
+namespace vandro {
+namespace {
+
+TEST(ExampleScenes, ShowingAnyPersonInTheEditorChangesNothing) {
+    for (const char* scene : {"queue", "crossing", "obstacles"}) {
+        PersonTable table{};
+        const std::string path = std::string(VANDRO_BUILT_EXAMPLES) + "/" + scene + ".per";
+        ASSERT_TRUE(ReadParameterFile(path, table).Loaded()) << path;
+        for (int i = 0; i < kPersonCount; ++i) {
+            const PersonRecord& p = table[i];
+            if (p.Activity == Activity::Unused) continue;
+            for (const EditorRow& row : kEditorRows) {
+                if (!row.HasSpinEdit()) continue;
+                PersonRecord shown = p;
+                StoreValue(row, shown, ShownValue(row, p));
+                const bool same = row.IsRealField()
+                                      ? std::bit_cast<std::uint32_t>(RealField(row, shown)) ==
+                                            std::bit_cast<std::uint32_t>(RealField(row, p))
+                                      : shown.*row.integer == p.*row.integer;
+                EXPECT_TRUE(same) << scene << " person " << i << " row " << row.label;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vandro
