@@ -300,8 +300,10 @@ TEST_F(ParamEditPanelTest, SelectorOutsideTheTableAddressesNoRecordUntilBackInRa
         TypeInto(*panel.SetPersonNum, typed);
         EXPECT_EQ(state.currentPerson, std::atoi(typed));
         Box(1).Editor()->setText("7");        // pasted without taking the focus
-        Click(panel.SeekUpDown->UpButton());  // the arrows take no focus
-        Click(panel.ActInact->DownButton());
+        // The up-downs' handlers with the selector still out of range (a click on them
+        // would first leave the selector and limit it).
+        panel.SeekUpDownClick();
+        panel.ActInactClick();
         panel.ClearAllClick();  // clears nothing, then limits the selector into range
         EXPECT_TRUE(TableIs(before)) << typed;
         state.table = before;
