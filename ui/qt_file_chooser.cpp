@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStringList>
 
 namespace vandro {
@@ -37,6 +38,15 @@ std::optional<std::string> QtFileChooser::ChooseOpen(const FileDialogRequest& re
 std::optional<std::string> QtFileChooser::ChooseSave(const FileDialogRequest& request) {
     return Chosen(QFileDialog::getSaveFileName(parent_, QString(), StartPath(request),
                                                QtFilter(request.filter)));
+}
+
+bool QtFileChooser::ConfirmReplace(const std::string& path) {
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    return QMessageBox::question(parent_, QString(),
+                                 QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(name),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace vandro

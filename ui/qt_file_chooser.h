@@ -17,6 +17,7 @@ public:
 
     std::optional<std::string> ChooseOpen(const FileDialogRequest& request) override;
     std::optional<std::string> ChooseSave(const FileDialogRequest& request) override;
+    bool ConfirmReplace(const std::string& path) override;
 
 private:
     QWidget* parent_;

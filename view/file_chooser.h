@@ -23,9 +23,12 @@ public:
     /// The full path of the file picked, or nothing when the user cancels. The file need not
     /// exist and is not asked about.
     virtual std::optional<std::string> ChooseOpen(const FileDialogRequest& request) = 0;
-    /// The full path to save to, or nothing when the user cancels; an existing file is replaced
-    /// without asking.
+    /// The full path to save to, or nothing when the user cancels. The dialog asks before it
+    /// returns the name of a file that exists.
     virtual std::optional<std::string> ChooseSave(const FileDialogRequest& request) = 0;
+    /// Asks whether the existing file `path` may be replaced; for a save whose file name the
+    /// program changed after the dialog.
+    virtual bool ConfirmReplace(const std::string& path) = 0;
 };
 
 }  // namespace vandro

@@ -8,7 +8,10 @@
 namespace vandro {
 
 std::string DialogStartFolder() {
-    const std::filesystem::path folder = std::filesystem::current_path();
+    // A working folder that was removed has no path: the dialog then starts where it likes.
+    std::error_code gone;
+    const std::filesystem::path folder = std::filesystem::current_path(gone);
+    if (gone) return {};
     std::string text = folder.string();
     const std::size_t rootLength = folder.root_path().string().size();
     while (text.size() > rootLength && text.back() == std::filesystem::path::preferred_separator) {
@@ -45,11 +48,21 @@ LoadReport ParameterSteps::LoadParameters() {
     return report;
 }
 
+// The dialog confirmed replacing the name that was picked; the name actually written to may
+// differ ("scene" and "scene.bak" are saved as scene.per), and an existing file under it is
+// only replaced when the user agrees. Declining counts as a cancelled dialog.
+bool ParameterSteps::ConfirmedSaveName(const std::string& picked) {
+    const std::string name = NormaliseParameterName(picked);
+    std::error_code error;
+    if (name == picked || !std::filesystem::exists(name, error)) return true;
+    return chooser_.ConfirmReplace(name);
+}
+
 SaveReport ParameterSteps::SaveParameters(ArenaView& view, QSize clientSize) {
     SaveReport report;
     const std::optional<std::string> picked =
         chooser_.ChooseSave({DialogStartFolder(), kSaveParameterFilter, fileName_});
-    if (picked) {
+    if (picked && ConfirmedSaveName(*picked)) {
         report.chosen = true;
         fileName_ = NormaliseParameterName(*picked);
         report.fileName = fileName_;

@@ -64,6 +64,7 @@ public:
 
 private:
     std::optional<std::string> ChooseFileToLoad();
+    bool ConfirmedSaveName(const std::string& picked);
 
     AppState& state_;
     FileChooser& chooser_;

@@ -19,6 +19,9 @@ public:
     /// What each dialog was asked, in order.
     std::vector<FileDialogRequest> openRequests;
     std::vector<FileDialogRequest> saveRequests;
+    /// Answers to ConfirmReplace in order; no (keep the file) once the script runs out.
+    std::deque<bool> replaceAnswers;
+    std::vector<std::string> replaceQuestions;
     /// Runs while a dialog is up, as the event loop of a modal dialog would run timers.
     std::function<void()> whileShown;
 
@@ -27,6 +30,14 @@ public:
     }
     std::optional<std::string> ChooseSave(const FileDialogRequest& request) override {
         return Answer(request, saveRequests, saveAnswers);
+    }
+
+    bool ConfirmReplace(const std::string& path) override {
+        replaceQuestions.push_back(path);
+        if (replaceAnswers.empty()) return false;
+        const bool answer = replaceAnswers.front();
+        replaceAnswers.pop_front();
+        return answer;
     }
 
 private:

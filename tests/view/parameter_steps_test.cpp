@@ -235,6 +235,33 @@ TEST_F(ParameterStepsTest, CancelledOrImpossibleSaveStillSetsTheSceneUp) {
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+TEST_F(ParameterStepsTest, ExistingFileUnderTheChangedNameIsReplacedOnlyWhenConfirmed) {
+    const PersonTable old = SaveScene("scene.per");
+    PlaceWalker(state.table, 3, 1.0f, 2.0f, 0.0f);
+    const PersonTable next = state.table;
+    // The dialog confirmed nothing for "scene.bak", which is saved as scene.per.
+    chooser.saveAnswers = {PathIn("scene.bak"), PathIn("scene.bak"), PathIn("scene.per")};
+    chooser.replaceAnswers = {false, true};
+
+    state.runState = RunState::Running;
+    const SaveReport declined = steps.SaveParameters(view, QSize(900, 600));
+    EXPECT_FALSE(declined.chosen);
+    EXPECT_FALSE(declined.status.has_value());
+    EXPECT_EQ(state.runState, RunState::Stopped);  // set up again, as after a cancel
+    PersonTable onDisk{};
+    ASSERT_TRUE(ReadParameterFile(PathIn("scene.per"), onDisk).Loaded());
+    EXPECT_TRUE(SameBytes(onDisk, old));
+
+    state.table = next;
+    EXPECT_EQ(steps.SaveParameters(view, QSize(900, 600)).status, SaveStatus::Saved);
+    EXPECT_EQ(chooser.replaceQuestions, (std::vector<std::string>{PathIn("scene.per"),
+                                                                  PathIn("scene.per")}));
+    // The name the dialog itself confirmed is not asked about again.
+    state.table = next;
+    EXPECT_EQ(steps.SaveParameters(view, QSize(900, 600)).status, SaveStatus::Saved);
+    EXPECT_EQ(chooser.replaceQuestions.size(), 2u);
+}
+
 // Holds the size of files this process may write below one parameter file, so that a save
 // fails in the middle of its write, as on a full disk.
 class FileSizeLimit {
