@@ -151,6 +151,8 @@ void TFmVandro::Guarded(void (TFmVandro::*handler)()) {
     // limits its value before the command saves or runs the scene. Keyboard shortcuts reach
     // here without moving the focus.
     Canvas->setFocus(Qt::ShortcutFocusReason);
+    // No frame runs inside a dialog or a message box the command shows.
+    const FrameLoop::Hold hold(*loop_);
     RunGuarded(services_.errors, [this, handler] { (this->*handler)(); });
 }
 

@@ -46,6 +46,11 @@ void FrameLoop::StartFrameLoop() {
 
 void FrameLoop::FrameTick() {
     if (inFrame_) return;
+    if (holds_ > 0) {
+        // Looked at again a frame's time later, so that a dialog's loop is not kept busy.
+        timer_.start(static_cast<int>(kFrameNanoseconds / 1'000'000));
+        return;
+    }
     std::int64_t now = clock_.NowNanoseconds();
     if (now < nextFrameDue_) {
         if (nextFrameDue_ - now > kLastWaitNanoseconds) {

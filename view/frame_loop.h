@@ -87,6 +87,20 @@ public:
     /// Called by RUN before anything else; the window closes the editor there if it is open.
     std::function<void()> closeEditor;
 
+    /// While a hold lives, frames do nothing. A window command that shows a dialog or a
+    /// message box runs the event loop inside it, and the run stands still meanwhile, as it
+    /// does under the load dialog.
+    class Hold {
+    public:
+        explicit Hold(FrameLoop& loop) : loop_(loop) { ++loop_.holds_; }
+        ~Hold() { --loop_.holds_; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        FrameLoop& loop_;
+    };
+
     /// The timer that paces the frames; exposed for tests of the pacing.
     const QTimer& PacingTimer() const { return timer_; }
 
@@ -106,6 +120,7 @@ private:
     QTimer timer_;
     std::int64_t nextFrameDue_ = 0;  ///< clock time before which no frame starts
     bool inFrame_ = false;
+    int holds_ = 0;  ///< Hold objects alive
 };
 
 }  // namespace vandro

@@ -126,7 +126,9 @@ TEST_F(WindowTest, SaveParWritesTheTableMidRunAndResetsTheScene) {
     ASSERT_GT(movedX, -450.0f);
 
     chooser.saveAnswers.push_back((folder / "saved.b.per").string());
+    chooser.whileShown = [this] { Frame(); };  // the timer fires inside the dialog's loop
     w.SaveData->click();
+    chooser.whileShown = nullptr;
     ASSERT_EQ(chooser.saveRequests.size(), 1u);
     EXPECT_EQ(chooser.saveRequests[0].filter, "SaveFilter|*.per");
     PersonTable saved{};

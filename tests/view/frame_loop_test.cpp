@@ -117,6 +117,19 @@ TEST_F(FrameLoopTest, RunStepsEveryFrameAndRunAgainPutsThePersonsBack) {
     EXPECT_EQ(view.CachedPoint(0), QPoint(130, 300));
 }
 
+TEST_F(FrameLoopTest, NoFrameRunsWhileAWindowCommandHoldsTheLoop) {
+    StartUp();
+    loop.RunCommand();
+    {
+        const FrameLoop::Hold hold(loop);  // a save dialog or a message box is up
+        for (int f = 0; f < 3; ++f) NextFrame();
+        EXPECT_TRUE(PersonZeroAtStart());
+        EXPECT_TRUE(loop.PacingTimer().isActive());  // looked at again later
+    }
+    NextFrame();
+    EXPECT_FALSE(PersonZeroAtStart());
+}
+
 TEST_F(FrameLoopTest, PauseBeforeRunSetsTheSceneUpButNothingMovesUntilContinue) {
     StartUp();
     EXPECT_EQ(loop.PauseCaption(), "PAUSE");
