@@ -198,7 +198,7 @@ void TFmVandro::WriteMemo(QPlainTextEdit* memo, const char* fileName) {
 }
 
 void TFmVandro::TableLoaded(const LoadReport& report) {
-    if (!report.nameLabel.empty()) {
+    if (report.result.Loaded()) {  // a file not loaded leaves the label as it was
         Label4->setFont(NameLabelFont(font(), logicalDpiY()));
         Label4->setText(QString::fromStdString(report.nameLabel));
     }

@@ -330,6 +330,10 @@ TEST_F(ParamEditPanelTest, SelectingAPersonFromTheArenaShowsIt) {
     EXPECT_EQ(panel.SetPersonNum->Text(), "2");
     EXPECT_EQ(state.currentPerson, 2);
     EXPECT_EQ(Box(2).Text(), "-30");
+    // Selecting the person already shown shows it again: a box typed into shows the record.
+    Box(2).Editor()->setText("abc");
+    panel.SelectPerson(2);
+    EXPECT_EQ(Box(2).Text(), "-30");
 }
 
 // The copy set-up driven through its controls, as the user does.

@@ -207,7 +207,12 @@ void ParamEditPanel::ShowPerson(int i) {
     ActInact->SetPosition(person.Activity + 1);
 }
 
-void ParamEditPanel::SelectPerson(int i) { SetPersonNum->SetValue(i); }
+void ParamEditPanel::SelectPerson(int i) {
+    SetPersonNum->SetValue(i);
+    // The selector runs ShowPerson only when its text changed; a click on the person already
+    // selected shows it again all the same.
+    ShowPerson(state_.currentPerson);
+}
 
 void ParamEditPanel::SetPersonNumChange() {
     if (!SetPersonNum->HasIntegerText()) return;
