@@ -10,7 +10,9 @@
 #include <optional>
 #include <random>
 
+#include "model/file_descriptor.h"
 #include "model/record_fields.h"
+#include "model/replace_file.h"
 
 namespace vandro {
 namespace {
@@ -55,28 +57,6 @@ void SetFieldBits(PersonRecord& record, const RecordField& field, std::uint32_t 
     }
 }
 
-// Closes a descriptor when it goes out of scope; Close() reports the close's own failure.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    /// Closes now; returns 0 or the errno of a failed close.
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
-
 // Reads exactly bytes.size() bytes; false when the file ends early or a read fails.
 bool ReadFully(int fd, std::span<unsigned char> bytes) {
     std::size_t done = 0;
@@ -87,92 +67,6 @@ bool ReadFully(int fd, std::span<unsigned char> bytes) {
         done += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-[[noreturn]] void ThrowFileError(int errorNumber) {
-    throw ParameterFileError(FileErrorText(errorNumber));
-}
-
-void WriteFully(int fd, std::span<const unsigned char> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ThrowFileError(errno);
-        // A write that takes nothing without an error: fewer bytes than the block went out.
-        if (n == 0) ThrowFileError(ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// A file of its own beside the target, named so that two saves, or a stale file of an
-// interrupted save, do not clash: the name is drawn at random and created exclusively.
-struct TemporaryFile {
-    std::filesystem::path path;
-    int fd;
-};
-
-std::optional<TemporaryFile> CreateTemporaryBeside(const std::filesystem::path& target) {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device entropy;
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::mt19937_64 draw(entropy() ^ static_cast<std::uint64_t>(ticks) ^
-                         (static_cast<std::uint64_t>(::getpid()) << 32));
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
-    constexpr int kAttempts = 64;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name = ".vandro-save-";
-        for (int k = 0; k < 10; ++k) name += kLetters[letter(draw)];
-        std::filesystem::path candidate = target.parent_path() / name;
-        // 0666 lets the umask decide, as for any new file of the user's.
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return TemporaryFile{std::move(candidate), fd};
-        if (errno != EEXIST) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// Where the save goes: a symbolic link is followed, so that the file it points to is
-// replaced rather than the link itself.
-std::filesystem::path SaveTarget(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_symlink(path, error)) {
-        std::filesystem::path resolved = std::filesystem::canonical(path, error);
-        if (!error) return resolved;
-    }
-    return path;
-}
-
-// The permission bits to give the new file when it replaces an existing one; nullopt for a
-// new target. Sets `creatable` false when the target may not be written at all.
-std::optional<mode_t> ExistingTargetMode(const std::filesystem::path& target, bool& creatable) {
-    creatable = true;
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        creatable = errno == ENOENT;
-        return std::nullopt;
-    }
-    // Never replace a folder, a device or a pipe by a file; and an existing file that may not
-    // be written is not overwritten by going round it through its folder.
-    if (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        creatable = false;
-        return std::nullopt;
-    }
-    return info.st_mode & 07777;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    // Makes the rename itself durable; a folder that cannot be synced changes nothing.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid()) ::fsync(dir.Get());
-}
-
-// Writes, syncs and closes the temporary file; throws ParameterFileError on a failure.
-void FillTemporary(FileDescriptor& file, const TableBytes& bytes) {
-    WriteFully(file.Get(), bytes);
-    if (::fsync(file.Get()) != 0) ThrowFileError(errno);
-    if (const int error = file.Close(); error != 0) ThrowFileError(error);
 }
 
 // Where the file-name part of a path begins: after its last "/".
@@ -225,40 +119,16 @@ LoadResult ReadParameterFile(const std::filesystem::path& path, PersonTable& tab
     return {LoadStatus::Loaded, size};
 }
 
-LoadResult LoadTableOrDefaultScene(const std::filesystem::path& path, PersonTable& table) {
-    const LoadResult result = ReadParameterFile(path, table);
-    if (!result.Loaded()) DefaultScene(table);
-    return result;
-}
-
 SaveStatus WriteParameterFile(const std::filesystem::path& path, const PersonTable& table) {
-    const std::filesystem::path target = SaveTarget(path);
-    if (target.filename().empty()) return SaveStatus::CannotCreate;
-    bool creatable = true;
-    const std::optional<mode_t> oldMode = ExistingTargetMode(target, creatable);
-    if (!creatable) return SaveStatus::CannotCreate;
-
-    std::optional<TemporaryFile> temporary = CreateTemporaryBeside(target);
-    if (!temporary) return SaveStatus::CannotCreate;
-    FileDescriptor file(temporary->fd);
-    if (oldMode) ::fchmod(file.Get(), *oldMode);  // best effort: the bits are a courtesy
-
     TableBytes bytes;
     EncodeTable(table, bytes);
     try {
-        FillTemporary(file, bytes);
-    } catch (const ParameterFileError&) {
-        ::unlink(temporary->path.c_str());
-        throw;
+        return ReplaceFileContents(path, bytes) == ReplaceStatus::Replaced
+                   ? SaveStatus::Saved
+                   : SaveStatus::CannotCreate;
+    } catch (const FileWriteError& e) {
+        throw ParameterFileError(FileErrorText(e.ErrorNumber()));
     }
-    // Only a complete, synced file replaces the target; until here the old file is untouched.
-    if (::rename(temporary->path.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary->path.c_str());
-        return SaveStatus::CannotCreate;
-    }
-    const std::filesystem::path folder = temporary->path.parent_path();
-    SyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
-    return SaveStatus::Saved;
 }
 
 std::string FileErrorText(int errorNumber) {

@@ -36,11 +36,6 @@ struct LoadResult {
 /// when the result is Loaded. A file longer than 40960 bytes loads its first 40960 bytes.
 LoadResult ReadParameterFile(const std::filesystem::path& path, PersonTable& table);
 
-/// The model's part of the load step: reads the file into the table or, when it does not load,
-/// makes the default scene. The caller then brings the editor to person 0, counts the used
-/// persons and marks the load done.
-LoadResult LoadTableOrDefaultScene(const std::filesystem::path& path, PersonTable& table);
-
 /// A failure while writing or closing a parameter file that was created. Its text is the one the
 /// user sees: "Disk full", "File access denied", "File not found", "Invalid filename",
 /// "Too many open files" or "I/O error N".

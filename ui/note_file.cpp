@@ -1,12 +1,11 @@
 #include "ui/note_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "model/replace_file.h"
 
 namespace vandro {
 namespace {
@@ -19,18 +18,6 @@ std::string WithoutCarriageReturns(const std::string& text) {
         out += text[k];
     }
     return out;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) return false;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -55,31 +42,16 @@ std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
 
 void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
                    const std::string& text) {
-    const std::filesystem::path target = folder / name;
-    std::error_code ec;
-    // A note file the user made read-only stays as it is.
-    if (std::filesystem::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
-        throw std::runtime_error("Cannot create file " + name);
-    }
-    std::string temp = (folder / ("." + name + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw std::runtime_error("Cannot create file " + name);
-
     std::string lines = text;
     if (!lines.empty() && lines.back() != '\n') lines += '\n';  // every line ends in a line end
-    const bool written = WriteAll(fd, lines) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    // An existing note file keeps its permission bits; a new one gets the usual 0644.
-    const auto perms = std::filesystem::exists(target, ec)
-                           ? std::filesystem::status(target, ec).permissions()
-                           : std::filesystem::perms(0644);
-    if (written && closed) {
-        std::filesystem::permissions(temp, perms, ec);
-        if (!std::filesystem::is_directory(target, ec) && ::rename(temp.c_str(), target.c_str()) == 0) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(lines.data());
+    try {
+        if (ReplaceFileContents(folder / name, {bytes, lines.size()}) == ReplaceStatus::Replaced) {
             return;
         }
+    } catch (const FileWriteError&) {
+        // reported below with the note file's own text
     }
-    ::unlink(temp.c_str());
     throw std::runtime_error("Cannot create file " + name);
 }
 

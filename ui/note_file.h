@@ -8,13 +8,14 @@
 
 namespace vandro {
 
-/// Reads a note file's lines, joined by "\n" (CR LF line ends are read too). Returns nothing when the file does not
+/// Reads a note file's lines as bytes, joined by "\n" (CR LF line ends are read too). Returns nothing when the file does not
 /// exist; throws std::runtime_error "Cannot open file NAME" when it exists but cannot be read.
 std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
                                         const std::string& name);
 
-/// Writes a note file's text through a temporary file and a rename, so a failed write never
-/// leaves a half-written file. Throws std::runtime_error "Cannot create file NAME" on failure.
+/// Writes a note file's lines through a temporary file and a rename, so a failed write never
+/// leaves a half-written file; a read-only note file is not replaced. Throws
+/// std::runtime_error "Cannot create file NAME" on failure.
 void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
                    const std::string& text);
 

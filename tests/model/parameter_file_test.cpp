@@ -391,20 +391,6 @@ TEST(FileErrorText, NamesTheCommonFailures) {
     for (const auto& [error, text] : cases) EXPECT_EQ(FileErrorText(error), text) << error;
 }
 
-TEST_F(ParameterFileTest, TheLoadStepFallsBackToTheDefaultScene) {
-    PersonTable table = UnusualTable();
-    const LoadResult result = LoadTableOrDefaultScene(PathOf("none.per"), table);
-    EXPECT_EQ(result.status, LoadStatus::Missing);
-    EXPECT_EQ(table[0].DestX, 450.0f);
-    EXPECT_EQ(table[0].Activity, Activity::Active);
-    EXPECT_EQ(CountUsed(table), 1);
-
-    const PersonTable stored = UnusualTable();
-    ASSERT_EQ(WriteParameterFile(PathOf("stored.per"), stored), SaveStatus::Saved);
-    EXPECT_TRUE(LoadTableOrDefaultScene(PathOf("stored.per"), table).Loaded());
-    EXPECT_EQ(MemoryBytes(table), MemoryBytes(stored));
-}
-
 // --- Names -----------------------------------------------------------------------------------
 
 struct NameCase {

@@ -1,0 +1,38 @@
+#pragma once
+// Replacing a file's contents safely: the bytes go to a temporary file beside the target, which
+// is renamed over the target only after a complete, synced write. Until then the old file is
+// untouched, so a failed write (a full disk, an I/O error) never leaves half a file.
+
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace vandro {
+
+/// A write, sync or close that failed after the temporary file was created.
+class FileWriteError : public std::runtime_error {
+public:
+    explicit FileWriteError(int errorNumber)
+        : std::runtime_error("write failed, error " + std::to_string(errorNumber)),
+          errorNumber_(errorNumber) {}
+    int ErrorNumber() const { return errorNumber_; }  ///< the errno of the failure
+
+private:
+    int errorNumber_;
+};
+
+enum class ReplaceStatus {
+    Replaced,
+    CannotCreate,  ///< nothing written: the folder, or the target itself, may not be written
+};
+
+/// Writes `bytes` as the whole contents of `path`. A symbolic link is followed; an existing
+/// file keeps its permission bits, a new one gets the user's usual ones (the umask's). A
+/// target that is not a regular file, or an existing file that may not be written, is not
+/// replaced. Throws FileWriteError when the write fails after the temporary file was created;
+/// the temporary file is removed then.
+ReplaceStatus ReplaceFileContents(const std::filesystem::path& path,
+                                  std::span<const unsigned char> bytes);
+
+}  // namespace vandro
