@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStringDecoder>
 
 #include "model/parameter_file.h"
 #include "platform/error_report.h"
@@ -43,6 +44,21 @@ QFont NameLabelFont(const QFont& base, int logicalDpi) {
         if (QFontMetrics(font).height() <= cellHeight) break;
     }
     return font;
+}
+
+// A note file is shown as UTF-8 when it is valid UTF-8, and otherwise as Latin-1, so that an
+// old file in a one-byte code page comes back byte for byte when it is written again.
+QString DecodeNote(const std::string& bytes, bool& latin1) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    latin1 = utf8.hasError();
+    if (!latin1) return text;
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string EncodeNote(const QString& text, bool latin1) {
+    const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+    return bytes.toStdString();
 }
 
 QString LoadStatusText(const LoadReport& report) {
@@ -181,7 +197,7 @@ void TFmVandro::LoadNotes() {
                     text = ReadNoteFile(fallback.parent_path(), fallback.filename().string());
                 }
             }
-            memo->setPlainText(QString::fromStdString(text.value_or("")));
+            memo->setPlainText(DecodeNote(text.value_or(""), latin1Notes_[memo]));
         });
     };
     load(Memo1, kHelpFileName, services_.shippedHelp);
@@ -194,7 +210,8 @@ void TFmVandro::LoadNotes() {
 }
 
 void TFmVandro::WriteMemo(QPlainTextEdit* memo, const char* fileName) {
-    WriteNoteFile(services_.notesFolder, fileName, memo->toPlainText().toStdString());
+    WriteNoteFile(services_.notesFolder, fileName,
+                  EncodeNote(memo->toPlainText(), latin1Notes_[memo]));
 }
 
 void TFmVandro::TableLoaded(const LoadReport& report) {

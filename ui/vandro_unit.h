@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ArenaView> view_;
     std::unique_ptr<ParameterSteps> steps_;
     std::unique_ptr<FrameLoop> loop_;
+    std::map<const QPlainTextEdit*, bool> latin1Notes_;  ///< memos whose file is not UTF-8
 };
 
 }  // namespace vandro

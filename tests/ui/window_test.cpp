@@ -364,3 +364,23 @@ TEST_F(WindowTest, SpaceTogglesPauseEvenWhenAnotherButtonHasTheFocus) {
 
 }  // namespace
 }  // namespace vandro
+
+namespace vandro {
+namespace {
+
+TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
+    const std::string latin1 = "Gr\xfc\xdf" "e \xe0 tous\nsecond line\n";  // not UTF-8
+    {
+        std::ofstream out(folder / "Editing.txt", std::ios::binary);
+        out << latin1;
+    }
+    TFmVandro& w = Open();
+    EXPECT_EQ(w.Memo2->toPlainText(), QString::fromLatin1("Gr\xfc\xdf" "e \xe0 tous\nsecond line"));
+    Frame();
+    w.EditParams->click();
+    w.EditParams->click();  // END EDIT writes the notes back
+    EXPECT_EQ(FileText(folder / "Editing.txt"), latin1);
+}
+
+}  // namespace
+}  // namespace vandro
