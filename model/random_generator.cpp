@@ -5,8 +5,18 @@
 
 namespace vandro {
 
+namespace {
+
+// Both halves of a 64-bit seed count: different seeds give different runs.
+std::mt19937 SeededEngine(std::uint64_t seed) {
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
+    return std::mt19937(sequence);
+}
+
+}  // namespace
+
 RandomGenerator::RandomGenerator(std::uint64_t seed, HeadingNoise noise)
-    : engine_(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32))), noise_(noise) {}
+    : engine_(SeededEngine(seed)), noise_(noise) {}
 
 RandomGenerator RandomGenerator::FromClock() {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();

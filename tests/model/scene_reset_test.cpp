@@ -49,6 +49,9 @@ TEST(RandomGenerator, DrawsStayInTheirRangesAndNoiseOffGivesOneHalf) {
         const double u = random.UniformReal();
         EXPECT_TRUE(u >= 0.0 && u < 1.0);
     }
+    RandomGenerator other(3 + (std::uint64_t{1} << 32));  // the high half of a seed counts
+    RandomGenerator same(3);
+    EXPECT_NE(other.Below(1 << 30), same.Below(1 << 30));
     RandomGenerator quiet(3, RandomGenerator::HeadingNoise::Off);
     EXPECT_EQ(quiet.UniformReal(), 0.5);
 }
