@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/steer_step.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/scripted_file_chooser.h"
 #include "tests/support/test_clock.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 using testing::ScriptedFileChooser;
 using testing::TestClock;
-
-class RecordingReporter : public ErrorReporter {
-public:
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
 
 class HookedListener : public LoadListener {
 public:
@@ -61,7 +56,7 @@ protected:
     ParameterSteps steps{state, chooser, listener};
     ArenaView view{state};
     TestClock clock;
-    RecordingReporter reporter;
+    testing::RecordingReporter reporter;
     int repaints = 0;
     FrameLoop loop{state,
                    view,
@@ -96,7 +91,7 @@ TEST_F(FrameLoopTest, StartUpOpensTheLoadDialogOnTheFirstFrameAndThenIdles) {
     EXPECT_EQ(chooser.openRequests.size(), 1u);
     EXPECT_TRUE(PersonZeroAtStart());
     EXPECT_EQ(repaints, 1) << "idle frames change nothing";
-    EXPECT_TRUE(reporter.errors.empty());
+    EXPECT_TRUE(reporter.shown.empty());
 }
 
 TEST_F(FrameLoopTest, RunStepsEveryFrameAndRunAgainPutsThePersonsBack) {
@@ -273,15 +268,15 @@ TEST_F(FrameLoopTest, AnErrorInAFrameIsReportedAndTheLoopGoesOn) {
         throw std::runtime_error("Cannot open file \"Editing.txt\"");
     };
     StartUp();
-    ASSERT_EQ(reporter.errors.size(), 1u);
-    EXPECT_EQ(reporter.errors[0], "Cannot open file \"Editing.txt\"");
+    ASSERT_EQ(reporter.shown.size(), 1u);
+    EXPECT_EQ(reporter.shown[0], "Cannot open file \"Editing.txt\"");
     EXPECT_FALSE(state.loadDone) << "the frame's remaining steps did not run";
     EXPECT_TRUE(loop.PacingTimer().isActive());
 
     NextFrame();
     EXPECT_EQ(chooser.openRequests.size(), 2u);
     EXPECT_TRUE(state.loadDone);
-    EXPECT_EQ(reporter.errors.size(), 1u);
+    EXPECT_EQ(reporter.shown.size(), 1u);
 }
 
 // Runs the event loop until `done` holds or a generous deadline passes.
@@ -301,7 +296,7 @@ TEST(FrameLoopTimer, DrivesTheFramesFromTheEventLoop) {
     ParameterSteps steps{state, chooser, listener};
     ArenaView view{state};
     SteadyFrameClock clock;
-    RecordingReporter reporter;
+    testing::RecordingReporter reporter;
     int repaints = 0;
     FrameLoop loop{
         state, view, steps, clock, reporter, [] { return QSize(400, 300); }, [&] { ++repaints; }};
