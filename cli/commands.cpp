@@ -89,13 +89,19 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     }
 
     RandomGenerator random = MakeRunGenerator(options.seed, options.noNoise);
-    // The picture is drawn by running the scene again with a copy of the generator: the same
-    // draws give the same run, drawn as the window draws it.
-    const PersonTable sceneAsLoaded = table;
-    const RandomGenerator pictureRandom = random;
+    // With a picture the run steps the picture's copy of the table and generator, drawn as the
+    // window draws it; the picture has set the scene up already.
+    std::optional<RunPicture> picture;
+    if (!options.png.empty()) {
+        picture.emplace(table, random,
+                        RunPictureOptions{QSize(options.pngWidth, options.pngHeight),
+                                          options.trails, options.resume});
+    }
+    PersonTable& running = picture ? picture->Table() : table;
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
-    RunScene(table, RunSettings{options.frames, options.resume}, random, nullptr,
+    RunScene(running, RunSettings{options.frames, options.resume || picture.has_value()},
+             picture ? picture->Random() : random, picture ? &picture->Observer() : nullptr,
              [&](int frame, const PersonTable& state) {
                  if (trajectory) trajectory->WriteFrame(frame, state);
                  if (progress) progress->Update(frame);
@@ -109,15 +115,11 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
             return kExitIoFailure;
         }
     }
-    if (!options.png.empty()) {
-        const RunPictureOptions picture{options.frames, QSize(options.pngWidth, options.pngHeight),
-                                        options.trails, options.resume};
-        if (!WriteRunPicture(sceneAsLoaded, pictureRandom, picture, options.png)) {
-            err << options.png << ": cannot write the picture\n";
-            return kExitIoFailure;
-        }
+    if (picture && !picture->WritePng(options.png)) {
+        err << options.png << ": cannot write the picture\n";
+        return kExitIoFailure;
     }
-    if (!options.save.empty()) return SaveTable(options.save, table, err);
+    if (!options.save.empty()) return SaveTable(options.save, running, err);
     return kExitSuccess;
 }
 

@@ -1,35 +1,34 @@
 #include "view/run_picture.h"
 
-#include <memory>
-
-#include "model/steer_step.h"
 #include "view/app_state.h"
 #include "view/arena_view.h"
 
 namespace vandro {
 
-QImage RenderRun(const PersonTable& table, RandomGenerator random,
-                 const RunPictureOptions& options) {
-    auto state = std::make_unique<AppState>(random);
-    state->table = table;
-    state->usedCount = CountUsed(state->table);
-    state->trailsOn = options.trailsOn;
-    ArenaView view(*state);
+RunPicture::RunPicture(const PersonTable& table, RandomGenerator random,
+                       const RunPictureOptions& options)
+    : state_(std::make_unique<AppState>(random)), view_(std::make_unique<ArenaView>(*state_)) {
+    state_->table = table;
+    state_->trailsOn = options.trailsOn;
     if (options.resume) {
-        view.SceneAsStored(options.size);
+        view_->SceneAsStored(options.size);
     } else {
-        view.SceneSetUp(options.size);
+        view_->SceneSetUp(options.size);  // Active persons to their start, obstacles scattered
     }
-    for (int frame = 0; frame < options.frames; ++frame) {
-        SteerStep(state->table, state->usedCount, state->random, &view);
-    }
-    return view.Image();
 }
 
-bool WriteRunPicture(const PersonTable& table, RandomGenerator random,
-                     const RunPictureOptions& options, const std::string& pngPath) {
-    const QImage image = RenderRun(table, random, options);
-    return image.save(QString::fromStdString(pngPath), "PNG");
+RunPicture::~RunPicture() = default;
+
+PersonTable& RunPicture::Table() { return state_->table; }
+
+RandomGenerator& RunPicture::Random() { return state_->random; }
+
+StepObserver& RunPicture::Observer() { return *view_; }
+
+const QImage& RunPicture::Image() const { return view_->Image(); }
+
+bool RunPicture::WritePng(const std::string& path) const {
+    return view_->Image().save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace vandro

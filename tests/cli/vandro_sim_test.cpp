@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <QImage>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "model/parameter_file.h"
+#include "view/arena_view.h"
 
 namespace vandro {
 namespace {
@@ -132,6 +134,17 @@ TEST_F(VandroSimTest, PngIsAPictureOfTheRunAtTheGivenSize) {
                   .status,
               0);
     EXPECT_EQ(Text("again.png"), png);  // a seeded picture is repeatable
+
+    // The picture shows the same run as the one saved.
+    ASSERT_EQ(Sim("run scene.per --frames 40 --seed 3 --png end.png --size 600x400 --save end.per")
+                  .status,
+              0);
+    PersonTable end{};
+    ASSERT_TRUE(ReadParameterFile(folder_ / "end.per", end).Loaded());
+    const QImage picture(QString::fromStdString((folder_ / "end.png").string()));
+    const QPoint walker = ScreenPoint(MapArena(600, 400), end[0].PosX, end[0].PosY);
+    EXPECT_EQ(picture.pixelColor(walker + QPoint(5, 0)), QColor(255, 0, 0));
+    EXPECT_EQ(picture.pixelColor(walker), QColor(255, 255, 255));
 }
 
 std::vector<std::string> Lines(const std::string& text) {

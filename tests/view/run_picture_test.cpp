@@ -39,6 +39,17 @@ PersonTable ModelRun(PersonTable table, RandomGenerator random, int frames, bool
     return table;
 }
 
+// The picture of a run of `frames` steps, stepped as the runner steps it.
+QImage Render(const PersonTable& table, RandomGenerator random, int frames,
+              const RunPictureOptions& options = {}) {
+    RunPicture picture(table, random, options);
+    const std::int32_t used = CountUsed(picture.Table());
+    for (int f = 0; f < frames; ++f) {
+        SteerStep(picture.Table(), used, picture.Random(), &picture.Observer());
+    }
+    return picture.Image();
+}
+
 int CountColour(const QImage& image, const QColor& colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -47,16 +58,16 @@ int CountColour(const QImage& image, const QColor& colour) {
     return count;
 }
 
-TEST(RenderRun, NeedsNoApplicationObject) {
+TEST(RunPicture, NeedsNoApplicationObject) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    const QImage image = RenderRun(WalkerAndObstacle(), Quiet(), {.frames = 2});
+    const QImage image = Render(WalkerAndObstacle(), Quiet(), 2);
     EXPECT_EQ(image.size(), QSize(1080, 800));
 }
 
-TEST(RenderRun, DrawsTheLastFrameWhereTheModelRunEnds) {
+TEST(RunPicture, DrawsTheLastFrameWhereTheModelRunEnds) {
     const PersonTable table = WalkerAndObstacle();
     const PersonTable end = ModelRun(table, Quiet(), 40, false);
-    const QImage image = RenderRun(table, Quiet(), {.frames = 40});
+    const QImage image = Render(table, Quiet(), 40);
 
     const ArenaMapping mapping = MapArena(1080, 800);
     const QPoint walker = ScreenPoint(mapping, end[0].PosX, end[0].PosY);
@@ -67,29 +78,29 @@ TEST(RenderRun, DrawsTheLastFrameWhereTheModelRunEnds) {
     EXPECT_EQ(image.pixelColor(QPoint(40, 400)), kWindowGrey);
 }
 
-TEST(RenderRun, ZeroFramesShowsTheSetUpSceneWithoutItsActivePersons) {
+TEST(RunPicture, ZeroFramesShowsTheSetUpSceneWithoutItsActivePersons) {
     PersonTable table = UnusedTable();
     PlaceWalker(table, 0, 0.0f, 0.0f, 0.0f);
-    const QImage image = RenderRun(table, Quiet(), {.frames = 0, .size = QSize(500, 300)});
+    const QImage image = Render(table, Quiet(), 0, {.size = QSize(500, 300)});
     ASSERT_EQ(image.size(), QSize(500, 300));
     EXPECT_EQ(CountColour(image, kWhite), 420 * 300);
 }
 
-TEST(RenderRun, TrailsMarkThePathWalked) {
+TEST(RunPicture, TrailsMarkThePathWalked) {
     const PersonTable table = WalkerAndObstacle();
-    const int plain = CountColour(RenderRun(table, Quiet(), {.frames = 60}), kRed);
+    const int plain = CountColour(Render(table, Quiet(), 60), kRed);
     const int trailed =
-        CountColour(RenderRun(table, Quiet(), {.frames = 60, .trailsOn = true}), kRed);
+        CountColour(Render(table, Quiet(), 60, {.trailsOn = true}), kRed);
     EXPECT_GT(trailed, plain + 60);
 }
 
-TEST(RenderRun, ResumeStartsFromTheTableAsStored) {
+TEST(RunPicture, ResumeStartsFromTheTableAsStored) {
     PersonTable table = WalkerAndObstacle();
     table[0].PosX = 200.0f;  // stored mid-run, far from its start
     table[0].PosY = -200.0f;
     table[1].PosX = table[1].InitX = 250.0f;
     const PersonTable end = ModelRun(table, Quiet(), 3, true);
-    const QImage image = RenderRun(table, Quiet(), {.frames = 3, .resume = true});
+    const QImage image = Render(table, Quiet(), 3, {.resume = true});
 
     const ArenaMapping mapping = MapArena(1080, 800);
     EXPECT_EQ(image.pixelColor(ScreenPoint(mapping, end[0].PosX, end[0].PosY) + QPoint(5, 0)),
@@ -98,21 +109,19 @@ TEST(RenderRun, ResumeStartsFromTheTableAsStored) {
         << "the obstacle stays where the table has it";
 }
 
-TEST(WriteRunPicture, WritesAPngOfTheRun) {
+TEST(RunPicture, WritesAPngOfThePicture) {
     const auto folder = std::filesystem::temp_directory_path();
     const std::string path =
         (folder / ("vandro-run-picture-" + std::to_string(::getpid()) + ".png")).string();
-    const PersonTable table = WalkerAndObstacle();
-    const RunPictureOptions options{.frames = 20, .size = QSize(640, 480), .trailsOn = true};
-    ASSERT_TRUE(WriteRunPicture(table, Quiet(), options, path));
+    RunPicture picture(WalkerAndObstacle(), Quiet(), {.size = QSize(640, 480), .trailsOn = true});
+    ASSERT_TRUE(picture.WritePng(path));
 
     QImage written(QString::fromStdString(path));
     std::filesystem::remove(path);
     ASSERT_EQ(written.size(), QSize(640, 480));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
-              RenderRun(table, Quiet(), options).convertToFormat(QImage::Format_RGB32));
-
-    EXPECT_FALSE(WriteRunPicture(table, Quiet(), options, (folder / "no/such/x.png").string()));
+              picture.Image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_FALSE(picture.WritePng((folder / "no/such/x.png").string()));
 }
 
 }  // namespace
