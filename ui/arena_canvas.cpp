@@ -3,20 +3,25 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 namespace vandro {
 
 ArenaCanvas::ArenaCanvas(std::function<const QImage&()> picture, QWidget* parent)
     : QWidget(parent), picture_(std::move(picture)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers everything it is asked to paint
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel asked for is painted below
 }
 
 void ArenaCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QImage& image = picture_();
-    // Only the region Qt asks for is copied; outside the picture the window's grey shows.
-    painter.fillRect(event->rect(), palette().window());
-    painter.drawImage(event->rect(), image, event->rect());
+    // Only the region Qt asks for is copied; where the picture does not reach (for a moment
+    // after a resize) the window's grey shows.
+    const QRect drawn = event->rect() & image.rect();
+    painter.drawImage(drawn, image, drawn);
+    for (const QRect& uncovered : QRegion(event->rect()) - drawn) {
+        painter.fillRect(uncovered, palette().window());
+    }
 }
 
 void ArenaCanvas::mousePressEvent(QMouseEvent* event) {

@@ -20,7 +20,8 @@ namespace {
 // which holds in the build tree as in an installed tree.
 std::filesystem::path ShippedHelpText() {
     const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("../share/vandro/buttons.txt"));
+                             .filePath(QStringLiteral("../share/vandro/") +
+                                       QString::fromLatin1(vandro::kHelpFileName));
     return std::filesystem::path(QDir::cleanPath(path).toStdString());
 }
 

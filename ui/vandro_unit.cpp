@@ -98,13 +98,14 @@ TFmVandro::TFmVandro(AppState& state, WindowServices services, QWidget* parent)
     BuildControls();
     loop_ = std::make_unique<FrameLoop>(
         state_, *view_, *steps_, services_.clock, services_.errors,
-        [this] { return Canvas->size(); }, [this] { Canvas->update(); });
+        [this] { return Canvas->size(); }, [this] { Canvas->update(view_->TakeChangedRect()); });
     loop_->closeEditor = [this] { CloseEditorForRun(); };
 
     RunGuarded(services_.errors, [this] { InitVandro(); });
 }
 
-TFmVandro::~TFmVandro() = default;
+// The controls call into the view and the frame loop: they go first.
+TFmVandro::~TFmVandro() { delete takeCentralWidget(); }
 
 void TFmVandro::BuildControls() {
     Canvas = new ArenaCanvas([this]() -> const QImage& { return view_->Image(); }, this);
@@ -119,7 +120,7 @@ void TFmVandro::BuildControls() {
     StepFrame = AddButton("STEP", {8, 64, 65, 25}, "S", &TFmVandro::StepClick);
     RunProg = AddButton("RUN", {8, 112, 65, 25}, "R", &TFmVandro::RunProgClick);
     NewFile = AddButton("NEW FILE", {8, 144, 65, 25}, "Ctrl+O", &TFmVandro::NewFileClick);
-    PauseToggle = AddButton("PAUSE", {8, 176, 65, 25}, "Space", &TFmVandro::PauseToggleClick);
+    PauseToggle = AddButton(kPauseCaption, {8, 176, 65, 25}, "Space", &TFmVandro::PauseToggleClick);
     SetTrails = AddButton("Trails Off", {8, 208, 65, 25}, "T", &TFmVandro::SetTrailsClick);
     ExitProg = AddButton("EXIT PROG", {8, 240, 65, 25}, "Ctrl+Q", &TFmVandro::ExitProgClick);
     HelpButt = AddButton("Help Buttons", {8, 280, 75, 25}, "F1", &TFmVandro::HelpButtClick);
@@ -197,7 +198,7 @@ void TFmVandro::LoadNotes() {
                     text = ReadNoteFile(fallback.parent_path(), fallback.filename().string());
                 }
             }
-            memo->setPlainText(DecodeNote(text.value_or(""), latin1Notes_[memo]));
+            memo->setPlainText(DecodeNote(text.value_or(""), NoteIsLatin1(memo)));
         });
     };
     load(Memo1, kHelpFileName, services_.shippedHelp);
@@ -209,9 +210,13 @@ void TFmVandro::LoadNotes() {
     }
 }
 
+bool& TFmVandro::NoteIsLatin1(const QPlainTextEdit* memo) {
+    return memo == Memo1 ? helpIsLatin1_ : notesAreLatin1_;
+}
+
 void TFmVandro::WriteMemo(QPlainTextEdit* memo, const char* fileName) {
     WriteNoteFile(services_.notesFolder, fileName,
-                  EncodeNote(memo->toPlainText(), latin1Notes_[memo]));
+                  EncodeNote(memo->toPlainText(), NoteIsLatin1(memo)));
 }
 
 void TFmVandro::TableLoaded(const LoadReport& report) {
@@ -275,8 +280,7 @@ void TFmVandro::RunProgClick() { loop_->RunCommand(); }
 void TFmVandro::NewFileClick() { loop_->NewFileCommand(); }
 
 void TFmVandro::PauseToggleClick() {
-    loop_->PauseCommand();
-    PauseToggle->setText(state_.paused ? QStringLiteral("CONTINUE") : QStringLiteral("PAUSE"));
+    PauseToggle->setText(QString::fromStdString(loop_->PauseCommand()));
 }
 
 void TFmVandro::SetTrailsClick() {

@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +85,7 @@ private:
                            void (TFmVandro::*handler)());
     void LoadNotes();
     void WriteMemo(QPlainTextEdit* memo, const char* fileName);
+    bool& NoteIsLatin1(const QPlainTextEdit* memo);
     void CloseEditorForRun();
     void SceneSetUp();
     void ArenaClicked(QPoint pixel);
@@ -97,7 +97,8 @@ private:
     std::unique_ptr<ArenaView> view_;
     std::unique_ptr<ParameterSteps> steps_;
     std::unique_ptr<FrameLoop> loop_;
-    std::map<const QPlainTextEdit*, bool> latin1Notes_;  ///< memos whose file is not UTF-8
+    bool helpIsLatin1_ = false;    ///< buttons.txt was not UTF-8: it is written back as read
+    bool notesAreLatin1_ = false;  ///< the same for Editing.txt
 };
 
 }  // namespace vandro
