@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <chrono>
 
 #include "model/scene_reset.h"
 
@@ -11,9 +10,7 @@ namespace vandro {
 RandomGenerator MakeRunGenerator(std::optional<std::uint64_t> seed, bool noNoise) {
     const auto noise =
         noNoise ? RandomGenerator::HeadingNoise::Off : RandomGenerator::HeadingNoise::On;
-    const std::uint64_t clockSeed = static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    return RandomGenerator(seed.value_or(clockSeed), noise);
+    return seed ? RandomGenerator(*seed, noise) : RandomGenerator::FromClock(noise);
 }
 
 void RunScene(PersonTable& table, const RunSettings& settings, RandomGenerator& random,

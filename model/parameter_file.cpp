@@ -6,9 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <optional>
-#include <random>
 
 #include "model/file_descriptor.h"
 #include "model/record_fields.h"

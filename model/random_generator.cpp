@@ -18,9 +18,9 @@ std::mt19937 SeededEngine(std::uint64_t seed) {
 RandomGenerator::RandomGenerator(std::uint64_t seed, HeadingNoise noise)
     : engine_(SeededEngine(seed)), noise_(noise) {}
 
-RandomGenerator RandomGenerator::FromClock() {
+RandomGenerator RandomGenerator::FromClock(HeadingNoise noise) {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    return RandomGenerator(static_cast<std::uint64_t>(ticks));
+    return RandomGenerator(static_cast<std::uint64_t>(ticks), noise);
 }
 
 int RandomGenerator::Below(int bound) {

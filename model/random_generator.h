@@ -17,7 +17,7 @@ public:
     explicit RandomGenerator(std::uint64_t seed, HeadingNoise noise = HeadingNoise::On);
 
     /// A generator seeded from the clock, as the program starts with.
-    static RandomGenerator FromClock();
+    static RandomGenerator FromClock(HeadingNoise noise = HeadingNoise::On);
 
     /// A uniform integer in 0 to bound - 1; `bound` must be at least 1.
     int Below(int bound);

@@ -15,7 +15,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kLoopWrapLimit = 64.0 * kPi;
 
 constexpr double kDestinationCutOff = 255.0;  // world units
-constexpr double kAvoidCloseness = 200.0;     // k of the avoidance and destination signals
+constexpr double kNearCloseness = 200.0;      // k of the avoidance and destination signals
 constexpr double kSeekCloseness = 10.0;       // k of the sought-person signal
 constexpr double kTurnIntegration = 0.05;
 
@@ -48,7 +48,7 @@ SideSums ScanOthers(const PersonTable& table, int i, std::int32_t usedCount) {
         if (c < 0.0) c = 0.0;
         // The cosine is taken a second time, of c: the weight runs from cos(1) straight ahead
         // to cos(cos(pi / 4)) straight behind.
-        const double w = std::cos(c) * ProximitySignal(kAvoidCloseness, gap);
+        const double w = std::cos(c) * ProximitySignal(kNearCloseness, gap);
         if (rel > 0.0f) {
             sums.left += w;  // counter-clockwise of the heading: on the left
         } else {
@@ -68,19 +68,20 @@ SideSums ScanOthers(const PersonTable& table, int i, std::int32_t usedCount) {
 void UpdateDestinationInputs(PersonRecord& p) {
     const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, p.DestX, p.DestY);
     p.DestProx.In =
-        rb.distance >= kDestinationCutOff ? 0.0f : ProximitySignal(kAvoidCloseness, rb.distance);
+        rb.distance >= kDestinationCutOff ? 0.0f : ProximitySignal(kNearCloseness, rb.distance);
     p.DestDir.In = WrapBearing(Single(rb.bearing - p.Heading));
 }
 
 void UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerator& random) {
-    p.AvoidProx.In = Single(sums.right + sums.left);
+    const float crowding = Single(sums.right + sums.left);  // the input of both loops
+    p.AvoidProx.In = crowding;
     p.AvoidProx.Err = Single(p.AvoidProx.R - p.AvoidProx.In);
     // Only crowding beyond the reference slows the person; otherwise the output is -0.0,
     // which files record as the bytes 00 00 00 80.
     p.AvoidProx.Out = p.AvoidProx.Err < 0.0f ? Single(0.0001 * p.AvoidProx.G * p.AvoidProx.Err)
                                              : -0.0f;
 
-    p.AvoidDir.In = Single(sums.right + sums.left);
+    p.AvoidDir.In = crowding;
     float err = Single(p.AvoidDir.R - p.AvoidDir.In);
     if (err > 0.0f) err = 0.0f;
     if (sums.right > sums.left) err = -err;  // a tie keeps the sign

@@ -19,10 +19,6 @@ namespace {
 constexpr int kArrowWidth = 15;
 constexpr QSize kUsualSize(65, 22);
 
-std::int64_t ClampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
-    return std::clamp(value, low, high);
-}
-
 }  // namespace
 
 SpinEdit::SpinEdit(ErrorReporter& reporter, QWidget* parent)
@@ -56,10 +52,10 @@ void SpinEdit::SetRange(int minimum, int maximum) {
 
 int SpinEdit::Limited(std::int64_t value) const {
     if (minimum_ == maximum_) {
-        return static_cast<int>(ClampTo(value, std::numeric_limits<std::int32_t>::min(),
+        return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                         std::numeric_limits<std::int32_t>::max()));
     }
-    return static_cast<int>(ClampTo(value, minimum_, maximum_));
+    return static_cast<int>(std::clamp<std::int64_t>(value, minimum_, maximum_));
 }
 
 void SpinEdit::SetValue(int value) {

@@ -34,7 +34,7 @@ class UpDown : public QWidget {
     QToolButton* UpButton() const { return upButton_; }
     QToolButton* DownButton() const { return downButton_; }
 
-    /// The editor's usual size, 16 by 24 pixels.
+    /// The up-down's usual size, 16 by 24 pixels.
     QSize sizeHint() const override { return {16, 24}; }
 
   protected:

@@ -4,7 +4,6 @@
 // program (and one per test); everything else receives it by reference.
 
 #include <cstdint>
-#include <string>
 
 #include "model/person_table.h"
 #include "model/random_generator.h"

@@ -110,6 +110,28 @@ void ParamEditPanel::BuildPersonSelector() {
     Image1->setGeometry(8, 56, 121, 481);
 }
 
+// The change handlers of the boxes by number, SpinEdit1Change first.
+constexpr std::array<void (ParamEditPanel::*)(), kSpinEditCount> kSpinEditHandlers{
+    &ParamEditPanel::SpinEdit1Change,
+    &ParamEditPanel::SpinEdit2Change,
+    &ParamEditPanel::SpinEdit3Change,
+    &ParamEditPanel::SpinEdit4Change,
+    &ParamEditPanel::SpinEdit5Change,
+    &ParamEditPanel::SpinEdit6Change,
+    &ParamEditPanel::SpinEdit7Change,
+    &ParamEditPanel::SpinEdit8Change,
+    &ParamEditPanel::SpinEdit9Change,
+    &ParamEditPanel::SpinEdit10Change,
+    &ParamEditPanel::SpinEdit11Change,
+    &ParamEditPanel::SpinEdit12Change,
+    &ParamEditPanel::SpinEdit13Change,
+    &ParamEditPanel::SpinEdit14Change,
+    &ParamEditPanel::SpinEdit15Change,
+    &ParamEditPanel::SpinEdit16Change,
+    &ParamEditPanel::SpinEdit17Change,
+    &ParamEditPanel::SpinEdit18Change,
+};
+
 void ParamEditPanel::BuildRows() {
     for (const EditorRow& row : kEditorRows) {
         if (!row.HasSpinEdit()) continue;
@@ -117,7 +139,8 @@ void ParamEditPanel::BuildRows() {
         SpinEdit* box = MakeSpinEdit(reporter_, this, {kRowBoxLeft, RowTop(rowIndex)}, row.minimum,
                                      row.maximum, row.step);
         const int number = row.spinEdit;
-        box->SetOnChange([this, number] { SpinEditChange(number); });
+        const auto handler = kSpinEditHandlers[static_cast<std::size_t>(number - 1)];
+        box->SetOnChange([this, handler] { (this->*handler)(); });
         SpinEdits[static_cast<std::size_t>(number - 1)] = box;
     }
 }
