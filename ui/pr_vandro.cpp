@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "model/random_generator.h"
-#include "platform/error_report.h"
+#include "platform/message_box_reporter.h"
 #include "ui/qt_file_chooser.h"
 #include "ui/vandro_unit.h"
 #include "view/app_state.h"

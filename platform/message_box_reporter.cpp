@@ -1,4 +1,4 @@
-#include "platform/error_report.h"
+#include "platform/message_box_reporter.h"
 
 #include <QApplication>
 #include <QMessageBox>
