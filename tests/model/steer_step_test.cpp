@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "tests/support/table_builders.h"
 
@@ -140,21 +142,46 @@ PersonRecord& PlaceStillObserver(PersonTable& table) {
     return p;
 }
 
-TEST(SteerStep, PersonExactlyAheadCountsOnTheRightAndOneOnTheLeftOnTheLeft) {
+struct SideCase {
+    const char* name;
+    std::vector<std::pair<float, float>> others;  // obstacles around the person at the origin
+    bool counted;                                  // the crowding input is above zero
+    float errorSign;  // +1: the error was negated (more on the right), -1: kept, 0: exactly +0
+};
+
+// The person at the origin faces +x with AvoidDir.R 0, so its error before the side rule is
+// minus the crowding. The side rule negates it only when the right sum is the larger.
+TEST(SteerStep, AvoidDirectionErrorTakesItsSignFromTheSideOfTheOthers) {
+    const SideCase cases[] = {
+        {"exactly ahead counts on the right", {{20, 0}}, true, +1},
+        {"on the left", {{0, 20}}, true, -1},
+        {"on the right", {{0, -20}}, true, +1},
+        // atan2 gives pi, rounded to single precision above pi, so the wrap turns it to -pi.
+        {"exactly behind counts on the right", {{-20, 0}}, true, +1},
+        {"balanced either side: a tie keeps the sign", {{0, 20}, {0, -20}}, true, -1},
+        {"nobody near: the clipped error stays +0.0", {{400, 300}}, false, 0},
+    };
+    for (const SideCase& c : cases) {
+        PersonTable table = UnusedTable();
+        PersonRecord& p = PlaceStillObserver(table);
+        if (!c.counted) p.AvoidDir.R = 100;  // R above the input: the error is clipped to 0
+        int index = 1;
+        for (const auto& [x, y] : c.others) PlaceObstacle(table, index++, x, y);
+        RunFrames(table, 1);
+        SCOPED_TRACE(c.name);
+        if (c.errorSign == 0) {
+            EXPECT_EQ(Bits(p.AvoidDir.Err), Bits(0.0f));
+            continue;
+        }
+        EXPECT_GT(p.AvoidDir.In, 1.0f);
+        EXPECT_EQ(Bits(p.AvoidDir.Err), Bits(c.errorSign * p.AvoidDir.In));
+    }
+    // The weight of a person 20 units ahead: gap 10, cos(cos(0)), over a used count of 2.
     PersonTable table = UnusedTable();
     PersonRecord& p = PlaceStillObserver(table);
-    PlaceObstacle(table, 1, 20, 0);  // rel = 0: on the right
+    PlaceObstacle(table, 1, 20, 0);
     RunFrames(table, 1);
-    // gap 10, weight cos(cos(0)); the error is negated because the right sum is larger.
-    const double ahead = 100.0 * std::cos(1.0) * 255.0 * 200 / (200 + 100) / 2;
-    EXPECT_NEAR(p.AvoidProx.In, ahead, 1e-2);
-    EXPECT_NEAR(p.AvoidDir.Err, ahead, 1e-2);
-
-    table = UnusedTable();
-    PersonRecord& q = PlaceStillObserver(table);
-    PlaceObstacle(table, 1, 0, 20);  // rel = pi / 2: on the left, the error keeps its sign
-    RunFrames(table, 1);
-    EXPECT_LT(q.AvoidDir.Err, 0.0f);
+    EXPECT_NEAR(p.AvoidProx.In, 100.0 * std::cos(1.0) * 255.0 * 200 / (200 + 100) / 2, 1e-2);
 }
 
 TEST(SteerStep, TwoPersonsAtOnePlaceAndTheSecondSeesTheFirstMoved) {
