@@ -10,8 +10,8 @@
 #include "cli/progress_bar.h"
 #include "cli/scene_json.h"
 #include "cli/sim_run.h"
-#include "view/run_picture.h"
 #include "model/parameter_file.h"
+#include "view/run_picture.h"
 
 namespace vandro {
 namespace {

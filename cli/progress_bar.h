@@ -6,7 +6,7 @@
 namespace vandro {
 
 class ProgressBar {
-public:
+  public:
     /// A bar for `total` units of work (frames) written to `out`, a terminal.
     ProgressBar(std::ostream& out, int total);
 
@@ -16,7 +16,7 @@ public:
     /// Ends the bar's line.
     void Finish();
 
-private:
+  private:
     std::ostream& out_;
     int total_;
     int shownPercent_ = -1;

@@ -26,7 +26,7 @@ using SceneJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::
 /// Bad scene JSON. The text names the place and the reason: "persons[3].InitX: expected a
 /// number".
 class SceneJsonError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -39,11 +39,11 @@ std::string FormatReal(float value);
 /// Writes the trajectory CSV: the header "frame,person,x,y,heading", then for each frame one
 /// row per Active person in index order.
 class TrajectoryWriter {
-public:
+  public:
     explicit TrajectoryWriter(std::ostream& out);
     void WriteFrame(int frame, const PersonTable& table);
 
-private:
+  private:
     std::ostream& out_;
 };
 

@@ -40,7 +40,7 @@ LoadResult ReadParameterFile(const std::filesystem::path& path, PersonTable& tab
 /// user sees: "Disk full", "File access denied", "File not found", "Invalid filename",
 /// "Too many open files" or "I/O error N".
 class ParameterFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

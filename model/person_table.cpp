@@ -5,9 +5,9 @@
 namespace vandro {
 
 std::int32_t CountUsed(const PersonTable& table) {
-    return static_cast<std::int32_t>(std::count_if(
-        table.persons.begin(), table.persons.end(),
-        [](const PersonRecord& p) { return p.Activity != Activity::Unused; }));
+    return static_cast<std::int32_t>(
+        std::count_if(table.persons.begin(), table.persons.end(),
+                      [](const PersonRecord& p) { return p.Activity != Activity::Unused; }));
 }
 
 void DefaultScene(PersonTable& table) {

@@ -9,7 +9,8 @@ namespace {
 
 // Both halves of a 64-bit seed count: different seeds give different runs.
 std::mt19937 SeededEngine(std::uint64_t seed) {
-    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed),
+                           static_cast<std::uint32_t>(seed >> 32)};
     return std::mt19937(sequence);
 }
 

@@ -8,7 +8,7 @@
 namespace vandro {
 
 class RandomGenerator {
-public:
+  public:
     /// Heading noise Off makes `UniformReal` always return 0.5, which makes the step's random
     /// turn term exactly zero; integers are still drawn from the engine.
     enum class HeadingNoise { On, Off };
@@ -25,7 +25,7 @@ public:
     /// A uniform real in [0, 1), or exactly 0.5 when heading noise is off.
     double UniformReal();
 
-private:
+  private:
     std::mt19937 engine_;
     HeadingNoise noise_;
 };

@@ -12,13 +12,13 @@ namespace vandro {
 
 /// A write, sync or close that failed after the temporary file was created.
 class FileWriteError : public std::runtime_error {
-public:
+  public:
     explicit FileWriteError(int errorNumber)
         : std::runtime_error("write failed, error " + std::to_string(errorNumber)),
           errorNumber_(errorNumber) {}
     int ErrorNumber() const { return errorNumber_; }  ///< the errno of the failure
 
-private:
+  private:
     int errorNumber_;
 };
 

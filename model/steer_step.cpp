@@ -78,8 +78,8 @@ void UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerator
     p.AvoidProx.Err = Single(p.AvoidProx.R - p.AvoidProx.In);
     // Only crowding beyond the reference slows the person; otherwise the output is -0.0,
     // which files record as the bytes 00 00 00 80.
-    p.AvoidProx.Out = p.AvoidProx.Err < 0.0f ? Single(0.0001 * p.AvoidProx.G * p.AvoidProx.Err)
-                                             : -0.0f;
+    p.AvoidProx.Out =
+        p.AvoidProx.Err < 0.0f ? Single(0.0001 * p.AvoidProx.G * p.AvoidProx.Err) : -0.0f;
 
     p.AvoidDir.In = crowding;
     float err = Single(p.AvoidDir.R - p.AvoidDir.In);
@@ -171,7 +171,8 @@ float WrapHeading(float h) {
 void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
                StepObserver* observer) {
     for (int i = 0; i < kPersonCount; ++i) {
-        if (table[i].Activity == Activity::Active) StepPerson(table, i, usedCount, random, observer);
+        if (table[i].Activity == Activity::Active)
+            StepPerson(table, i, usedCount, random, observer);
     }
 }
 

@@ -15,7 +15,7 @@ inline constexpr int kPersonRadius = 5;
 /// Hooks the step calls around the move of each Active person i: `BeforeMove(i)` after the new
 /// heading and speed are computed, `AfterMove(i)` once the new position is stored.
 class StepObserver {
-public:
+  public:
     virtual ~StepObserver() = default;
     virtual void BeforeMove(int i) = 0;
     virtual void AfterMove(int i) = 0;

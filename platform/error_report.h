@@ -11,7 +11,7 @@ namespace vandro {
 
 /// Shows an error's text to the user.
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void ShowError(const std::string& text) = 0;
 };

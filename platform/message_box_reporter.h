@@ -12,12 +12,12 @@ namespace vandro {
 /// The message box of the program: a stop icon, the application's title, and the text with a
 /// full stop added when it has none.
 class MessageBoxReporter : public ErrorReporter {
-public:
+  public:
     explicit MessageBoxReporter(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     void ShowError(const std::string& text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

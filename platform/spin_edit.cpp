@@ -52,8 +52,9 @@ void SpinEdit::SetRange(int minimum, int maximum) {
 
 int SpinEdit::Limited(std::int64_t value) const {
     if (minimum_ == maximum_) {
-        return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                        std::numeric_limits<std::int32_t>::max()));
+        return static_cast<int>(std::clamp<std::int64_t>(value,
+                                                         std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max()));
     }
     return static_cast<int>(std::clamp<std::int64_t>(value, minimum_, maximum_));
 }

@@ -13,6 +13,8 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end test runs the program in a real X server and looks at a screenshot.
   packages+=(xvfb xauth x11-utils xdotool imagemagick)
+  # The test command checks the formatting of the sources.
+  packages+=(clang-format git)
 fi
 
 missing=()

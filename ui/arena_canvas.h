@@ -9,19 +9,19 @@ class QImage;
 namespace vandro {
 
 class ArenaCanvas : public QWidget {
-public:
+  public:
     /// `picture` gives the arena's current picture, drawn at the client area's top left.
     ArenaCanvas(std::function<const QImage&()> picture, QWidget* parent = nullptr);
 
     std::function<void(QPoint)> clicked;  ///< a left click on the arena, in client pixels
     std::function<void(QSize)> resized;   ///< the client area's new size
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     std::function<const QImage&()> picture_;
 };
 

@@ -8,8 +8,9 @@
 
 namespace vandro {
 
-/// Reads a note file's lines as bytes, joined by "\n" (CR LF line ends are read too). Returns nothing when the file does not
-/// exist; throws std::runtime_error "Cannot open file NAME" when it exists but cannot be read.
+/// Reads a note file's lines as bytes, joined by "\n" (CR LF line ends are read too). Returns
+/// nothing when the file does not exist; throws std::runtime_error "Cannot open file NAME" when it
+/// exists but cannot be read.
 std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
                                         const std::string& name);
 

@@ -51,8 +51,12 @@ int main(int argc, char* argv[]) {
     vandro::MessageBoxReporter errors;
     vandro::QtFileChooser chooser;
     vandro::SteadyFrameClock clock;
-    vandro::WindowServices services{chooser, errors, clock, std::filesystem::current_path(),
-                                    ShippedHelpText(), FileFromCommandLine(app)};
+    vandro::WindowServices services{chooser,
+                                    errors,
+                                    clock,
+                                    std::filesystem::current_path(),
+                                    ShippedHelpText(),
+                                    FileFromCommandLine(app)};
 
     vandro::TFmVandro window(state, std::move(services));
     errors.SetParent(&window);

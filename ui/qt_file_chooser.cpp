@@ -42,11 +42,10 @@ std::optional<std::string> QtFileChooser::ChooseSave(const FileDialogRequest& re
 
 bool QtFileChooser::ConfirmReplace(const std::string& path) {
     const QString name = QFileInfo(QString::fromStdString(path)).fileName();
-    return QMessageBox::question(parent_, QString(),
-                                 QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                     .arg(name),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(
+               parent_, QString(),
+               QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace vandro

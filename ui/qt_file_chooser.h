@@ -2,16 +2,16 @@
 // The file dialogs of the program: Qt's own, which confirm before a save replaces a file and
 // refuse to open a name that does not exist.
 
-#include "view/file_chooser.h"
-
 #include <QString>
+
+#include "view/file_chooser.h"
 
 class QWidget;
 
 namespace vandro {
 
 class QtFileChooser : public FileChooser {
-public:
+  public:
     explicit QtFileChooser(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
 
@@ -19,7 +19,7 @@ public:
     std::optional<std::string> ChooseSave(const FileDialogRequest& request) override;
     bool ConfirmReplace(const std::string& path) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -155,8 +155,8 @@ QPushButton* TFmVandro::AddButton(const char* caption, QRect place, const char* 
     auto* button = new QPushButton(QString::fromUtf8(caption), Canvas);
     button->setGeometry(place);
     const QKeySequence shortcut(QString::fromUtf8(keys));
-    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(),
-                                                     shortcut.toString(QKeySequence::NativeText)));
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(button->text(), shortcut.toString(QKeySequence::NativeText)));
     connect(button, &QPushButton::clicked, this, [this, handler] { Guarded(handler); });
     auto* key = new QShortcut(shortcut, this);
     connect(key, &QShortcut::activated, this, [this, handler] { Guarded(handler); });
@@ -285,7 +285,8 @@ void TFmVandro::PauseToggleClick() {
 
 void TFmVandro::SetTrailsClick() {
     state_.trailsOn = !state_.trailsOn;
-    SetTrails->setText(state_.trailsOn ? QStringLiteral("Trails On") : QStringLiteral("Trails Off"));
+    SetTrails->setText(state_.trailsOn ? QStringLiteral("Trails On")
+                                       : QStringLiteral("Trails Off"));
 }
 
 void TFmVandro::ExitProgClick() { QCoreApplication::exit(0); }

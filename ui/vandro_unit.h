@@ -29,8 +29,8 @@ struct WindowServices {
     FileChooser& chooser;
     ErrorReporter& errors;
     FrameClock& clock;
-    std::filesystem::path notesFolder;  ///< where the note files are read and written
-    std::filesystem::path shippedHelp;  ///< the help text installed with the program
+    std::filesystem::path notesFolder;     ///< where the note files are read and written
+    std::filesystem::path shippedHelp;     ///< the help text installed with the program
     std::optional<std::string> firstFile;  ///< loaded by the first load step instead of asking
 };
 
@@ -38,7 +38,7 @@ inline constexpr const char* kHelpFileName = "buttons.txt";
 inline constexpr const char* kNotesFileName = "Editing.txt";
 
 class TFmVandro : public QMainWindow, public LoadListener {
-public:
+  public:
     TFmVandro(AppState& state, WindowServices services, QWidget* parent = nullptr);
     ~TFmVandro() override;
 
@@ -66,17 +66,17 @@ public:
     QPushButton* SetTrails = nullptr;
     QPushButton* ExitProg = nullptr;
     QPushButton* HelpButt = nullptr;
-    QLabel* Label4 = nullptr;  ///< the name label
+    QLabel* Label4 = nullptr;                          ///< the name label
     vandro::ParamEditPanel* ParamEditPanel = nullptr;  ///< the parameter editor
-    QPlainTextEdit* Memo1 = nullptr;  ///< the help memo
-    QPlainTextEdit* Memo2 = nullptr;  ///< the editing-notes memo
+    QPlainTextEdit* Memo1 = nullptr;                   ///< the help memo
+    QPlainTextEdit* Memo2 = nullptr;                   ///< the editing-notes memo
     ArenaCanvas* Canvas = nullptr;
 
     ArenaView& View() { return *view_; }
     FrameLoop& Loop() { return *loop_; }
     QString StatusText() const;
 
-private:
+  private:
     void TableLoaded(const LoadReport& report) override;
 
     void InitVandro();

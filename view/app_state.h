@@ -15,9 +15,9 @@ enum class RunState : std::int32_t { Stopped = 0, Running = 1 };
 struct AppState {
     explicit AppState(RandomGenerator generator) : random(generator) {}
 
-    PersonTable table{};          ///< all zero at start-up: every record Inactive
-    std::int32_t usedCount = 0;   ///< as last counted by CountUsed
-    RandomGenerator random;       ///< the program's one generator
+    PersonTable table{};         ///< all zero at start-up: every record Inactive
+    std::int32_t usedCount = 0;  ///< as last counted by CountUsed
+    RandomGenerator random;      ///< the program's one generator
 
     // Frame loop
     RunState runState = RunState::Stopped;

@@ -67,7 +67,7 @@ inline constexpr double kTrailDistance = 2.0 * kPersonRadius;
 /// The arena's picture and the drawing observer of the step. It reads and writes the table and
 /// flags of the AppState it is given; it holds the mapping and the screen cache.
 class ArenaView : public StepObserver {
-public:
+  public:
     explicit ArenaView(AppState& state);
 
     /// Prepares a scene for running: maps the world onto a client area of `clientSize`, paints
@@ -111,7 +111,7 @@ public:
     /// The rectangle of the pixels changed since the last call, which it clears.
     QRect TakeChangedRect();
 
-private:
+  private:
     void PrepareArena(QSize clientSize);
     void DrawObstaclesAndCacheActive();
     void DrawFigure(QPoint centre, int halfSize, const QColor& penColour);

@@ -18,7 +18,7 @@ struct FileDialogRequest {
 };
 
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     /// The full path of the file picked, or nothing when the user cancels. The file need not
     /// exist and is not asked about.

@@ -19,7 +19,7 @@ namespace vandro {
 /// A monotonic clock in nanoseconds, behind an interface so that tests drive frames without
 /// waiting.
 class FrameClock {
-public:
+  public:
     virtual ~FrameClock() = default;
     virtual std::int64_t NowNanoseconds() = 0;
     /// Sleeps until the clock reads at least `deadline`; used only for the last fraction of a
@@ -29,7 +29,7 @@ public:
 
 /// The program's clock: std::chrono::steady_clock.
 class SteadyFrameClock : public FrameClock {
-public:
+  public:
     std::int64_t NowNanoseconds() override;
     void SleepUntil(std::int64_t deadline) override;
 };
@@ -49,7 +49,7 @@ inline constexpr const char* kContinueCaption = "CONTINUE";
 class FrameLoop : public QObject {
     Q_OBJECT
 
-public:
+  public:
     /// `clientSize` gives the window's current client area for scene set-ups; `pictureChanged`
     /// is called after each frame or command that changed the arena's image, and may take the
     /// view's changed rectangle to repaint only that (the rectangle is cleared after the call).
@@ -91,20 +91,20 @@ public:
     /// message box runs the event loop inside it, and the run stands still meanwhile, as it
     /// does under the load dialog.
     class Hold {
-    public:
+      public:
         explicit Hold(FrameLoop& loop) : loop_(loop) { ++loop_.holds_; }
         ~Hold() { --loop_.holds_; }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
-    private:
+      private:
         FrameLoop& loop_;
     };
 
     /// The timer that paces the frames; exposed for tests of the pacing.
     const QTimer& PacingTimer() const { return timer_; }
 
-private:
+  private:
     void Dispatch();
     void DrawnSteerStep();
     void ScheduleNextFrame();

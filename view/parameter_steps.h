@@ -30,7 +30,7 @@ struct SaveReport {
 
 /// The table-loaded notification, raised at the end of every load step, loaded or not.
 class LoadListener {
-public:
+  public:
     virtual ~LoadListener() = default;
     virtual void TableLoaded(const LoadReport& report) = 0;
 };
@@ -40,7 +40,7 @@ public:
 std::string DialogStartFolder();
 
 class ParameterSteps {
-public:
+  public:
     ParameterSteps(AppState& state, FileChooser& chooser, LoadListener& listener);
 
     /// The load step: asks for a file (or takes the one given to LoadFirstFile), reads it into
@@ -62,7 +62,7 @@ public:
     /// The file name last chosen, offered by the dialog at its next use.
     const std::string& FileName() const { return fileName_; }
 
-private:
+  private:
     std::optional<std::string> ChooseFileToLoad();
     bool ConfirmedSaveName(const std::string& picked);
 

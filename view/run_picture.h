@@ -26,7 +26,7 @@ struct RunPictureOptions {
 /// (or draws the table as stored when resuming), and draws every step taken with `Table()`,
 /// `Random()` and `Observer()`.
 class RunPicture {
-public:
+  public:
     RunPicture(const PersonTable& table, RandomGenerator random, const RunPictureOptions& options);
     ~RunPicture();
 
@@ -38,7 +38,7 @@ public:
     /// Writes the picture as a PNG; false when the file could not be written.
     bool WritePng(const std::string& path) const;
 
-private:
+  private:
     std::unique_ptr<AppState> state_;
     std::unique_ptr<ArenaView> view_;
 };

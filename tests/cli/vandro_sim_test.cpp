@@ -27,7 +27,7 @@ struct Outcome {
 };
 
 class VandroSimTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "vandro-sim-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -118,8 +118,8 @@ TEST_F(VandroSimTest, NewWritesTheDefaultScene) {
 
 TEST_F(VandroSimTest, PngIsAPictureOfTheRunAtTheGivenSize) {
     ASSERT_EQ(Sim("new scene.per").status, 0);
-    ASSERT_EQ(Sim("run scene.per --frames 40 --seed 3 --png run.png --size 600x400 --trails").status,
-              0);
+    ASSERT_EQ(
+        Sim("run scene.per --frames 40 --seed 3 --png run.png --size 600x400 --trails").status, 0);
     const std::string png = Text("run.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -130,9 +130,9 @@ TEST_F(VandroSimTest, PngIsAPictureOfTheRunAtTheGivenSize) {
     };
     EXPECT_EQ(word(16), 600);
     EXPECT_EQ(word(20), 400);
-    ASSERT_EQ(Sim("run scene.per --frames 40 --seed 3 --png again.png --size 600x400 --trails")
-                  .status,
-              0);
+    ASSERT_EQ(
+        Sim("run scene.per --frames 40 --seed 3 --png again.png --size 600x400 --trails").status,
+        0);
     EXPECT_EQ(Text("again.png"), png);  // a seeded picture is repeatable
 
     // The picture shows the same run as the one saved.

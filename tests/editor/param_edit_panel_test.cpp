@@ -299,7 +299,7 @@ TEST_F(ParamEditPanelTest, SelectorOutsideTheTableAddressesNoRecordUntilBackInRa
     for (const char* typed : {"300", "-5"}) {
         TypeInto(*panel.SetPersonNum, typed);
         EXPECT_EQ(state.currentPerson, std::atoi(typed));
-        Box(1).Editor()->setText("7");        // pasted without taking the focus
+        Box(1).Editor()->setText("7");  // pasted without taking the focus
         // The up-downs' handlers with the selector still out of range (a click on them
         // would first leave the selector and limit it).
         panel.SeekUpDownClick();

@@ -89,7 +89,8 @@ PersonTable GoldenCrowd() {
     table[220].SeekPerNum = 220;  // seeks itself
     table[220].SeekProx = {0.0f, 200.0f, 0.0f, 30.0f, 0.0f};
     for (const auto& [i, target] : {std::pair{221, 300}, std::pair{222, -1}}) {
-        PersonRecord& p = testing::PlaceWalker(table, i, -100.0f, static_cast<float>(i - 400), 2.0f);
+        PersonRecord& p =
+            testing::PlaceWalker(table, i, -100.0f, static_cast<float>(i - 400), 2.0f);
         p.SeekMode = SeekMode::SeekPerson;
         p.SeekPerNum = static_cast<std::int16_t>(target);
         p.SeekDir.Out = 0.5f;  // stays, since the seek loops are skipped

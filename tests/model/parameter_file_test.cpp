@@ -172,7 +172,7 @@ TEST(TableEncoding, CarriesUnusualValuesBitForBit) {
 // --- Files -----------------------------------------------------------------------------------
 
 class ParameterFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "vandro-per-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -340,7 +340,7 @@ TEST_F(ParameterFileTest, AReadOnlyFileIsNotOverwritten) {
 // Lets a file grow to only `limit` bytes for the life of the object: writes beyond it fail
 // with EFBIG, as a full disk fails with ENOSPC, and work for root too.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t limit) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
@@ -353,7 +353,7 @@ public:
         ::signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit saved_{};
     sighandler_t oldHandler_;
 };

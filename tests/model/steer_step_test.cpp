@@ -55,8 +55,10 @@ TEST(Wraps, KeepTheirPassesAtAndAroundTheBounds) {
         {-kPiF, OnePass(-kPiF, 2 * kPi), OnePass(-kPiF, 2 * kPi), -kPiF},
         {4.0f, OnePass(4.0f, -2 * kPi), OnePass(4.0f, -2 * kPi), 4.0f},
         {-4.0f, OnePass(-4.0f, 2 * kPi), OnePass(-4.0f, 2 * kPi), -4.0f},
-        {kTwoPiF, OnePass(kTwoPiF, -2 * kPi), OnePass(kTwoPiF, -2 * kPi), OnePass(kTwoPiF, -2 * kPi)},
-        {-kTwoPiF, OnePass(-kTwoPiF, 2 * kPi), OnePass(-kTwoPiF, 2 * kPi), OnePass(-kTwoPiF, 2 * kPi)},
+        {kTwoPiF, OnePass(kTwoPiF, -2 * kPi), OnePass(kTwoPiF, -2 * kPi),
+         OnePass(kTwoPiF, -2 * kPi)},
+        {-kTwoPiF, OnePass(-kTwoPiF, 2 * kPi), OnePass(-kTwoPiF, 2 * kPi),
+         OnePass(-kTwoPiF, 2 * kPi)},
         {std::nextafter(kTwoPiF, 0.0f), OnePass(std::nextafter(kTwoPiF, 0.0f), -2 * kPi),
          OnePass(std::nextafter(kTwoPiF, 0.0f), -2 * kPi), std::nextafter(kTwoPiF, 0.0f)},
     };
@@ -74,8 +76,13 @@ TEST(Wraps, TakeAsManyPassesAsNeeded) {
 }
 
 TEST(Wraps, ReduceHugeValuesIntoRangeAndPassNaN) {
-    const float huge[] = {1e30f, -1e30f, 3e8f, -1e7f, 123456.7f,
-                          std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+    const float huge[] = {1e30f,
+                          -1e30f,
+                          3e8f,
+                          -1e7f,
+                          123456.7f,
+                          std::numeric_limits<float>::max(),
+                          -std::numeric_limits<float>::max()};
     for (float x : huge) {
         const float b = WrapBearing(x), e = WrapError(x), h = WrapHeading(x);
         EXPECT_TRUE(b > -kPi && b <= kPi) << x << " -> " << b;
@@ -145,7 +152,7 @@ PersonRecord& PlaceStillObserver(PersonTable& table) {
 struct SideCase {
     const char* name;
     std::vector<std::pair<float, float>> others;  // obstacles around the person at the origin
-    bool counted;                                  // the crowding input is above zero
+    bool counted;                                 // the crowding input is above zero
     float errorSign;  // +1: the error was negated (more on the right), -1: kept, 0: exactly +0
 };
 

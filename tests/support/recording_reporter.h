@@ -9,7 +9,7 @@
 namespace vandro::testing {
 
 class RecordingReporter : public ErrorReporter {
-public:
+  public:
     void ShowError(const std::string& text) override { shown.push_back(text); }
     std::vector<std::string> shown;
 };

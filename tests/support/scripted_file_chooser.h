@@ -12,7 +12,7 @@
 namespace vandro::testing {
 
 class ScriptedFileChooser : public FileChooser {
-public:
+  public:
     /// Answers in order; nothing (a cancel) once a script runs out.
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
@@ -40,7 +40,7 @@ public:
         return answer;
     }
 
-private:
+  private:
     std::optional<std::string> Answer(const FileDialogRequest& request,
                                       std::vector<FileDialogRequest>& requests,
                                       std::deque<std::optional<std::string>>& answers) {

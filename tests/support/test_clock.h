@@ -8,7 +8,7 @@
 namespace vandro::testing {
 
 class TestClock : public FrameClock {
-public:
+  public:
     std::int64_t NowNanoseconds() override { return now; }
     /// Sleeping moves the clock on at once, and is counted.
     void SleepUntil(std::int64_t deadline) override {

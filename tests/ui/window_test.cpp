@@ -1,26 +1,25 @@
-#include "ui/vandro_unit.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
-#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "model/parameter_file.h"
+#include "platform/spin_edit.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/scripted_file_chooser.h"
 #include "tests/support/table_builders.h"
 #include "tests/support/test_clock.h"
-#include "platform/spin_edit.h"
 #include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/note_file.h"
+#include "ui/vandro_unit.h"
 
 namespace vandro {
 namespace {
@@ -35,7 +34,7 @@ std::string FileText(const fs::path& path) {
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
                  ("vandro-window-" + std::to_string(::getpid()) + "-" +
@@ -133,8 +132,8 @@ TEST_F(WindowTest, SaveParWritesTheTableMidRunAndResetsTheScene) {
     EXPECT_EQ(chooser.saveRequests[0].filter, "SaveFilter|*.per");
     PersonTable saved{};
     ASSERT_TRUE(ReadParameterFile(folder / "saved.per", saved).Loaded());
-    EXPECT_EQ(saved[0].PosX, movedX);              // the file holds the run as it stood
-    EXPECT_EQ(state.table[0].PosX, -450.0f);       // then the scene is set up again
+    EXPECT_EQ(saved[0].PosX, movedX);         // the file holds the run as it stood
+    EXPECT_EQ(state.table[0].PosX, -450.0f);  // then the scene is set up again
     EXPECT_EQ(state.runState, RunState::Stopped);
     EXPECT_NE(w.StatusText().indexOf("saved.per"), -1);
 }
@@ -202,7 +201,7 @@ TEST_F(WindowTest, UnwritableNoteFileShowsTheErrorAndStopsTheHandler) {
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0], "Cannot create file buttons.txt");
     EXPECT_FALSE(state.helpShown);
-    EXPECT_FALSE(w.Memo1->isHidden());              // the handler stopped before hiding it
+    EXPECT_FALSE(w.Memo1->isHidden());             // the handler stopped before hiding it
     EXPECT_EQ(state.runState, RunState::Running);  // and before the scene set-up
 }
 
@@ -293,14 +292,17 @@ TEST_F(WindowTest, ClickOnAPersonInTheArenaSelectsItInTheOpenEditor) {
     w.RunProg->click();
     Frame();
     const QPoint person2 = w.View().CachedPoint(2);
-    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier, person2 + QPoint(3, -2));
+    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier,
+                      person2 + QPoint(3, -2));
     EXPECT_EQ(state.currentPerson, 0);  // the editor is closed: a click selects nobody
 
     w.EditParams->click();
-    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier, person2 + QPoint(3, -2));
+    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier,
+                      person2 + QPoint(3, -2));
     EXPECT_EQ(state.currentPerson, 2);
     EXPECT_EQ(w.ParamEditPanel->SetPersonNum->Text(), "2");
-    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier, QPoint(1000, 790));  // nobody there
+    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(1000, 790));  // nobody there
     EXPECT_EQ(state.currentPerson, 2);
 }
 
@@ -369,13 +371,16 @@ namespace vandro {
 namespace {
 
 TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
-    const std::string latin1 = "Gr\xfc\xdf" "e \xe0 tous\nsecond line\n";  // not UTF-8
+    const std::string latin1 =
+        "Gr\xfc\xdf"
+        "e \xe0 tous\nsecond line\n";  // not UTF-8
     {
         std::ofstream out(folder / "Editing.txt", std::ios::binary);
         out << latin1;
     }
     TFmVandro& w = Open();
-    EXPECT_EQ(w.Memo2->toPlainText(), QString::fromLatin1("Gr\xfc\xdf" "e \xe0 tous\nsecond line"));
+    EXPECT_EQ(w.Memo2->toPlainText(), QString::fromLatin1("Gr\xfc\xdf"
+                                                          "e \xe0 tous\nsecond line"));
     Frame();
     w.EditParams->click();
     w.EditParams->click();  // END EDIT writes the notes back

@@ -91,7 +91,7 @@ TEST(ScreenPoint, HoldsFarAndNonFinitePointsFarOffScreen) {
 }
 
 class ArenaViewTest : public ::testing::Test {
-protected:
+  protected:
     ArenaViewTest() { state.table = UnusedTable(); }
 
     void SetUpScene(QSize client = QSize(1080, 800)) {

@@ -21,7 +21,7 @@ using testing::ScriptedFileChooser;
 using testing::TestClock;
 
 class HookedListener : public LoadListener {
-public:
+  public:
     void TableLoaded(const LoadReport&) override {
         ++calls;
         if (onLoaded) onLoaded();
@@ -31,7 +31,7 @@ public:
 };
 
 class FrameLoopTest : public ::testing::Test {
-protected:
+  protected:
     // One frame's pause of the clock, then the frame.
     void NextFrame() {
         clock.Advance(kFrameNanoseconds);

@@ -36,29 +36,29 @@ struct Notification {
 };
 
 class RecordingListener : public LoadListener {
-public:
+  public:
     explicit RecordingListener(const AppState& state) : state_(state) {}
     void TableLoaded(const LoadReport& report) override {
         seen.push_back({report, state_.currentPerson, state_.loadDone, state_.table});
     }
     std::vector<Notification> seen;
 
-private:
+  private:
     const AppState& state_;
 };
 
 // Puts the working folder back where it was when a test changed it.
 class WorkingFolderGuard {
-public:
+  public:
     WorkingFolderGuard() : saved_(fs::current_path()) {}
     ~WorkingFolderGuard() { fs::current_path(saved_); }
 
-private:
+  private:
     fs::path saved_;
 };
 
 class ParameterStepsTest : public ::testing::Test {
-protected:
+  protected:
     ParameterStepsTest() {
         std::string pattern = (fs::temp_directory_path() / "vandro-steps-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
@@ -254,8 +254,8 @@ TEST_F(ParameterStepsTest, ExistingFileUnderTheChangedNameIsReplacedOnlyWhenConf
 
     state.table = next;
     EXPECT_EQ(steps.SaveParameters(view, QSize(900, 600)).status, SaveStatus::Saved);
-    EXPECT_EQ(chooser.replaceQuestions, (std::vector<std::string>{PathIn("scene.per"),
-                                                                  PathIn("scene.per")}));
+    EXPECT_EQ(chooser.replaceQuestions,
+              (std::vector<std::string>{PathIn("scene.per"), PathIn("scene.per")}));
     // The name the dialog itself confirmed is not asked about again.
     state.table = next;
     EXPECT_EQ(steps.SaveParameters(view, QSize(900, 600)).status, SaveStatus::Saved);
@@ -265,7 +265,7 @@ TEST_F(ParameterStepsTest, ExistingFileUnderTheChangedNameIsReplacedOnlyWhenConf
 // Holds the size of files this process may write below one parameter file, so that a save
 // fails in the middle of its write, as on a full disk.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -278,7 +278,7 @@ public:
         std::signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*oldHandler_)(int) = nullptr;
 };

@@ -89,8 +89,7 @@ TEST(RunPicture, ZeroFramesShowsTheSetUpSceneWithoutItsActivePersons) {
 TEST(RunPicture, TrailsMarkThePathWalked) {
     const PersonTable table = WalkerAndObstacle();
     const int plain = CountColour(Render(table, Quiet(), 60), kRed);
-    const int trailed =
-        CountColour(Render(table, Quiet(), 60, {.trailsOn = true}), kRed);
+    const int trailed = CountColour(Render(table, Quiet(), 60, {.trailsOn = true}), kRed);
     EXPECT_GT(trailed, plain + 60);
 }
 

@@ -112,24 +112,15 @@ void ParamEditPanel::BuildPersonSelector() {
 
 // The change handlers of the boxes by number, SpinEdit1Change first.
 constexpr std::array<void (ParamEditPanel::*)(), kSpinEditCount> kSpinEditHandlers{
-    &ParamEditPanel::SpinEdit1Change,
-    &ParamEditPanel::SpinEdit2Change,
-    &ParamEditPanel::SpinEdit3Change,
-    &ParamEditPanel::SpinEdit4Change,
-    &ParamEditPanel::SpinEdit5Change,
-    &ParamEditPanel::SpinEdit6Change,
-    &ParamEditPanel::SpinEdit7Change,
-    &ParamEditPanel::SpinEdit8Change,
-    &ParamEditPanel::SpinEdit9Change,
-    &ParamEditPanel::SpinEdit10Change,
-    &ParamEditPanel::SpinEdit11Change,
-    &ParamEditPanel::SpinEdit12Change,
-    &ParamEditPanel::SpinEdit13Change,
-    &ParamEditPanel::SpinEdit14Change,
-    &ParamEditPanel::SpinEdit15Change,
-    &ParamEditPanel::SpinEdit16Change,
-    &ParamEditPanel::SpinEdit17Change,
-    &ParamEditPanel::SpinEdit18Change,
+    &ParamEditPanel::SpinEdit1Change,  &ParamEditPanel::SpinEdit2Change,
+    &ParamEditPanel::SpinEdit3Change,  &ParamEditPanel::SpinEdit4Change,
+    &ParamEditPanel::SpinEdit5Change,  &ParamEditPanel::SpinEdit6Change,
+    &ParamEditPanel::SpinEdit7Change,  &ParamEditPanel::SpinEdit8Change,
+    &ParamEditPanel::SpinEdit9Change,  &ParamEditPanel::SpinEdit10Change,
+    &ParamEditPanel::SpinEdit11Change, &ParamEditPanel::SpinEdit12Change,
+    &ParamEditPanel::SpinEdit13Change, &ParamEditPanel::SpinEdit14Change,
+    &ParamEditPanel::SpinEdit15Change, &ParamEditPanel::SpinEdit16Change,
+    &ParamEditPanel::SpinEdit17Change, &ParamEditPanel::SpinEdit18Change,
 };
 
 void ParamEditPanel::BuildRows() {
