@@ -72,7 +72,8 @@ void UpdateDestinationInputs(PersonRecord& p) {
     p.DestDir.In = WrapBearing(Single(rb.bearing - p.Heading));
 }
 
-void UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerator& random) {
+// Returns the noise draw u, which the observer may want.
+double UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerator& random) {
     const float crowding = Single(sums.right + sums.left);  // the input of both loops
     p.AvoidProx.In = crowding;
     p.AvoidProx.Err = Single(p.AvoidProx.R - p.AvoidProx.In);
@@ -88,6 +89,7 @@ void UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerator
     p.AvoidDir.Err = err;
     const double u = random.UniformReal();
     p.AvoidDir.Out = Single((u - 0.5) * 0.3 + 0.001 * p.AvoidDir.G * p.AvoidDir.Err);
+    return u;
 }
 
 void UpdateSeekLoops(PersonRecord& p, const PersonRecord& target) {
@@ -114,7 +116,8 @@ void StepPerson(PersonTable& table, int i, std::int32_t usedCount, RandomGenerat
                 StepObserver* observer) {
     PersonRecord& p = table[i];
     UpdateDestinationInputs(p);
-    UpdateAvoidanceLoops(p, ScanOthers(table, i, usedCount), random);
+    const SideSums sums = ScanOthers(table, i, usedCount);
+    const double u = UpdateAvoidanceLoops(p, sums, random);
     // Any mode but Person leaves the ten seek slots as they are; their stored outputs still
     // enter heading and speed below. A target outside the table is skipped the same way.
     if (p.SeekMode == SeekMode::SeekPerson && IsPersonIndex(p.SeekPerNum)) {
@@ -128,7 +131,10 @@ void StepPerson(PersonTable& table, int i, std::int32_t usedCount, RandomGenerat
     double speed = 0.1 * (10.0 * p.AvoidProx.Out + p.DestProx.Out + p.SeekProx.Out);
     if (speed < 0.0) speed = 0.0;
 
-    if (observer) observer->BeforeMove(i);
+    if (observer) {
+        observer->Stepped(i, StepSignals{sums.left, sums.right, speed, u});
+        observer->BeforeMove(i);
+    }
     p.PosX = Single(p.PosX + std::cos(p.Heading) * speed);
     p.PosY = Single(p.PosY + std::sin(p.Heading) * speed);
     if (observer) observer->AfterMove(i);

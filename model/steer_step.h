@@ -12,11 +12,21 @@ namespace vandro {
 /// radius in pixels at which the view draws a person.
 inline constexpr int kPersonRadius = 5;
 
-/// Hooks the step calls around the move of each Active person i: `BeforeMove(i)` after the new
-/// heading and speed are computed, `AfterMove(i)` once the new position is stored.
+/// The values the step computes for a person but does not store in its record.
+struct StepSignals {
+    double leftSum = 0.0;   ///< avoidance sum on the left, after normalising and flooring at 0
+    double rightSum = 0.0;  ///< the same on the right
+    double speed = 0.0;     ///< world units per frame, floored at 0
+    double u = 0.5;         ///< the heading noise's uniform draw in [0, 1); 0.5 without noise
+};
+
+/// Hooks the step calls around the move of each Active person i: `Stepped(i, signals)` and
+/// `BeforeMove(i)` after the new heading and speed are computed, `AfterMove(i)` once the new
+/// position is stored. `Stepped` does nothing unless an observer wants the signals.
 class StepObserver {
   public:
     virtual ~StepObserver() = default;
+    virtual void Stepped(int /*i*/, const StepSignals& /*signals*/) {}
     virtual void BeforeMove(int i) = 0;
     virtual void AfterMove(int i) = 0;
 };
