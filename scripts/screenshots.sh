@@ -10,24 +10,12 @@ scene=build/share/vandro/examples/queue.per
 
 build/bin/vandro-sim run "$scene" --seed 1 --trails --png "$out/queue-trails.png"
 
-display=":$((500 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source scripts/xvfb-session.sh
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=$display
-unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
+start_xvfb "$work/xvfb.log"
 cp ui/resources/buttons.txt "$work/"
-(cd "$work" && exec "$OLDPWD/build/bin/vandro" "$OLDPWD/$scene") >/dev/null 2>&1 &
-app=$!
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^FmVandro$' 2>/dev/null | head -n 1 || true)
-    [[ -n "$window" ]] && break
-    sleep 0.1
-done
-sleep 1
+start_vandro "$work" /dev/null "$PWD/build/bin/vandro" "$PWD/$scene"
+window=$(wait_for_window)
 xdotool windowfocus --sync "$window"
 xdotool key t r
 sleep 6
@@ -43,3 +31,4 @@ import -window root "$out/editor-copy.png"
 xdotool key ctrl+q
 wait "$app" || true
 echo "pictures in $out"
+rm -rf "$work"

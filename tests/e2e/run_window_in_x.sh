@@ -6,29 +6,13 @@
 set -euo pipefail
 vandro=$1 scene=$2 out=$3
 mkdir -p "$out"
-unset QT_QPA_PLATFORM  # this test wants the real X11 platform
-
-display=":$((90 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null || true; [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null || true; }
-trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../../scripts/xvfb-session.sh"
+start_xvfb "$out/xvfb.log"
 
 # The note files go to a folder of the test's own.
 work=$(mktemp -d)
-(cd "$work" && exec "$vandro" "$scene") >"$out/vandro.log" 2>&1 &
-app=$!
-
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^FmVandro$' 2>/dev/null | head -n 1 || true)
-    [[ -n "$window" ]] && break
-    sleep 0.1
-done
-[[ -n "$window" ]] || { echo "the window did not appear"; cat "$out/vandro.log"; exit 1; }
-sleep 1
+start_vandro "$work" "$out/vandro.log" "$vandro" "$scene"
+window=$(wait_for_window) || { cat "$out/vandro.log"; exit 1; }
 
 count_colour() {  # pixels of one exact colour in a screenshot
     convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:mean*w*h]' info:
