@@ -1,4 +1,4 @@
-#include "model/replace_file.h"
+#include "base/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <random>
 
-#include "model/file_descriptor.h"
+#include "base/file_descriptor.h"
 
 namespace vandro {
 namespace {

@@ -3,8 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "model/person_table.h"
-#include "model/steer_step.h"
-#include "view/app_state.h"
+#include "model/scene.h"
 #include "view/arena_view.h"
 
 namespace {
@@ -19,21 +18,21 @@ void PlaceCrowdOf256(vandro::PersonTable& table) {
 }
 
 void BM_DrawnFrame256ActiveTrailsOn(benchmark::State& state) {
-    vandro::AppState app(vandro::RandomGenerator(1));
-    PlaceCrowdOf256(app.table);
-    app.usedCount = vandro::CountUsed(app.table);
-    app.trailsOn = true;
-    vandro::ArenaView view(app);
-    view.SceneSetUp(QSize(1080, 800));
+    vandro::Scene scene(vandro::RandomGenerator(1));
+    PlaceCrowdOf256(scene.table);
+    vandro::RecountUsed(scene);
+    vandro::ArenaView view(scene.table);
+    view.SetTrailsOn(true);
+    vandro::SceneSetUp(scene, view, QSize(1080, 800));
     int frames = 0;
     for (auto _ : state) {
         // Set the scene up again now and then, off the clock, so the crowd stays in the arena.
         if (++frames % 200 == 0) {
             state.PauseTiming();
-            view.SceneSetUp(QSize(1080, 800));
+            vandro::SceneSetUp(scene, view, QSize(1080, 800));
             state.ResumeTiming();
         }
-        vandro::SteerStep(app.table, app.usedCount, app.random, &view);
+        vandro::StepScene(scene, &view);
         benchmark::DoNotOptimize(view.Image().constBits());
     }
 }
@@ -41,11 +40,11 @@ BENCHMARK(BM_DrawnFrame256ActiveTrailsOn)->Unit(benchmark::kMillisecond);
 
 // The drawing alone: the observer's calls for 256 persons, without the step's scan.
 void BM_DrawingOf256(benchmark::State& state) {
-    vandro::AppState app(vandro::RandomGenerator(1));
-    PlaceCrowdOf256(app.table);
-    app.trailsOn = true;
-    vandro::ArenaView view(app);
-    view.SceneSetUp(QSize(1080, 800));
+    vandro::Scene scene(vandro::RandomGenerator(1));
+    PlaceCrowdOf256(scene.table);
+    vandro::ArenaView view(scene.table);
+    view.SetTrailsOn(true);
+    vandro::SceneSetUp(scene, view, QSize(1080, 800));
     for (auto _ : state) {
         for (int i = 0; i < vandro::kPersonCount; ++i) {
             view.BeforeMove(i);

@@ -88,24 +88,27 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
         trajectory.emplace(csv);
     }
 
-    RandomGenerator random = MakeRunGenerator(options.seed, options.noNoise);
-    // With a picture the run steps the picture's copy of the table and generator, drawn as the
-    // window draws it; the picture has set the scene up already.
+    Scene scene(table, MakeRunGenerator(options.seed, options.noNoise));
+    // With a picture the steps are drawn as the window draws them, from the same scene.
     std::optional<RunPicture> picture;
     if (!options.png.empty()) {
-        picture.emplace(table, random,
-                        RunPictureOptions{QSize(options.pngWidth, options.pngHeight),
-                                          options.trails, options.resume});
+        picture.emplace(
+            scene, RunPictureOptions{QSize(options.pngWidth, options.pngHeight), options.trails});
     }
-    PersonTable& running = picture ? picture->Table() : table;
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
-    RunScene(running, RunSettings{options.frames, options.resume || picture.has_value()},
-             picture ? picture->Random() : random, picture ? &picture->Observer() : nullptr,
-             [&](int frame, const PersonTable& state) {
-                 if (trajectory) trajectory->WriteFrame(frame, state);
-                 if (progress) progress->Update(frame);
-             });
+    const FrameHook onFrame = [&](std::int64_t frame, const PersonTable& state) {
+        if (trajectory) trajectory->WriteFrame(frame, state);
+        if (progress) progress->Update(frame);
+    };
+    RecountUsed(scene);
+    if (picture) {
+        picture->SetUp(scene, options.resume);
+    } else if (!options.resume) {
+        ResetScene(scene);
+    }
+    onFrame(0, scene.table);
+    RunFrames(scene, options.frames, picture ? &picture->Observer() : nullptr, onFrame);
     if (progress) progress->Finish();
 
     if (trajectory) {
@@ -119,7 +122,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
         err << options.png << ": cannot write the picture\n";
         return kExitIoFailure;
     }
-    if (!options.save.empty()) return SaveTable(options.save, running, err);
+    if (!options.save.empty()) return SaveTable(options.save, scene.table, err);
     return kExitSuccess;
 }
 

@@ -18,7 +18,7 @@ enum ExitStatus : int {
 
 struct RunCommandOptions {
     std::string scene;                  ///< the .per file to run
-    int frames = 300;                   ///< 0 runs no step
+    std::int64_t frames = 300;          ///< 0 runs no step
     std::optional<std::uint64_t> seed;  ///< none: seeded from the clock
     bool noNoise = false;               ///< heading noise exactly zero
     bool resume = false;                ///< no scene set-up: start from the table as stored

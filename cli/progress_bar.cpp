@@ -9,10 +9,10 @@ constexpr int kBarWidth = 40;  // characters between the brackets
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::ostream& out, int total) : out_(out), total_(total) {}
+ProgressBar::ProgressBar(std::ostream& out, std::int64_t total) : out_(out), total_(total) {}
 
-void ProgressBar::Update(int done) {
-    const int percent = total_ > 0 ? static_cast<int>(100LL * done / total_) : 100;
+void ProgressBar::Update(std::int64_t done) {
+    const int percent = total_ > 0 ? static_cast<int>(100 * done / total_) : 100;
     if (percent == shownPercent_) return;
     shownPercent_ = percent;
     const int filled = percent * kBarWidth / 100;

@@ -1,6 +1,6 @@
 #pragma once
-// A headless run of a scene: the scene set-up of the model, then a number of steering steps,
-// with hooks for whatever watches the run (a trajectory file, a progress bar, a drawing).
+// What the runner writes of a run: the trajectory CSV and the text of its reals. The run
+// itself is model/scene's RunScene.
 
 #include <cstdint>
 #include <functional>
@@ -9,29 +9,9 @@
 #include <string>
 
 #include "model/person_table.h"
-#include "model/random_generator.h"
-#include "model/steer_step.h"
+#include "model/scene.h"
 
 namespace vandro {
-
-struct RunSettings {
-    int frames = 300;     ///< steps to run; 0 runs none
-    bool resume = false;  ///< start from the table as stored, without the scene set-up
-};
-
-/// The generator of a run: seeded with `seed` when given (the same seed gives the same run),
-/// otherwise from the clock. `noNoise` makes the heading noise exactly zero.
-RandomGenerator MakeRunGenerator(std::optional<std::uint64_t> seed, bool noNoise);
-
-/// Called with frame 0 before the first step and with frames 1 to N after each step.
-using FrameHook = std::function<void(int frame, const PersonTable& table)>;
-
-/// Runs a scene in place: counts the used persons, puts them at their starting state unless
-/// `settings.resume` (Active persons to their initial place and heading, Inactive ones
-/// scattered), then steps `settings.frames` frames. `observer` (may be null) sees every move;
-/// `onFrame` (may be empty) sees every frame.
-void RunScene(PersonTable& table, const RunSettings& settings, RandomGenerator& random,
-              StepObserver* observer, const FrameHook& onFrame);
 
 /// A real with 9 significant digits, enough to read back as the same single-precision value.
 std::string FormatReal(float value);
@@ -41,7 +21,7 @@ std::string FormatReal(float value);
 class TrajectoryWriter {
   public:
     explicit TrajectoryWriter(std::ostream& out);
-    void WriteFrame(int frame, const PersonTable& table);
+    void WriteFrame(std::int64_t frame, const PersonTable& table);
 
   private:
     std::ostream& out_;

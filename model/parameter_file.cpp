@@ -7,9 +7,9 @@
 #include <array>
 #include <cerrno>
 
-#include "model/file_descriptor.h"
+#include "base/file_descriptor.h"
+#include "base/replace_file.h"
 #include "model/record_fields.h"
-#include "model/replace_file.h"
 
 namespace vandro {
 namespace {

@@ -1,84 +1,10 @@
 #include "model/record_fields.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace vandro {
 namespace {
-
-constexpr std::size_t kIn = offsetof(SteeringLoop, In);
-constexpr std::size_t kR = offsetof(SteeringLoop, R);
-constexpr std::size_t kErr = offsetof(SteeringLoop, Err);
-constexpr std::size_t kG = offsetof(SteeringLoop, G);
-constexpr std::size_t kOut = offsetof(SteeringLoop, Out);
-
-constexpr std::size_t kAvoidProx = offsetof(PersonRecord, AvoidProx);
-constexpr std::size_t kAvoidDir = offsetof(PersonRecord, AvoidDir);
-constexpr std::size_t kDestProx = offsetof(PersonRecord, DestProx);
-constexpr std::size_t kDestDir = offsetof(PersonRecord, DestDir);
-constexpr std::size_t kSeekProx = offsetof(PersonRecord, SeekProx);
-constexpr std::size_t kSeekDir = offsetof(PersonRecord, SeekDir);
-
-constexpr FieldKind kReal = FieldKind::Real;
-constexpr FieldKind kInt16 = FieldKind::Int16;
-
-constexpr std::array<RecordField, 42> kFields = {{
-    {"InitX", offsetof(PersonRecord, InitX), kReal},
-    {"InitY", offsetof(PersonRecord, InitY), kReal},
-    {"InitDir", offsetof(PersonRecord, InitDir), kReal},
-    {"AvoidProxIn", kAvoidProx + kIn, kReal},
-    {"AvoidProxR", kAvoidProx + kR, kReal},
-    {"AvoidProxErr", kAvoidProx + kErr, kReal},
-    {"AvoidProxG", kAvoidProx + kG, kReal},
-    {"AvoidProxOut", kAvoidProx + kOut, kReal},
-    {"AvoidDirIn", kAvoidDir + kIn, kReal},
-    {"AvoidDirR", kAvoidDir + kR, kReal},
-    {"AvoidDirErr", kAvoidDir + kErr, kReal},
-    {"AvoidDirG", kAvoidDir + kG, kReal},
-    {"AvoidDirOut", kAvoidDir + kOut, kReal},
-    {"DestProxIn", kDestProx + kIn, kReal},
-    {"DestProxR", kDestProx + kR, kReal},
-    {"DestProxErr", kDestProx + kErr, kReal},
-    {"DestProxG", kDestProx + kG, kReal},
-    {"DestProxOut", kDestProx + kOut, kReal},
-    {"DestDirIn", kDestDir + kIn, kReal},
-    {"DestDirR", kDestDir + kR, kReal},
-    {"DestDirErr", kDestDir + kErr, kReal},
-    {"DestDirG", kDestDir + kG, kReal},
-    {"DestDirOut", kDestDir + kOut, kReal},
-    {"SeekProxIn", kSeekProx + kIn, kReal},
-    {"SeekProxR", kSeekProx + kR, kReal},
-    {"SeekProxErr", kSeekProx + kErr, kReal},
-    {"SeekProxG", kSeekProx + kG, kReal},
-    {"SeekProxOut", kSeekProx + kOut, kReal},
-    {"SeekDirIn", kSeekDir + kIn, kReal},
-    {"SeekDirR", kSeekDir + kR, kReal},
-    {"SeekDirErr", kSeekDir + kErr, kReal},
-    {"SeekDirG", kSeekDir + kG, kReal},
-    {"SeekDirOut", kSeekDir + kOut, kReal},
-    {"SeekMode", offsetof(PersonRecord, SeekMode), kInt16},
-    {"SeekPerNum", offsetof(PersonRecord, SeekPerNum), kInt16},
-    {"Activity", offsetof(PersonRecord, Activity), kInt16},
-    {"Reserved", offsetof(PersonRecord, Reserved), FieldKind::Reserved},
-    {"DestX", offsetof(PersonRecord, DestX), kReal},
-    {"DestY", offsetof(PersonRecord, DestY), kReal},
-    {"PosX", offsetof(PersonRecord, PosX), kReal},
-    {"PosY", offsetof(PersonRecord, PosY), kReal},
-    {"Heading", offsetof(PersonRecord, Heading), kReal},
-}};
-
-// The encoder relies on the table leaving no byte of the record out: each field starts where
-// the one before it ends, and the last one ends at the record's end.
-constexpr bool FieldsTileTheRecord() {
-    std::size_t next = 0;
-    for (const RecordField& f : kFields) {
-        if (f.offset != next) return false;
-        next += FieldWidth(f.kind);
-    }
-    return next == sizeof(PersonRecord);
-}
-static_assert(FieldsTileTheRecord());
 
 // The record's members sit at the file's offsets (checked in person_table.h), so a field is
 // reached through the record's own bytes at its offset.
@@ -96,13 +22,7 @@ void Store(PersonRecord& record, std::size_t offset, T value) {
 
 }  // namespace
 
-std::span<const RecordField> RecordFields() { return kFields; }
-
-const RecordField* FindRecordField(std::string_view name) {
-    const auto it = std::find_if(kFields.begin(), kFields.end(),
-                                 [name](const RecordField& f) { return f.name == name; });
-    return it == kFields.end() ? nullptr : &*it;
-}
+std::span<const RecordField> RecordFields() { return kRecordFields; }
 
 float GetReal(const PersonRecord& record, const RecordField& field) {
     return Load<float>(record, field.offset);

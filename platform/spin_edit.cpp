@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/error_report.h"
 #include "platform/arrow_button.h"
-#include "platform/error_report.h"
 #include "platform/integer_text.h"
 
 namespace vandro {

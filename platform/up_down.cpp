@@ -3,8 +3,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "base/error_report.h"
 #include "platform/arrow_button.h"
-#include "platform/error_report.h"
 
 namespace vandro {
 

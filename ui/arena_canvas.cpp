@@ -25,12 +25,12 @@ void ArenaCanvas::paintEvent(QPaintEvent* event) {
 }
 
 void ArenaCanvas::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && clicked) clicked(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) emit clicked(event->position().toPoint());
     QWidget::mousePressEvent(event);
 }
 
 void ArenaCanvas::resizeEvent(QResizeEvent* event) {
-    if (resized) resized(event->size());
+    emit resized(event->size());
     QWidget::resizeEvent(event);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The window's client area: shows the arena's picture, and passes clicks and size changes on.
+// The window's client area: shows the arena's picture, and tells of clicks and size changes.
 
 #include <QWidget>
 #include <functional>
@@ -9,12 +9,15 @@ class QImage;
 namespace vandro {
 
 class ArenaCanvas : public QWidget {
+    Q_OBJECT
+
   public:
     /// `picture` gives the arena's current picture, drawn at the client area's top left.
     ArenaCanvas(std::function<const QImage&()> picture, QWidget* parent = nullptr);
 
-    std::function<void(QPoint)> clicked;  ///< a left click on the arena, in client pixels
-    std::function<void(QSize)> resized;   ///< the client area's new size
+  signals:
+    void clicked(QPoint pixel);  ///< a left click on the arena, in client pixels
+    void resized(QSize size);    ///< the client area's new size
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "model/replace_file.h"
+#include "base/replace_file.h"
 
 namespace vandro {
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "model/random_generator.h"
+#include "model/scene.h"
 #include "platform/message_box_reporter.h"
 #include "ui/qt_file_chooser.h"
 #include "ui/vandro_unit.h"
-#include "view/app_state.h"
 #include "view/frame_loop.h"
 
 namespace {
@@ -46,8 +46,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Vandro"));
     QApplication::setApplicationVersion(QStringLiteral(VANDRO_VERSION));
 
-    // The one table, flag set and generator of the process, seeded from the clock.
-    vandro::AppState state(vandro::RandomGenerator::FromClock());
+    // The one scene of the process: its table, used count and generator, seeded from the clock.
+    vandro::Scene scene(vandro::RandomGenerator::FromClock());
     vandro::MessageBoxReporter errors;
     vandro::QtFileChooser chooser;
     vandro::SteadyFrameClock clock;
@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
                                     ShippedHelpText(),
                                     FileFromCommandLine(app)};
 
-    vandro::TFmVandro window(state, std::move(services));
+    vandro::TFmVandro window(scene, std::move(services));
     errors.SetParent(&window);
     chooser.SetParent(&window);
     // Sized to the screen first, for desktops whose window manager does not maximise.

@@ -9,8 +9,8 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 
+#include "base/error_report.h"
 #include "model/parameter_file.h"
-#include "platform/error_report.h"
 #include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/note_file.h"
@@ -83,23 +83,22 @@ QString LoadStatusText(const LoadReport& report) {
 
 }  // namespace
 
-TFmVandro::TFmVandro(AppState& state, WindowServices services, QWidget* parent)
-    : QMainWindow(parent), state_(state), services_(std::move(services)) {
+TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
+    : QMainWindow(parent), scene_(scene), services_(std::move(services)) {
     setWindowTitle(QStringLiteral("FmVandro"));
     setFont(FontFromFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"}, 11));
     QPalette grey = palette();
     grey.setColor(QPalette::Window, kWindowGrey);
     setPalette(grey);
 
-    view_ = std::make_unique<ArenaView>(state_);
-    steps_ = std::make_unique<ParameterSteps>(state_, services_.chooser, *this);
+    view_ = std::make_unique<ArenaView>(scene_.table);
+    steps_ = std::make_unique<ParameterSteps>(services_.chooser);
     if (services_.firstFile) steps_->LoadFirstFile(*services_.firstFile);
 
     BuildControls();
-    loop_ = std::make_unique<FrameLoop>(
-        state_, *view_, *steps_, services_.clock, services_.errors,
-        [this] { return Canvas->size(); }, [this] { Canvas->update(view_->TakeChangedRect()); });
-    loop_->closeEditor = [this] { CloseEditorForRun(); };
+    loop_ = std::make_unique<FrameLoop>(scene_, *view_, *steps_, services_.clock, services_.errors,
+                                        [this] { return canvas_->size(); });
+    ConnectLoop();
 
     RunGuarded(services_.errors, [this] { InitVandro(); });
 }
@@ -108,51 +107,61 @@ TFmVandro::TFmVandro(AppState& state, WindowServices services, QWidget* parent)
 TFmVandro::~TFmVandro() { delete takeCentralWidget(); }
 
 void TFmVandro::BuildControls() {
-    Canvas = new ArenaCanvas([this]() -> const QImage& { return view_->Image(); }, this);
-    Canvas->setAutoFillBackground(false);
-    Canvas->setFocusPolicy(Qt::ClickFocus);  // a click on the arena leaves the box typed in
-    Canvas->clicked = [this](QPoint pixel) { ArenaClicked(pixel); };
-    Canvas->resized = [this](QSize size) { view_->Resize(size); };
-    setCentralWidget(Canvas);
+    canvas_ = new ArenaCanvas([this]() -> const QImage& { return view_->Image(); }, this);
+    canvas_->setObjectName(QStringLiteral("Canvas"));
+    canvas_->setAutoFillBackground(false);
+    canvas_->setFocusPolicy(Qt::ClickFocus);  // a click on the arena leaves the box typed in
+    connect(canvas_, &ArenaCanvas::clicked, this, &TFmVandro::ArenaClicked);
+    connect(canvas_, &ArenaCanvas::resized, this, [this](QSize size) { view_->Resize(size); });
+    setCentralWidget(canvas_);
 
-    EditParams = AddButton("EDIT PAR", {8, 0, 65, 25}, "E", &TFmVandro::EditParamsClick);
-    SaveData = AddButton("SAVE PAR", {8, 32, 65, 25}, "Ctrl+S", &TFmVandro::SaveDataClick);
-    StepFrame = AddButton("STEP", {8, 64, 65, 25}, "S", &TFmVandro::StepClick);
-    RunProg = AddButton("RUN", {8, 112, 65, 25}, "R", &TFmVandro::RunProgClick);
-    NewFile = AddButton("NEW FILE", {8, 144, 65, 25}, "Ctrl+O", &TFmVandro::NewFileClick);
-    PauseToggle = AddButton(kPauseCaption, {8, 176, 65, 25}, "Space", &TFmVandro::PauseToggleClick);
-    SetTrails = AddButton("Trails Off", {8, 208, 65, 25}, "T", &TFmVandro::SetTrailsClick);
-    ExitProg = AddButton("EXIT PROG", {8, 240, 65, 25}, "Ctrl+Q", &TFmVandro::ExitProgClick);
-    HelpButt = AddButton("Help Buttons", {8, 280, 75, 25}, "F1", &TFmVandro::HelpButtClick);
+    editParams_ =
+        AddButton("EditParams", "EDIT PAR", {8, 0, 65, 25}, "E", &TFmVandro::EditParamsClick);
+    AddButton("SaveData", "SAVE PAR", {8, 32, 65, 25}, "Ctrl+S", &TFmVandro::SaveDataClick);
+    AddButton("StepFrame", "STEP", {8, 64, 65, 25}, "S", &TFmVandro::StepClick);
+    AddButton("RunProg", "RUN", {8, 112, 65, 25}, "R", &TFmVandro::RunProgClick);
+    AddButton("NewFile", "NEW FILE", {8, 144, 65, 25}, "Ctrl+O", &TFmVandro::NewFileClick);
+    pauseToggle_ = AddButton("PauseToggle", kPauseCaption, {8, 176, 65, 25}, "Space",
+                             &TFmVandro::PauseToggleClick);
+    setTrails_ =
+        AddButton("SetTrails", "Trails Off", {8, 208, 65, 25}, "T", &TFmVandro::SetTrailsClick);
+    AddButton("ExitProg", "EXIT PROG", {8, 240, 65, 25}, "Ctrl+Q", &TFmVandro::ExitProgClick);
+    AddButton("HelpButt", "Help Buttons", {8, 280, 75, 25}, "F1", &TFmVandro::HelpButtClick);
 
-    Label4 = new QLabel(Canvas);
-    Label4->setGeometry(0, 328, 81, 25);
-    Label4->setAlignment(Qt::AlignCenter);
-    Label4->setAutoFillBackground(true);
-    QPalette white = Label4->palette();
+    label4_ = new QLabel(canvas_);
+    label4_->setObjectName(QStringLiteral("Label4"));
+    label4_->setGeometry(0, 328, 81, 25);
+    label4_->setAlignment(Qt::AlignCenter);
+    label4_->setAutoFillBackground(true);
+    QPalette white = label4_->palette();
     white.setColor(QPalette::Window, Qt::white);
-    Label4->setPalette(white);
+    label4_->setPalette(white);
 
-    ParamEditPanel = new vandro::ParamEditPanel(state_, services_.errors, Canvas);
-    ParamEditPanel->move(80, -8);
-
-    Memo1 = new QPlainTextEdit(Canvas);
-    Memo1->setGeometry(536, 136, 185, 313);
-    QPalette lime = Memo1->palette();
-    lime.setColor(QPalette::Base, kLime);
-    Memo1->setPalette(lime);
-
-    Memo2 = new QPlainTextEdit(Canvas);
-    Memo2->setGeometry(432, 0, 345, 569);
-    Memo2->setFont(FontFromFamilies({"Courier", "Courier New", "Liberation Mono"}, 10));
-    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
-
+    paramEditPanel_ = new ParamEditPanel(scene_, services_.errors, canvas_);
+    paramEditPanel_->move(80, -8);
+    BuildMemos();
     statusBar()->setSizeGripEnabled(false);
 }
 
-QPushButton* TFmVandro::AddButton(const char* caption, QRect place, const char* keys,
-                                  void (TFmVandro::*handler)()) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), Canvas);
+void TFmVandro::BuildMemos() {
+    memo1_ = new QPlainTextEdit(canvas_);
+    memo1_->setObjectName(QStringLiteral("Memo1"));
+    memo1_->setGeometry(536, 136, 185, 313);
+    QPalette lime = memo1_->palette();
+    lime.setColor(QPalette::Base, kLime);
+    memo1_->setPalette(lime);
+
+    memo2_ = new QPlainTextEdit(canvas_);
+    memo2_->setObjectName(QStringLiteral("Memo2"));
+    memo2_->setGeometry(432, 0, 345, 569);
+    memo2_->setFont(FontFromFamilies({"Courier", "Courier New", "Liberation Mono"}, 10));
+    memo2_->setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+QPushButton* TFmVandro::AddButton(const char* name, const char* caption, QRect place,
+                                  const char* keys, void (TFmVandro::*handler)()) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), canvas_);
+    button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
     const QKeySequence shortcut(QString::fromUtf8(keys));
     button->setToolTip(
@@ -163,27 +172,29 @@ QPushButton* TFmVandro::AddButton(const char* caption, QRect place, const char* 
     return button;
 }
 
+void TFmVandro::ConnectLoop() {
+    connect(loop_.get(), &FrameLoop::pictureChanged, this,
+            [this] { canvas_->update(view_->TakeChangedRect()); });
+    connect(loop_.get(), &FrameLoop::tableLoaded, this, &TFmVandro::TableLoaded);
+}
+
 void TFmVandro::Guarded(void (TFmVandro::*handler)()) {
     // A command leaves the box being typed in, as a click elsewhere does, so that the box
     // limits its value before the command saves or runs the scene. Keyboard shortcuts reach
     // here without moving the focus.
-    Canvas->setFocus(Qt::ShortcutFocusReason);
+    canvas_->setFocus(Qt::ShortcutFocusReason);
     // No frame runs inside a dialog or a message box the command shows.
     const FrameLoop::Hold hold(*loop_);
     RunGuarded(services_.errors, [this, handler] { (this->*handler)(); });
 }
 
 void TFmVandro::InitVandro() {
-    ParamEditPanel->hide();  // the copy panel inside it starts hidden
-    state_.copyPanelShown = false;
-    state_.runState = RunState::Stopped;
-    state_.loadDone = false;
+    paramEditPanel_->Close();  // the copy panel inside it starts hidden
     LoadNotes();
-    Memo1->hide();
-    Memo2->hide();
+    memo1_->hide();
+    memo2_->hide();
     loop_->StartFrameLoop();
 }
-
 // A note file that cannot be read does not stop start-up: its error is shown and the memo
 // starts empty; a missing one is created when the memo is next written.
 void TFmVandro::LoadNotes() {
@@ -201,8 +212,8 @@ void TFmVandro::LoadNotes() {
             memo->setPlainText(DecodeNote(text.value_or(""), NoteIsLatin1(memo)));
         });
     };
-    load(Memo1, kHelpFileName, services_.shippedHelp);
-    load(Memo2, kNotesFileName, {});
+    load(memo1_, kHelpFileName, services_.shippedHelp);
+    load(memo2_, kNotesFileName, {});
     if (!missing.isEmpty()) {
         ShowStatus(QStringLiteral("%1 not found in %2; created when next written")
                        .arg(missing.join(QStringLiteral(" and ")),
@@ -211,7 +222,7 @@ void TFmVandro::LoadNotes() {
 }
 
 bool& TFmVandro::NoteIsLatin1(const QPlainTextEdit* memo) {
-    return memo == Memo1 ? helpIsLatin1_ : notesAreLatin1_;
+    return memo == memo1_ ? helpIsLatin1_ : notesAreLatin1_;
 }
 
 void TFmVandro::WriteMemo(QPlainTextEdit* memo, const char* fileName) {
@@ -219,52 +230,47 @@ void TFmVandro::WriteMemo(QPlainTextEdit* memo, const char* fileName) {
                   EncodeNote(memo->toPlainText(), NoteIsLatin1(memo)));
 }
 
+// The table-loaded notification: runs inside the load step's frame, which is guarded.
 void TFmVandro::TableLoaded(const LoadReport& report) {
     if (report.result.Loaded()) {  // a file not loaded leaves the label as it was
-        Label4->setFont(NameLabelFont(font(), logicalDpiY()));
-        Label4->setText(QString::fromStdString(report.nameLabel));
+        label4_->setFont(NameLabelFont(font(), logicalDpiY()));
+        label4_->setText(QString::fromStdString(report.nameLabel));
     }
     if (report.chosen) ShowStatus(LoadStatusText(report));
-    ParamEditPanel->AnswerTableLoaded();
-}
-
-void TFmVandro::SceneSetUp() {
-    view_->SceneSetUp(Canvas->size());
-    Canvas->update();
+    paramEditPanel_->AnswerTableLoaded();
 }
 
 void TFmVandro::EditParamsClick() {
-    state_.editMode = !state_.editMode;
-    Memo2->setVisible(state_.editMode);
-    if (state_.editMode) {
-        ParamEditPanel->ShowPerson(state_.currentPerson);
-        EditParams->setText(QStringLiteral("END EDIT"));
+    const bool open = !paramEditPanel_->EditMode();
+    memo2_->setVisible(open);
+    if (open) {
+        paramEditPanel_->Open();
+        editParams_->setText(QStringLiteral("END EDIT"));
     } else {
         EndEdit();
     }
-    ParamEditPanel->setVisible(state_.editMode);
 }
 
 void TFmVandro::EndEdit() {
-    EditParams->setText(QStringLiteral("EDIT PAR"));
-    state_.runState = RunState::Stopped;
-    ParamEditPanel->hide();
-    SceneSetUp();
-    state_.usedCount = CountUsed(state_.table);
-    WriteMemo(Memo2, kNotesFileName);
+    editParams_->setText(QStringLiteral("EDIT PAR"));
+    paramEditPanel_->Close();
+    loop_->ResetScene();  // stops the run
+    RecountUsed(scene_);
+    WriteMemo(memo2_, kNotesFileName);
 }
 
 // RUN closes an open editor exactly as END EDIT does, ending in the same state.
 void TFmVandro::CloseEditorForRun() {
-    if (!state_.editMode) return;
-    state_.editMode = false;
-    Memo2->hide();
+    if (!paramEditPanel_->EditMode()) return;
+    memo2_->hide();
     EndEdit();
 }
 
 void TFmVandro::SaveDataClick() {
-    const SaveReport report = steps_->SaveParameters(*view_, Canvas->size());
-    Canvas->update();
+    // A failed write throws past the scene reset, as the user is to see the error with the
+    // scene left as it was.
+    const SaveReport report = steps_->SaveParameters(scene_.table);
+    loop_->ResetScene();
     if (!report.chosen) return;
     const QString name =
         QString::fromStdString(std::filesystem::path(report.fileName).filename().string());
@@ -275,34 +281,38 @@ void TFmVandro::SaveDataClick() {
 
 void TFmVandro::StepClick() { loop_->StepCommand(); }
 
-void TFmVandro::RunProgClick() { loop_->RunCommand(); }
+void TFmVandro::RunProgClick() {
+    // An error while closing the editor (its notes not written) keeps the run from starting.
+    CloseEditorForRun();
+    loop_->RunCommand();
+}
 
 void TFmVandro::NewFileClick() { loop_->NewFileCommand(); }
 
 void TFmVandro::PauseToggleClick() {
-    PauseToggle->setText(QString::fromStdString(loop_->PauseCommand()));
+    pauseToggle_->setText(QString::fromStdString(loop_->PauseCommand()));
 }
 
 void TFmVandro::SetTrailsClick() {
-    state_.trailsOn = !state_.trailsOn;
-    SetTrails->setText(state_.trailsOn ? QStringLiteral("Trails On")
-                                       : QStringLiteral("Trails Off"));
+    trailsOn_ = !trailsOn_;
+    view_->SetTrailsOn(trailsOn_);
+    setTrails_->setText(trailsOn_ ? QStringLiteral("Trails On") : QStringLiteral("Trails Off"));
 }
 
 void TFmVandro::ExitProgClick() { QCoreApplication::exit(0); }
 
 void TFmVandro::HelpButtClick() {
-    state_.helpShown = !state_.helpShown;
+    helpShown_ = !helpShown_;
     // Hiding writes the help text back first; if that fails the memo stays shown.
-    if (!state_.helpShown) WriteMemo(Memo1, kHelpFileName);
-    Memo1->setVisible(state_.helpShown);
-    if (!state_.helpShown) SceneSetUp();
+    if (!helpShown_) WriteMemo(memo1_, kHelpFileName);
+    memo1_->setVisible(helpShown_);
+    if (!helpShown_) loop_->ResetScene();
 }
 
 void TFmVandro::ArenaClicked(QPoint pixel) {
-    if (!state_.editMode) return;
+    if (!paramEditPanel_->EditMode()) return;
     if (const std::optional<int> person = view_->PersonAt(pixel)) {
-        RunGuarded(services_.errors, [&] { ParamEditPanel->SelectPerson(*person); });
+        RunGuarded(services_.errors, [&] { paramEditPanel_->SelectPerson(*person); });
     }
 }
 

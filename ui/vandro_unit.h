@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the column of command buttons, the name label, the arena, the parameter
-// editor over it and the two note memos.
+// editor over it and the two note memos. The window owns its controls (named by their roles
+// with setObjectName), the trails and help flags, and the arena view, load and save steps and
+// frame loop of the scene it is given.
 
 #include <QMainWindow>
 #include <filesystem>
@@ -8,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "view/app_state.h"
+#include "model/scene.h"
 #include "view/arena_view.h"
 #include "view/frame_loop.h"
 #include "view/parameter_steps.h"
@@ -37,9 +39,11 @@ struct WindowServices {
 inline constexpr const char* kHelpFileName = "buttons.txt";
 inline constexpr const char* kNotesFileName = "Editing.txt";
 
-class TFmVandro : public QMainWindow, public LoadListener {
+class TFmVandro : public QMainWindow {
+    Q_OBJECT
+
   public:
-    TFmVandro(AppState& state, WindowServices services, QWidget* parent = nullptr);
+    TFmVandro(Scene& scene, WindowServices services, QWidget* parent = nullptr);
     ~TFmVandro() override;
 
     // Handlers of the buttons, each entered through the general error handling.
@@ -56,49 +60,47 @@ class TFmVandro : public QMainWindow, public LoadListener {
     /// Closes the editor: stops the run, sets the scene up, recounts, saves the editing notes.
     void EndEdit();
 
-    // The controls, by the names the program gives them.
-    QPushButton* EditParams = nullptr;
-    QPushButton* SaveData = nullptr;
-    QPushButton* StepFrame = nullptr;
-    QPushButton* RunProg = nullptr;
-    QPushButton* NewFile = nullptr;
-    QPushButton* PauseToggle = nullptr;
-    QPushButton* SetTrails = nullptr;
-    QPushButton* ExitProg = nullptr;
-    QPushButton* HelpButt = nullptr;
-    QLabel* Label4 = nullptr;                          ///< the name label
-    vandro::ParamEditPanel* ParamEditPanel = nullptr;  ///< the parameter editor
-    QPlainTextEdit* Memo1 = nullptr;                   ///< the help memo
-    QPlainTextEdit* Memo2 = nullptr;                   ///< the editing-notes memo
-    ArenaCanvas* Canvas = nullptr;
-
-    ArenaView& View() { return *view_; }
+    bool TrailsOn() const { return trailsOn_; }
+    bool HelpShown() const { return helpShown_; }
+    const ArenaView& View() const { return *view_; }
     FrameLoop& Loop() { return *loop_; }
+    ParamEditPanel& Editor() { return *paramEditPanel_; }
     QString StatusText() const;
 
   private:
-    void TableLoaded(const LoadReport& report) override;
-
     void InitVandro();
     void BuildControls();
-    QPushButton* AddButton(const char* caption, QRect place, const char* keys,
+    void BuildMemos();
+    QPushButton* AddButton(const char* name, const char* caption, QRect place, const char* keys,
                            void (TFmVandro::*handler)());
+    void ConnectLoop();
     void LoadNotes();
     void WriteMemo(QPlainTextEdit* memo, const char* fileName);
     bool& NoteIsLatin1(const QPlainTextEdit* memo);
     void CloseEditorForRun();
-    void SceneSetUp();
+    void TableLoaded(const LoadReport& report);
     void ArenaClicked(QPoint pixel);
     void ShowStatus(const QString& text);
     void Guarded(void (TFmVandro::*handler)());
 
-    AppState& state_;
+    Scene& scene_;
     WindowServices services_;
     std::unique_ptr<ArenaView> view_;
     std::unique_ptr<ParameterSteps> steps_;
     std::unique_ptr<FrameLoop> loop_;
+    bool trailsOn_ = false;
+    bool helpShown_ = false;
     bool helpIsLatin1_ = false;    ///< buttons.txt was not UTF-8: it is written back as read
     bool notesAreLatin1_ = false;  ///< the same for Editing.txt
+
+    ArenaCanvas* canvas_ = nullptr;
+    QPushButton* editParams_ = nullptr;
+    QPushButton* pauseToggle_ = nullptr;
+    QPushButton* setTrails_ = nullptr;
+    QLabel* label4_ = nullptr;  ///< the name label
+    ParamEditPanel* paramEditPanel_ = nullptr;
+    QPlainTextEdit* memo1_ = nullptr;  ///< the help memo
+    QPlainTextEdit* memo2_ = nullptr;  ///< the editing-notes memo
 };
 
 }  // namespace vandro

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "model/scene_reset.h"
-
 namespace vandro {
 namespace {
 
@@ -115,18 +113,16 @@ QColor PersonColour(const PersonRecord& person) {
     }
 }
 
-ArenaView::ArenaView(AppState& state) : state_(state) {}
+ArenaView::ArenaView(const PersonTable& table) : table_(table) {}
 
-void ArenaView::SceneSetUp(QSize clientSize) {
+void ArenaView::DrawScene(QSize clientSize) {
     PrepareArena(clientSize);
-    ResetPersons(state_.table, state_.random);
     DrawObstaclesAndCacheActive();
-    state_.runState = RunState::Stopped;
 }
 
-void ArenaView::SceneAsStored(QSize clientSize) {
-    PrepareArena(clientSize);
-    DrawObstaclesAndCacheActive();
+void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize) {
+    ResetScene(scene);
+    view.DrawScene(clientSize);
 }
 
 void ArenaView::PrepareArena(QSize clientSize) {
@@ -146,7 +142,7 @@ void ArenaView::PrepareArena(QSize clientSize) {
 
 void ArenaView::DrawObstaclesAndCacheActive() {
     for (int i = 0; i < kPersonCount; ++i) {
-        const PersonRecord& p = state_.table[i];
+        const PersonRecord& p = table_[i];
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
         if (p.Activity == Activity::Inactive) {
             DrawFigure(point, kPersonHalfSize, kObstacleColour);
@@ -159,7 +155,7 @@ void ArenaView::DrawObstaclesAndCacheActive() {
 
 void ArenaView::BeforeMove(int i) {
     if (!IsPersonIndex(i)) return;
-    const PersonRecord& p = state_.table[i];
+    const PersonRecord& p = table_[i];
     if (p.SeekMode == SeekMode::SeekDestination) {
         DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), kMarkerHalfSize,
                    kSeekDestinationColour);
@@ -169,13 +165,13 @@ void ArenaView::BeforeMove(int i) {
 
 void ArenaView::AfterMove(int i) {
     if (!IsPersonIndex(i)) return;
-    const PersonRecord& p = state_.table[i];
+    const PersonRecord& p = table_[i];
     const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
     cacheX_[static_cast<std::size_t>(i)] = point.x();
     cacheY_[static_cast<std::size_t>(i)] = point.y();
     const QColor colour = PersonColour(p);
     DrawFigure(point, kPersonHalfSize, colour);
-    if (state_.trailsOn) {
+    if (trailsOn_) {
         const double heading = p.Heading;
         const double trailX = p.PosX - std::cos(heading) * kTrailDistance;
         const double trailY = p.PosY - std::sin(heading) * kTrailDistance;
@@ -201,7 +197,7 @@ std::optional<int> ArenaView::PersonAt(QPoint pixel) const {
     std::optional<int> nearest;
     std::int64_t nearestSquared = kReachSquared + 1;
     for (int i = 0; i < kPersonCount; ++i) {
-        const PersonRecord& p = state_.table[i];
+        const PersonRecord& p = table_[i];
         if (p.Activity != Activity::Active && p.Activity != Activity::Inactive) continue;
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
         const std::int64_t dx = point.x() - pixel.x();

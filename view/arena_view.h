@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "model/scene.h"
 #include "model/steer_step.h"
-#include "view/app_state.h"
 
 namespace vandro {
 
@@ -64,22 +64,22 @@ inline constexpr int kPenWidth = 2;
 /// World units behind a person at which its trail dot lies: one person's width.
 inline constexpr double kTrailDistance = 2.0 * kPersonRadius;
 
-/// The arena's picture and the drawing observer of the step. It reads and writes the table and
-/// flags of the AppState it is given; it holds the mapping and the screen cache.
+/// The arena's picture and the drawing observer of the step. It draws from the table it is
+/// given and never changes it; it holds the mapping, the screen cache and the picture.
 class ArenaView : public StepObserver {
   public:
-    explicit ArenaView(AppState& state);
+    explicit ArenaView(const PersonTable& table);
 
-    /// Prepares a scene for running: maps the world onto a client area of `clientSize`, paints
-    /// the window grey and the arena white, puts the persons at their starting state
-    /// (obstacles scattered at random), draws the obstacles in black and caches the screen
-    /// points of the Active persons, which appear with the first step. Leaves the run Stopped.
-    void SceneSetUp(QSize clientSize);
+    /// Draws a scene as its table stands, for a client area of `clientSize`: maps the world
+    /// onto it, paints the window grey and the arena white, draws the obstacles in black and
+    /// caches the screen points of the Active persons, which appear with the first step.
+    /// The scene set-up (SceneSetUp below) calls it after putting the persons at their start;
+    /// a stored run that resumes calls it alone.
+    void DrawScene(QSize clientSize);
 
-    /// Like SceneSetUp, but draws the table as it stands: nothing is reset or drawn at random,
-    /// Active persons are cached at their current positions, and the run state is left alone.
-    /// For resuming a stored run.
-    void SceneAsStored(QSize clientSize);
+    /// Trail dots behind each moved person, as the window's Trails button sets them.
+    void SetTrailsOn(bool on) { trailsOn_ = on; }
+    bool TrailsOn() const { return trailsOn_; }
 
     /// Before person i moves: its destination marker when it seeks its destination, then its
     /// previous circle erased at the cached point.
@@ -117,12 +117,19 @@ class ArenaView : public StepObserver {
     void DrawFigure(QPoint centre, int halfSize, const QColor& penColour);
     void MarkChanged(const QRect& rect);
 
-    AppState& state_;
+    const PersonTable& table_;
+    bool trailsOn_ = false;
     ArenaMapping mapping_;
     QImage image_;
     std::array<std::int32_t, kPersonCount> cacheX_{};
     std::array<std::int32_t, kPersonCount> cacheY_{};
     QRect changed_;
 };
+
+/// The scene set-up: puts the scene's persons at their starting state (obstacles scattered at
+/// random, Active persons at their initial place and heading) and draws it afresh on `view`,
+/// which must draw from `scene.table`. Every set-up of the program and of the runner's
+/// pictures goes through here.
+void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize);
 
 }  // namespace vandro

@@ -4,8 +4,6 @@
 #include <thread>
 #include <utility>
 
-#include "model/steer_step.h"
-
 namespace vandro {
 
 std::int64_t SteadyFrameClock::NowNanoseconds() {
@@ -18,17 +16,15 @@ void SteadyFrameClock::SleepUntil(std::int64_t deadline) {
     std::this_thread::sleep_until(until);
 }
 
-FrameLoop::FrameLoop(AppState& state, ArenaView& view, ParameterSteps& steps, FrameClock& clock,
-                     ErrorReporter& reporter, std::function<QSize()> clientSize,
-                     std::function<void()> pictureChanged, QObject* parent)
+FrameLoop::FrameLoop(Scene& scene, ArenaView& view, ParameterSteps& steps, FrameClock& clock,
+                     ErrorReporter& reporter, std::function<QSize()> clientSize, QObject* parent)
     : QObject(parent),
-      state_(state),
+      scene_(scene),
       view_(view),
       steps_(steps),
       clock_(clock),
       reporter_(reporter),
-      clientSize_(std::move(clientSize)),
-      pictureChanged_(std::move(pictureChanged)) {
+      clientSize_(std::move(clientSize)) {
     // One shot, armed again at the end of every frame for the time left to the next one: the
     // event loop sleeps in between, and while a frame's work is under way no tick is pending.
     timer_.setSingleShot(true);
@@ -37,9 +33,9 @@ FrameLoop::FrameLoop(AppState& state, ArenaView& view, ParameterSteps& steps, Fr
 }
 
 void FrameLoop::StartFrameLoop() {
-    state_.runState = RunState::Stopped;
-    state_.loadDone = false;
-    state_.paused = false;
+    runState_ = RunState::Stopped;
+    loadDone_ = false;
+    paused_ = false;
     nextFrameDue_ = clock_.NowNanoseconds();
     timer_.start(0);
 }
@@ -73,16 +69,23 @@ void FrameLoop::FrameTick() {
 }
 
 void FrameLoop::Dispatch() {
-    if (state_.runState == RunState::Stopped && !state_.loadDone) {
-        steps_.LoadParameters();
-        view_.SceneSetUp(clientSize_());
-    } else if (state_.runState == RunState::Running && !state_.paused) {
+    if (runState_ == RunState::Stopped && !loadDone_) {
+        LoadStep();
+    } else if (runState_ == RunState::Running && !paused_) {
         DrawnSteerStep();
     }
 }
 
+void FrameLoop::LoadStep() {
+    const LoadReport report = steps_.LoadParameters(scene_);
+    emit tableLoaded(report);
+    loadDone_ = true;
+    ResetScene();
+}
+
 void FrameLoop::DrawnSteerStep() {
-    SteerStep(state_.table, state_.usedCount, state_.random, &view_);
+    StepScene(scene_, &view_);
+    emit stepped();
 }
 
 void FrameLoop::ScheduleNextFrame() {
@@ -93,36 +96,39 @@ void FrameLoop::ScheduleNextFrame() {
     timer_.start(static_cast<int>(waitMilliseconds));
 }
 
-void FrameLoop::RunCommand() {
-    if (closeEditor) closeEditor();
-    view_.SceneSetUp(clientSize_());
-    state_.runState = RunState::Running;
+void FrameLoop::ResetScene() {
+    runState_ = RunState::Stopped;
+    SceneSetUp(scene_, view_, clientSize_());
+    emit sceneReset();
     NotifyIfChanged();
 }
 
+void FrameLoop::RunCommand() {
+    ResetScene();
+    runState_ = RunState::Running;
+}
+
 std::string FrameLoop::PauseCommand() {
-    state_.paused = !state_.paused;
+    paused_ = !paused_;
     return PauseCaption();
 }
 
-std::string FrameLoop::PauseCaption() const {
-    return state_.paused ? kContinueCaption : kPauseCaption;
-}
+std::string FrameLoop::PauseCaption() const { return paused_ ? kContinueCaption : kPauseCaption; }
 
 void FrameLoop::NewFileCommand() {
-    state_.loadDone = false;
-    state_.runState = RunState::Stopped;
+    loadDone_ = false;
+    runState_ = RunState::Stopped;
 }
 
 void FrameLoop::StepCommand() {
-    if (state_.runState != RunState::Running || !state_.paused) return;
+    if (runState_ != RunState::Running || !paused_) return;
     DrawnSteerStep();
     NotifyIfChanged();
 }
 
 void FrameLoop::NotifyIfChanged() {
     if (!view_.HasChanges()) return;
-    if (pictureChanged_) pictureChanged_();
+    emit pictureChanged();
     // The window may have taken the changed rectangle to repaint just that; what it left is
     // on its way to the screen all the same, so idle frames after this one call nobody.
     view_.TakeChangedRect();

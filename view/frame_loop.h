@@ -1,16 +1,19 @@
 #pragma once
 // The frame loop: one frame at most every 1/30 s, each doing one of three things — the load step
 // and scene set-up, one steering step drawn on the arena, or nothing — and the run commands that
-// steer it (RUN, PAUSE/CONTINUE, NEW FILE, STEP).
+// steer it (RUN, PAUSE/CONTINUE, NEW FILE, STEP, and the scene reset that other commands end
+// with). The run state, the load-done flag and the pause are the loop's own: nothing else
+// writes them.
 
 #include <QObject>
+#include <QSize>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "platform/error_report.h"
-#include "view/app_state.h"
+#include "base/error_report.h"
+#include "model/scene.h"
 #include "view/arena_view.h"
 #include "view/parameter_steps.h"
 
@@ -46,16 +49,16 @@ inline constexpr std::int64_t kLastWaitNanoseconds = 2'000'000;
 inline constexpr const char* kPauseCaption = "PAUSE";
 inline constexpr const char* kContinueCaption = "CONTINUE";
 
+enum class RunState : std::int32_t { Stopped = 0, Running = 1 };
+
 class FrameLoop : public QObject {
     Q_OBJECT
 
   public:
-    /// `clientSize` gives the window's current client area for scene set-ups; `pictureChanged`
-    /// is called after each frame or command that changed the arena's image, and may take the
-    /// view's changed rectangle to repaint only that (the rectangle is cleared after the call).
-    FrameLoop(AppState& state, ArenaView& view, ParameterSteps& steps, FrameClock& clock,
+    /// `clientSize` gives the window's current client area for scene set-ups.
+    FrameLoop(Scene& scene, ArenaView& view, ParameterSteps& steps, FrameClock& clock,
               ErrorReporter& reporter, std::function<QSize()> clientSize,
-              std::function<void()> pictureChanged, QObject* parent = nullptr);
+              QObject* parent = nullptr);
 
     /// Starts the loop: Stopped, load not done, not paused; the first frame runs as soon as the
     /// event loop is idle and opens the load dialog.
@@ -68,8 +71,12 @@ class FrameLoop : public QObject {
     /// error reporter, and the loop goes on.
     void FrameTick();
 
-    /// RUN: closes the editor if open, sets the scene up, and runs; a paused loop stays still
-    /// until CONTINUE.
+    /// The scene reset that RUN, the load step, SAVE PAR, END EDIT and hiding the help end
+    /// with: stops the run, sets the scene up afresh on the arena and tells the window.
+    void ResetScene();
+
+    /// RUN: sets the scene up and runs; a paused loop stays still until CONTINUE. The window
+    /// closes an open editor first.
     void RunCommand();
 
     /// PAUSE / CONTINUE: flips the pause; returns the button's new caption.
@@ -84,8 +91,9 @@ class FrameLoop : public QObject {
     /// STEP: while running and paused, one steering step drawn on the arena; else nothing.
     void StepCommand();
 
-    /// Called by RUN before anything else; the window closes the editor there if it is open.
-    std::function<void()> closeEditor;
+    RunState State() const { return runState_; }
+    bool LoadDone() const { return loadDone_; }
+    bool Paused() const { return paused_; }
 
     /// While a hold lives, frames do nothing. A window command that shows a dialog or a
     /// message box runs the event loop inside it, and the run stands still meanwhile, as it
@@ -104,20 +112,34 @@ class FrameLoop : public QObject {
     /// The timer that paces the frames; exposed for tests of the pacing.
     const QTimer& PacingTimer() const { return timer_; }
 
+  signals:
+    /// The arena's picture changed; the view's changed rectangle says where (it is cleared
+    /// once every receiver has been told).
+    void pictureChanged();
+    /// A load step ended, loaded or not; the scene set-up follows at once.
+    void tableLoaded(const vandro::LoadReport& report);
+    /// The scene was set up afresh: the run is stopped and the persons are at their start.
+    void sceneReset();
+    /// One steering step was drawn on the arena, by a running frame or by STEP.
+    void stepped();
+
   private:
     void Dispatch();
+    void LoadStep();
     void DrawnSteerStep();
     void ScheduleNextFrame();
     void NotifyIfChanged();
 
-    AppState& state_;
+    Scene& scene_;
     ArenaView& view_;
     ParameterSteps& steps_;
     FrameClock& clock_;
     ErrorReporter& reporter_;
     std::function<QSize()> clientSize_;
-    std::function<void()> pictureChanged_;
     QTimer timer_;
+    RunState runState_ = RunState::Stopped;
+    bool loadDone_ = false;
+    bool paused_ = false;
     std::int64_t nextFrameDue_ = 0;  ///< clock time before which no frame starts
     bool inFrame_ = false;
     int holds_ = 0;  ///< Hold objects alive

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "view/arena_view.h"
-
 namespace vandro {
 
 std::string DialogStartFolder() {
@@ -20,8 +18,7 @@ std::string DialogStartFolder() {
     return text;
 }
 
-ParameterSteps::ParameterSteps(AppState& state, FileChooser& chooser, LoadListener& listener)
-    : state_(state), chooser_(chooser), listener_(listener) {}
+ParameterSteps::ParameterSteps(FileChooser& chooser) : chooser_(chooser) {}
 
 void ParameterSteps::LoadFirstFile(std::string path) { firstFile_ = std::move(path); }
 
@@ -30,21 +27,18 @@ std::optional<std::string> ParameterSteps::ChooseFileToLoad() {
     return chooser_.ChooseOpen({DialogStartFolder(), kOpenParameterFilter, fileName_});
 }
 
-LoadReport ParameterSteps::LoadParameters() {
+LoadReport ParameterSteps::LoadParameters(Scene& scene) {
     LoadReport report;
     const std::optional<std::string> picked = ChooseFileToLoad();
     if (picked) {
         report.chosen = true;
         fileName_ = NormaliseParameterName(*picked);
         report.fileName = fileName_;
-        report.result = ReadParameterFile(fileName_, state_.table);
+        report.result = ReadParameterFile(fileName_, scene.table);
         if (report.result.Loaded()) report.nameLabel = NameLabelText(fileName_);
     }
-    if (!report.result.Loaded()) DefaultScene(state_.table);
-    state_.currentPerson = 0;
-    listener_.TableLoaded(report);
-    state_.loadDone = true;
-    state_.usedCount = CountUsed(state_.table);
+    if (!report.result.Loaded()) DefaultScene(scene.table);
+    RecountUsed(scene);
     return report;
 }
 
@@ -58,7 +52,7 @@ bool ParameterSteps::ConfirmedSaveName(const std::string& picked) {
     return chooser_.ConfirmReplace(name);
 }
 
-SaveReport ParameterSteps::SaveParameters(ArenaView& view, QSize clientSize) {
+SaveReport ParameterSteps::SaveParameters(const PersonTable& table) {
     SaveReport report;
     const std::optional<std::string> picked =
         chooser_.ChooseSave({DialogStartFolder(), kSaveParameterFilter, fileName_});
@@ -66,11 +60,8 @@ SaveReport ParameterSteps::SaveParameters(ArenaView& view, QSize clientSize) {
         report.chosen = true;
         fileName_ = NormaliseParameterName(*picked);
         report.fileName = fileName_;
-        // A failed write throws past the scene set-up below, as the user is to see the error
-        // with the scene left as it was.
-        report.status = WriteParameterFile(fileName_, state_.table);
+        report.status = WriteParameterFile(fileName_, table);
     }
-    view.SceneSetUp(clientSize);
     return report;
 }
 

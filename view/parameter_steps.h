@@ -1,18 +1,16 @@
 #pragma once
 // The load and save steps of the parameter file: the dialogs, the name the file is used under,
 // and what the program does with the table around the file work of model/parameter_file.
+// They only load and save; the scene set-up that follows each is the caller's.
 
-#include <QSize>
 #include <optional>
 #include <string>
 
 #include "model/parameter_file.h"
-#include "view/app_state.h"
+#include "model/scene.h"
 #include "view/file_chooser.h"
 
 namespace vandro {
-
-class ArenaView;
 
 struct LoadReport {
     bool chosen = false;    ///< false when the dialog was cancelled
@@ -28,32 +26,22 @@ struct SaveReport {
     std::optional<SaveStatus> status;  ///< set when a write was tried
 };
 
-/// The table-loaded notification, raised at the end of every load step, loaded or not.
-class LoadListener {
-  public:
-    virtual ~LoadListener() = default;
-    virtual void TableLoaded(const LoadReport& report) = 0;
-};
-
 /// The folder the dialogs start in: the working folder, without a trailing separator unless it
 /// is the root.
 std::string DialogStartFolder();
 
 class ParameterSteps {
   public:
-    ParameterSteps(AppState& state, FileChooser& chooser, LoadListener& listener);
+    explicit ParameterSteps(FileChooser& chooser);
 
     /// The load step: asks for a file (or takes the one given to LoadFirstFile), reads it into
-    /// the table under its normalised name, or makes the default scene when nothing loaded;
-    /// then person 0 becomes current, the listener is told, the load is marked done and the
-    /// used persons are counted. The scene set-up that follows is the caller's.
-    LoadReport LoadParameters();
+    /// the scene's table under its normalised name, or makes the default scene when nothing
+    /// loaded; then counts the used persons.
+    LoadReport LoadParameters(Scene& scene);
 
-    /// The save step: asks for a file name and writes the table under its normalised name, then
-    /// sets the scene up again on `view` for a client area of `clientSize`, also when the dialog
-    /// was cancelled or the file could not be created. A ParameterFileError (a failed write)
-    /// propagates and the scene is not set up.
-    SaveReport SaveParameters(ArenaView& view, QSize clientSize);
+    /// The save step: asks for a file name and writes the table under its normalised name.
+    /// A ParameterFileError (a failed write) propagates.
+    SaveReport SaveParameters(const PersonTable& table);
 
     /// The next load step reads `path` instead of showing the dialog, once; for a file named
     /// when the program starts.
@@ -66,9 +54,7 @@ class ParameterSteps {
     std::optional<std::string> ChooseFileToLoad();
     bool ConfirmedSaveName(const std::string& picked);
 
-    AppState& state_;
     FileChooser& chooser_;
-    LoadListener& listener_;
     std::string fileName_;
     std::optional<std::string> firstFile_;
 };

@@ -4,43 +4,37 @@
 
 #include <QImage>
 #include <QSize>
-#include <memory>
 #include <string>
 
-#include "model/person_table.h"
-#include "model/random_generator.h"
-#include "model/steer_step.h"
+#include "model/scene.h"
+#include "view/arena_view.h"
 
 namespace vandro {
-
-struct AppState;
-class ArenaView;
 
 struct RunPictureOptions {
     QSize size{1080, 800};  ///< the image, as a client area: an 80-pixel margin, then the arena
     bool trailsOn = false;  ///< leave a dot behind each person at every step
-    bool resume = false;    ///< draw the table as stored instead of setting the scene up
 };
 
-/// Holds a copy of the table and the generator of a run, sets the scene up on them as RUN does
-/// (or draws the table as stored when resuming), and draws every step taken with `Table()`,
-/// `Random()` and `Observer()`.
+/// The arena view of a run that the runner steps: it draws from the scene's table, which the
+/// runner owns, and is the observer of every step.
 class RunPicture {
   public:
-    RunPicture(const PersonTable& table, RandomGenerator random, const RunPictureOptions& options);
-    ~RunPicture();
+    RunPicture(const Scene& scene, const RunPictureOptions& options);
 
-    PersonTable& Table();
-    RandomGenerator& Random();
-    StepObserver& Observer();
+    /// The scene set-up drawn on the picture, as RUN does it; with `resume` the table is drawn
+    /// as it stands, nothing reset.
+    void SetUp(Scene& scene, bool resume);
 
-    const QImage& Image() const;
+    StepObserver& Observer() { return view_; }
+    const QImage& Image() const { return view_.Image(); }
+
     /// Writes the picture as a PNG; false when the file could not be written.
     bool WritePng(const std::string& path) const;
 
   private:
-    std::unique_ptr<AppState> state_;
-    std::unique_ptr<ArenaView> view_;
+    ArenaView view_;
+    QSize size_;
 };
 
 }  // namespace vandro

@@ -37,11 +37,11 @@ bool InsideArena(const PersonRecord& p) {
 
 TEST(Examples, TheQueueFilesBehindItsLeaderWithin300Frames) {
     for (std::uint64_t seed : kSeeds) {
-        PersonTable table = Example("queue");
-        RandomGenerator random(seed);
+        Scene scene(Example("queue"), RandomGenerator(seed));
+        const PersonTable& table = scene.table;
         int timesOutside = 0;  // person-frames outside the arena
-        RunScene(table, RunSettings{300, false}, random, nullptr,
-                 [&](int, const PersonTable& state) {
+        RunScene(scene, RunSettings{300, false}, nullptr,
+                 [&](std::int64_t, const PersonTable& state) {
                      for (int i = 0; i <= 15; ++i) timesOutside += InsideArena(state[i]) ? 0 : 1;
                  });
         EXPECT_EQ(timesOutside, 0) << "seed " << seed;
@@ -64,12 +64,12 @@ TEST(Examples, TheQueueFilesBehindItsLeaderWithin300Frames) {
 
 TEST(Examples, TheCrossingGroupsPassEachOtherAndArrive) {
     for (std::uint64_t seed : kSeeds) {
-        PersonTable table = Example("crossing");
-        RandomGenerator random(seed);
+        Scene scene(Example("crossing"), RandomGenerator(seed));
+        const PersonTable& table = scene.table;
         double closest = 1e9;
         int timesOutside = 0;  // person-frames outside the arena
-        RunScene(table, RunSettings{350, false}, random, nullptr,
-                 [&](int, const PersonTable& state) {
+        RunScene(scene, RunSettings{350, false}, nullptr,
+                 [&](std::int64_t, const PersonTable& state) {
                      for (int a = 0; a < 16; ++a) {
                          timesOutside += InsideArena(state[a]) ? 0 : 1;
                          for (int b = a + 1; b < 16; ++b) {
@@ -88,11 +88,10 @@ TEST(Examples, TheCrossingGroupsPassEachOtherAndArrive) {
 
 TEST(Examples, TheWalkerFindsItsWayThroughTheObstacles) {
     for (std::uint64_t seed : kSeeds) {
-        PersonTable table = Example("obstacles");
-        RandomGenerator random(seed);
-        RunScene(table, RunSettings{500, false}, random, nullptr, {});
-        EXPECT_NEAR(DistanceToDestination(table[0]), 2.0, 1.0) << "seed " << seed;
-        EXPECT_EQ(CountUsed(table), 21);
+        Scene scene(Example("obstacles"), RandomGenerator(seed));
+        RunScene(scene, RunSettings{500, false}, nullptr, {});
+        EXPECT_NEAR(DistanceToDestination(scene.table[0]), 2.0, 1.0) << "seed " << seed;
+        EXPECT_EQ(scene.usedCount, 21);
     }
 }
 

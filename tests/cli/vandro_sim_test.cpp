@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/parameter_file.h"
+#include "tests/support/temporary_folder.h"
 #include "view/arena_view.h"
 
 namespace vandro {
@@ -28,16 +29,6 @@ struct Outcome {
 
 class VandroSimTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vandro-sim-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     // Runs vandro-sim in the test's folder, so that names are short and messages exact.
     Outcome Sim(const std::string& arguments) const {
         const std::string command = "cd '" + folder_.string() + "' && '" VANDRO_SIM_PATH "' " +
@@ -55,7 +46,8 @@ class VandroSimTest : public ::testing::Test {
         std::ofstream(folder_ / name, std::ios::binary) << text;
     }
 
-    fs::path folder_;
+    testing::TemporaryFolder temp_;
+    const fs::path folder_ = temp_.Path();
 };
 
 struct CommandCase {

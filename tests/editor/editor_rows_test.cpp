@@ -15,21 +15,13 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// The byte offset in the record of the field a row reaches.
-std::ptrdiff_t FieldOffset(const EditorRow& row) {
-    PersonRecord p{};
-    const void* field = row.IsRealField() ? static_cast<const void*>(&RealField(row, p))
-                                          : static_cast<const void*>(&(p.*row.integer));
-    return static_cast<const char*>(field) - reinterpret_cast<const char*>(&p);
-}
-
 TEST(EditorRows, EachRowReachesTheFieldAtItsRecordOffset) {
     // offsets of InitX .. DestY in the record, row by row
-    const std::ptrdiff_t expected[kEditorRowCount] = {0,   4,  8,  16, 24, 36,  44,  96,  104, 116,
-                                                      124, 56, 64, 76, 84, 132, 134, 136, 140, 144};
+    const std::size_t expected[kEditorRowCount] = {0,   4,  8,  16, 24, 36,  44,  96,  104, 116,
+                                                   124, 56, 64, 76, 84, 132, 134, 136, 140, 144};
     for (int r = 0; r < kEditorRowCount; ++r) {
         const EditorRow& row = kEditorRows[static_cast<std::size_t>(r)];
-        EXPECT_EQ(FieldOffset(row), expected[r]) << row.label;
+        EXPECT_EQ(row.field.offset, expected[r]) << row.label;
     }
 }
 
@@ -40,8 +32,6 @@ TEST(EditorRows, SpinEditNumbersSkipTheTwoModeRows) {
     EXPECT_EQ(RowOfSpinEdit(17).label, "Destination X..");
     EXPECT_EQ(RowOfSpinEdit(18).label, "Destination Y..");
     EXPECT_THROW(RowOfSpinEdit(19), std::out_of_range);
-    EXPECT_FALSE(kEditorRows[15].HasSpinEdit());
-    EXPECT_FALSE(kEditorRows[17].HasSpinEdit());
 }
 
 struct ShownCase {
@@ -60,7 +50,7 @@ TEST_P(ShownValueCases, RoundsHalvesToEvenAndLimitsWithoutUndefinedConversions) 
     const ShownCase& c = GetParam();
     const EditorRow& row = kEditorRows[static_cast<std::size_t>(c.row)];
     PersonRecord p{};
-    RealField(row, p) = c.stored;
+    SetReal(p, row.field, c.stored);
     EXPECT_EQ(ShownValue(row, p), c.shown);
 }
 

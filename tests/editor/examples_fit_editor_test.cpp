@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 
 #include "model/parameter_file.h"
@@ -25,9 +24,8 @@ TEST(ExampleScenes, ShowingAnyPersonInTheEditorChangesNothing) {
                 PersonRecord shown = p;
                 StoreValue(row, shown, ShownValue(row, p));
                 const bool same = row.IsRealField()
-                                      ? std::bit_cast<std::uint32_t>(RealField(row, shown)) ==
-                                            std::bit_cast<std::uint32_t>(RealField(row, p))
-                                      : shown.*row.integer == p.*row.integer;
+                                      ? GetRealBits(shown, row.field) == GetRealBits(p, row.field)
+                                      : GetInt16(shown, row.field) == GetInt16(p, row.field);
                 EXPECT_TRUE(same) << scene << " person " << i << " row " << row.label;
             }
         }

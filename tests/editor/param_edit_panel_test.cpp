@@ -12,31 +12,42 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/spin_edit.h"
 #include "platform/up_down.h"
+#include "tests/support/find_control.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/table_builders.h"
+#include "ui/editor/copy_setup.h"
 #include "ui/editor/row_label_image.h"
 
 namespace vandro {
 namespace {
 
+using testing::Find;
+
 // The panel over a table of Unused persons with three distinct walkers, shown in a window
 // and loaded as after a load step.
 class ParamEditPanelTest : public ::testing::Test {
   protected:
-    ParamEditPanelTest() : state(RandomGenerator(3)), panel(state, reporter) {
-        state.table = testing::UnusedTable();
-        testing::PlaceWalker(state.table, 0, -450.0f, 100.0f, 0.0f);
-        testing::PlaceWalker(state.table, 1, 10.4f, 20.0f, 0.0f);
-        testing::PlaceWalker(state.table, 2, 10.2f, -30.0f, 0.0f);
+    ParamEditPanelTest() : scene(RandomGenerator(3)), panel(scene, reporter) {
+        scene.table = testing::UnusedTable();
+        testing::PlaceWalker(scene.table, 0, -450.0f, 100.0f, 0.0f);
+        testing::PlaceWalker(scene.table, 1, 10.4f, 20.0f, 0.0f);
+        testing::PlaceWalker(scene.table, 2, 10.2f, -30.0f, 0.0f);
         panel.show();
         panel.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
     }
 
-    SpinEdit& Box(int n) { return *panel.SpinEdits[static_cast<std::size_t>(n - 1)]; }
+    SpinEdit& Box(int n) { return *Find<SpinEdit>(panel, QStringLiteral("SpinEdit%1").arg(n)); }
+    std::vector<QCheckBox*> CheckBoxes() {
+        std::vector<QCheckBox*> boxes;
+        for (int n = 1; n <= kEditorRowCount; ++n)
+            boxes.push_back(Find<QCheckBox>(panel, QStringLiteral("CheckBox%1").arg(n)));
+        return boxes;
+    }
     void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
     // Replaces a box's text by typing, key by key, as the user does.
     void TypeInto(SpinEdit& box, const char* keys) {
@@ -46,13 +57,13 @@ class ParamEditPanelTest : public ::testing::Test {
         QTest::keyClicks(box.Editor(), keys);
     }
     // Leaves a box: the focus moves to another control, as a user's click or tab does.
-    void Leave() { panel.SeekEd->setFocus(Qt::TabFocusReason); }
+    void Leave() { Find<QLineEdit>(panel, "SeekEd")->setFocus(Qt::TabFocusReason); }
     bool TableIs(const PersonTable& other) const {
-        return std::memcmp(&state.table, &other, sizeof other) == 0;
+        return std::memcmp(&scene.table, &other, sizeof other) == 0;
     }
 
     testing::RecordingReporter reporter;
-    AppState state;
+    Scene scene;
     ParamEditPanel panel;
 };
 
@@ -60,13 +71,15 @@ TEST_F(ParamEditPanelTest, StartsWithTheSelectorAtOneAndTheCopyPanelHidden) {
     EXPECT_EQ(panel.size(), QSize(353, 569));
     EXPECT_EQ(panel.palette().color(QPalette::Window), QColor(192, 220, 192));
     EXPECT_EQ(panel.frameShape(), QFrame::NoFrame);
-    EXPECT_EQ(panel.SetPersonNum->Text(), "1");
-    EXPECT_EQ(panel.Label1->text(), "PERSON ");
-    EXPECT_TRUE(panel.CopyPanel->isHidden());
-    EXPECT_EQ(panel.CopyExec->text(), "SET UP COPY");
-    EXPECT_EQ(panel.SeekDestin->Position(), 1);
-    EXPECT_TRUE(panel.Image1->Image().isNull());  // no labels before the first load step
-    for (QCheckBox* box : panel.CheckBoxes) EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(Find<SpinEdit>(panel, "SetPersonNum")->Text(), "1");
+    EXPECT_EQ(Find<QLabel>(panel, "Label1")->text(), "PERSON ");
+    EXPECT_TRUE(Find<QFrame>(panel, "CopyPanel")->isHidden());
+    EXPECT_EQ(Find<QPushButton>(panel, "CopyExec")->text(), "SET UP COPY");
+    EXPECT_EQ(Find<UpDown>(panel, "SeekDestin")->Position(), 1);
+    EXPECT_TRUE(Find<RowLabelImage>(panel, "Image1")
+                    ->Image()
+                    .isNull());  // no labels before the first load step
+    for (QCheckBox* box : CheckBoxes()) EXPECT_FALSE(box->isChecked());
 }
 
 TEST_F(ParamEditPanelTest, ControlsSitAtTheirPlacesInThePanel) {
@@ -75,46 +88,46 @@ TEST_F(ParamEditPanelTest, ControlsSitAtTheirPlacesInThePanel) {
         QRect rect;
     };
     const Place places[] = {
-        {panel.SetPersonNum, {64, 16, 65, 22}},
-        {panel.Image1, {8, 56, 121, 481}},
+        {Find<SpinEdit>(panel, "SetPersonNum"), {64, 16, 65, 22}},
+        {Find<RowLabelImage>(panel, "Image1"), {8, 56, 121, 481}},
         {&Box(1), {128, 56, 65, 22}},
         {&Box(15), {128, 392, 65, 22}},
         {&Box(16), {128, 440, 65, 22}},
         {&Box(18), {128, 512, 65, 22}},
-        {panel.SeekEd, {128, 416, 49, 21}},
-        {panel.SeekUpDown, {176, 416, 16, 24}},
-        {panel.SeekDestin, {176, 368, 16, 24}},
-        {panel.ActEdit, {128, 464, 49, 21}},
-        {panel.ActInact, {177, 464, 16, 24}},
-        {panel.CheckBoxes[0], {200, 56, 17, 17}},
-        {panel.CheckBoxes[19], {200, 512, 17, 17}},
-        {panel.SetNone, {184, 8, 41, 17}},
-        {panel.SetAll, {184, 32, 41, 17}},
-        {panel.ClearAll, {240, 56, 97, 25}},
-        {panel.CopyExec, {240, 88, 97, 25}},
-        {panel.CopyPanel, {224, 128, 129, 121}},
-        {panel.SetRandom, {8, 0, 105, 17}},
-        {panel.SeqPers, {8, 24, 105, 17}},
-        {panel.StartCopy, {48, 48, 65, 22}},
-        {panel.EndCopy, {48, 80, 65, 22}},
+        {Find<QLineEdit>(panel, "SeekEd"), {128, 416, 49, 21}},
+        {Find<UpDown>(panel, "SeekUpDown"), {176, 416, 16, 24}},
+        {Find<UpDown>(panel, "SeekDestin"), {176, 368, 16, 24}},
+        {Find<QLineEdit>(panel, "ActEdit"), {128, 464, 49, 21}},
+        {Find<UpDown>(panel, "ActInact"), {177, 464, 16, 24}},
+        {Find<QCheckBox>(panel, "CheckBox1"), {200, 56, 17, 17}},
+        {Find<QCheckBox>(panel, "CheckBox20"), {200, 512, 17, 17}},
+        {Find<QPushButton>(panel, "SetNone"), {184, 8, 41, 17}},
+        {Find<QPushButton>(panel, "SetAll"), {184, 32, 41, 17}},
+        {Find<QPushButton>(panel, "ClearAll"), {240, 56, 97, 25}},
+        {Find<QPushButton>(panel, "CopyExec"), {240, 88, 97, 25}},
+        {Find<QFrame>(panel, "CopyPanel"), {224, 128, 129, 121}},
+        {Find<QCheckBox>(panel, "SetRandom"), {8, 0, 105, 17}},
+        {Find<QCheckBox>(panel, "SeqPers"), {8, 24, 105, 17}},
+        {Find<SpinEdit>(panel, "StartCopy"), {48, 48, 65, 22}},
+        {Find<SpinEdit>(panel, "EndCopy"), {48, 80, 65, 22}},
     };
     for (const Place& p : places)
         EXPECT_EQ(p.control->geometry(), p.rect) << p.control->metaObject()->className();
     // SeekDestin lies over row 13's box and must take its clicks
-    EXPECT_EQ(panel.childAt(184, 372), panel.SeekDestin->UpButton());
+    EXPECT_EQ(panel.childAt(184, 372), Find<UpDown>(panel, "SeekDestin")->UpButton());
 }
 
 TEST_F(ParamEditPanelTest, TableLoadedSelectsPersonZeroDrawsTheLabelsAndShowsIt) {
     panel.AnswerTableLoaded();
-    EXPECT_EQ(panel.SetPersonNum->Text(), "0");
-    EXPECT_EQ(state.currentPerson, 0);
+    EXPECT_EQ(Find<SpinEdit>(panel, "SetPersonNum")->Text(), "0");
+    EXPECT_EQ(panel.CurrentPerson(), 0);
     EXPECT_EQ(Box(1).Text(), "-450");
     EXPECT_EQ(Box(17).Text(), "450");
-    EXPECT_EQ(panel.SeekEd->text(), "Dest'n");
-    EXPECT_EQ(panel.ActEdit->text(), "Active");
-    EXPECT_EQ(panel.ActInact->Position(), 2);
+    EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "Dest'n");
+    EXPECT_EQ(Find<QLineEdit>(panel, "ActEdit")->text(), "Active");
+    EXPECT_EQ(Find<UpDown>(panel, "ActInact")->Position(), 2);
 
-    const QImage& labels = panel.Image1->Image();
+    const QImage& labels = Find<RowLabelImage>(panel, "Image1")->Image();
     ASSERT_EQ(labels.size(), QSize(121, 481));
     EXPECT_EQ(labels.pixelColor(120, 480), QColor(Qt::white));
     for (int r = 0; r < kEditorRowCount; ++r) {
@@ -125,7 +138,7 @@ TEST_F(ParamEditPanelTest, TableLoadedSelectsPersonZeroDrawsTheLabelsAndShowsIt)
     }
     const QImage first = labels.copy();
     panel.AnswerTableLoaded();  // drawing the labels again leaves the picture as it was
-    EXPECT_EQ(panel.Image1->Image(), first);
+    EXPECT_EQ(Find<RowLabelImage>(panel, "Image1")->Image(), first);
 }
 
 TEST_F(ParamEditPanelTest, LabelsAreDrawnInCourierNewOrItsMetricTwin) {
@@ -135,110 +148,110 @@ TEST_F(ParamEditPanelTest, LabelsAreDrawnInCourierNewOrItsMetricTwin) {
 }
 
 TEST_F(ParamEditPanelTest, AngleShownInWholeDegreesIsStoredBackInRadians) {
-    state.table[3] = state.table[1];
-    state.table[3].InitDir = 0.5f;
+    scene.table[3] = scene.table[1];
+    scene.table[3].InitDir = 0.5f;
     panel.AnswerTableLoaded();
     panel.SelectPerson(3);
     EXPECT_EQ(Box(3).Text(), "29");
-    EXPECT_EQ(state.table[3].InitDir, static_cast<float>(29 * 0.017453292519943295));
-    EXPECT_FLOAT_EQ(state.table[3].InitDir, 0.50614548f);
+    EXPECT_EQ(scene.table[3].InitDir, static_cast<float>(29 * 0.017453292519943295));
+    EXPECT_FLOAT_EQ(scene.table[3].InitDir, 0.50614548f);
 }
 
 TEST_F(ParamEditPanelTest, StoredValueBeyondTheRangeShowsLimitedAndIsStoredBackLimited) {
-    state.table[1].AvoidProx.R = 300.0f;
+    scene.table[1].AvoidProx.R = 300.0f;
     panel.AnswerTableLoaded();
     panel.SelectPerson(1);
     EXPECT_EQ(Box(4).Text(), "255");
-    EXPECT_EQ(state.table[1].AvoidProx.R, 255.0f);
+    EXPECT_EQ(scene.table[1].AvoidProx.R, 255.0f);
 }
 
 TEST_F(ParamEditPanelTest, FieldWhoseBoxTextStaysTheSameKeepsItsExactValue) {
     panel.AnswerTableLoaded();
     panel.SelectPerson(1);  // "-450" becomes "10": written back rounded
-    EXPECT_EQ(state.table[1].InitX, 10.0f);
+    EXPECT_EQ(scene.table[1].InitX, 10.0f);
     panel.SelectPerson(2);  // "10" stays "10": nothing written
-    EXPECT_EQ(state.table[2].InitX, 10.2f);
+    EXPECT_EQ(scene.table[2].InitX, 10.2f);
 }
 
 TEST_F(ParamEditPanelTest, LoneMinusChangesNothingAndMinusFourStoresMinusFour) {
     panel.AnswerTableLoaded();
     panel.SelectPerson(1);
-    const PersonTable before = state.table;
+    const PersonTable before = scene.table;
     TypeInto(Box(2), "-");
     EXPECT_TRUE(TableIs(before));  // the emptied box and the lone sign are no integers
     QTest::keyClicks(Box(2).Editor(), "4");
-    EXPECT_EQ(state.table[1].InitY, -4.0f);
+    EXPECT_EQ(scene.table[1].InitY, -4.0f);
 }
 
 TEST_F(ParamEditPanelTest, TypedValueIsStoredAsTypedUntilTheBoxLimitsItOnLeaving) {
     panel.AnswerTableLoaded();
     TypeInto(Box(12), "600");
-    EXPECT_EQ(state.table[0].DestProx.R, 600.0f);
+    EXPECT_EQ(scene.table[0].DestProx.R, 600.0f);
     Leave();
     EXPECT_EQ(Box(12).Text(), "255");
-    EXPECT_EQ(state.table[0].DestProx.R, 255.0f);
+    EXPECT_EQ(scene.table[0].DestProx.R, 255.0f);
 }
 
 TEST_F(ParamEditPanelTest, ArrowsStepTheRowByItsStepAndWriteEachStep) {
     panel.AnswerTableLoaded();
     Click(Box(3).UpButton());  // InitDir steps by 10 degrees
     EXPECT_EQ(Box(3).Text(), "10");
-    EXPECT_EQ(state.table[0].InitDir, static_cast<float>(10 * 0.017453292519943295));
+    EXPECT_EQ(scene.table[0].InitDir, static_cast<float>(10 * 0.017453292519943295));
     TypeInto(Box(1), "");
     Click(Box(1).UpButton());  // an empty box steps from its minimum
-    EXPECT_EQ(state.table[0].InitX, -495.0f);
+    EXPECT_EQ(scene.table[0].InitX, -495.0f);
 }
 
 TEST_F(ParamEditPanelTest, SeekPerNumBoxStoresTheLowSixteenBits) {
     panel.AnswerTableLoaded();
     Box(16).Editor()->setFocus();
     Box(16).Editor()->setText("$10003");  // pasted: 65539
-    EXPECT_EQ(state.table[0].SeekPerNum, 3);
+    EXPECT_EQ(scene.table[0].SeekPerNum, 3);
 }
 
 TEST_F(ParamEditPanelTest, TheTwoSeekModeUpDownsSetTheModeAndNeverUpdateEachOther) {
-    state.table[1].SeekMode = SeekMode::SeekNone;
+    scene.table[1].SeekMode = SeekMode::SeekNone;
     panel.AnswerTableLoaded();
     panel.SelectPerson(1);
-    EXPECT_EQ(panel.SeekEd->text(), "None");
-    EXPECT_EQ(panel.SeekUpDown->Position(), 0);
+    EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "None");
+    EXPECT_EQ(Find<UpDown>(panel, "SeekUpDown")->Position(), 0);
 
-    Click(panel.SeekDestin->UpButton());  // from its own 1 to 2
-    EXPECT_EQ(state.table[1].SeekMode, SeekMode::SeekPerson);
-    EXPECT_EQ(panel.SeekEd->text(), "Person");
-    EXPECT_EQ(panel.SeekUpDown->Position(), 0);
+    Click(Find<UpDown>(panel, "SeekDestin")->UpButton());  // from its own 1 to 2
+    EXPECT_EQ(scene.table[1].SeekMode, SeekMode::SeekPerson);
+    EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "Person");
+    EXPECT_EQ(Find<UpDown>(panel, "SeekUpDown")->Position(), 0);
 
-    Click(panel.SeekUpDown->UpButton());  // from its own 0 to 1
-    EXPECT_EQ(state.table[1].SeekMode, SeekMode::SeekDestination);
-    EXPECT_EQ(panel.SeekEd->text(), "Dest'n");
-    EXPECT_EQ(panel.SeekDestin->Position(), 2);
+    Click(Find<UpDown>(panel, "SeekUpDown")->UpButton());  // from its own 0 to 1
+    EXPECT_EQ(scene.table[1].SeekMode, SeekMode::SeekDestination);
+    EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "Dest'n");
+    EXPECT_EQ(Find<UpDown>(panel, "SeekDestin")->Position(), 2);
 
     panel.SelectPerson(0);  // showing a person sets SeekUpDown only
-    EXPECT_EQ(panel.SeekDestin->Position(), 2);
+    EXPECT_EQ(Find<UpDown>(panel, "SeekDestin")->Position(), 2);
 }
 
 TEST_F(ParamEditPanelTest, ActInactSetsTheActivityOneBelowItsPosition) {
     panel.AnswerTableLoaded();
-    Click(panel.ActInact->DownButton());
-    EXPECT_EQ(state.table[0].Activity, Activity::Inactive);
-    EXPECT_EQ(panel.ActEdit->text(), "Inactive");
-    Click(panel.ActInact->DownButton());
-    EXPECT_EQ(state.table[0].Activity, Activity::Unused);
-    EXPECT_EQ(panel.ActEdit->text(), "Unused");
-    Click(panel.ActInact->DownButton());  // at the end: nothing
-    EXPECT_EQ(state.table[0].Activity, Activity::Unused);
+    Click(Find<UpDown>(panel, "ActInact")->DownButton());
+    EXPECT_EQ(scene.table[0].Activity, Activity::Inactive);
+    EXPECT_EQ(Find<QLineEdit>(panel, "ActEdit")->text(), "Inactive");
+    Click(Find<UpDown>(panel, "ActInact")->DownButton());
+    EXPECT_EQ(scene.table[0].Activity, Activity::Unused);
+    EXPECT_EQ(Find<QLineEdit>(panel, "ActEdit")->text(), "Unused");
+    Click(Find<UpDown>(panel, "ActInact")->DownButton());  // at the end: nothing
+    EXPECT_EQ(scene.table[0].Activity, Activity::Unused);
 }
 
 TEST_F(ParamEditPanelTest, ModeOutsideItsTextsLeavesTheTextAndLimitsTheUpDown) {
     panel.AnswerTableLoaded();
-    state.table[1].SeekMode = 7;
-    state.table[1].Activity = -9;
+    scene.table[1].SeekMode = 7;
+    scene.table[1].Activity = -9;
     panel.SelectPerson(1);
-    EXPECT_EQ(panel.SeekEd->text(), "Dest'n");  // person 0's texts stay
-    EXPECT_EQ(panel.ActEdit->text(), "Active");
-    EXPECT_EQ(panel.SeekUpDown->Position(), 2);
-    EXPECT_EQ(panel.ActInact->Position(), 0);
-    EXPECT_EQ(state.table[1].SeekMode, 7);  // showing writes no mode
+    EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "Dest'n");  // person 0's texts stay
+    EXPECT_EQ(Find<QLineEdit>(panel, "ActEdit")->text(), "Active");
+    EXPECT_EQ(Find<UpDown>(panel, "SeekUpDown")->Position(), 2);
+    EXPECT_EQ(Find<UpDown>(panel, "ActInact")->Position(), 0);
+    EXPECT_EQ(scene.table[1].SeekMode, 7);  // showing writes no mode
 }
 
 struct UnrepresentableCase {
@@ -262,8 +275,8 @@ TEST_F(ParamEditPanelTest, NaNInfinityAndHugeValuesShowLimitedWithoutUndefinedBe
     };
     for (const UnrepresentableCase& c : cases) {
         panel.AnswerTableLoaded();
-        state.table[1] = state.table[2];
-        state.table[1].*c.field = c.stored;
+        scene.table[1] = scene.table[2];
+        scene.table[1].*c.field = c.stored;
         panel.SelectPerson(1);
         EXPECT_EQ(Box(c.box).Text(), c.shown) << c.name;
         panel.SelectPerson(2);
@@ -273,20 +286,20 @@ TEST_F(ParamEditPanelTest, NaNInfinityAndHugeValuesShowLimitedWithoutUndefinedBe
 TEST_F(ParamEditPanelTest, ClearAboveAtTheLastPersonClearsNothing) {
     panel.AnswerTableLoaded();
     panel.SelectPerson(255);
-    const PersonTable before = state.table;
-    Click(panel.ClearAll);
+    const PersonTable before = scene.table;
+    Click(Find<QPushButton>(panel, "ClearAll"));
     EXPECT_TRUE(TableIs(before));
-    EXPECT_EQ(panel.SetPersonNum->Text(), "255");
+    EXPECT_EQ(Find<SpinEdit>(panel, "SetPersonNum")->Text(), "255");
 }
 
 TEST_F(ParamEditPanelTest, ClearAboveAtPersonZeroLeavesOnlyPersonZeroInUse) {
     panel.AnswerTableLoaded();
-    Click(panel.ClearAll);
-    EXPECT_EQ(CountUsed(state.table), 1);
-    EXPECT_EQ(state.table[0].Activity, Activity::Active);
+    Click(Find<QPushButton>(panel, "ClearAll"));
+    EXPECT_EQ(CountUsed(scene.table), 1);
+    EXPECT_EQ(scene.table[0].Activity, Activity::Active);
     PersonRecord cleared{};
     cleared.Activity = Activity::Unused;
-    EXPECT_EQ(std::memcmp(&state.table[1], &cleared, sizeof cleared), 0);
+    EXPECT_EQ(std::memcmp(&scene.table[1], &cleared, sizeof cleared), 0);
     EXPECT_EQ(Box(1).Text(), "-450");
 }
 
@@ -295,10 +308,10 @@ TEST_F(ParamEditPanelTest, ClearAboveAtPersonZeroLeavesOnlyPersonZeroInUse) {
 TEST_F(ParamEditPanelTest, SelectorOutsideTheTableAddressesNoRecordUntilBackInRange) {
     panel.AnswerTableLoaded();
     panel.SelectPerson(1);
-    const PersonTable before = state.table;
+    const PersonTable before = scene.table;
     for (const char* typed : {"300", "-5"}) {
-        TypeInto(*panel.SetPersonNum, typed);
-        EXPECT_EQ(state.currentPerson, std::atoi(typed));
+        TypeInto(*Find<SpinEdit>(panel, "SetPersonNum"), typed);
+        EXPECT_EQ(panel.CurrentPerson(), std::atoi(typed));
         Box(1).Editor()->setText("7");  // pasted without taking the focus
         // The up-downs' handlers with the selector still out of range (a click on them
         // would first leave the selector and limit it).
@@ -306,29 +319,29 @@ TEST_F(ParamEditPanelTest, SelectorOutsideTheTableAddressesNoRecordUntilBackInRa
         panel.ActInactClick();
         panel.ClearAllClick();  // clears nothing, then limits the selector into range
         EXPECT_TRUE(TableIs(before)) << typed;
-        state.table = before;
+        scene.table = before;
     }
-    EXPECT_EQ(panel.SetPersonNum->Text(), "0");  // -5 limited by CLEAR ABOVE
-    TypeInto(*panel.SetPersonNum, "300");
+    EXPECT_EQ(Find<SpinEdit>(panel, "SetPersonNum")->Text(), "0");  // -5 limited by CLEAR ABOVE
+    TypeInto(*Find<SpinEdit>(panel, "SetPersonNum"), "300");
     Leave();  // the box limits itself: person 255 is shown and addressed again
-    EXPECT_EQ(panel.SetPersonNum->Text(), "255");
-    EXPECT_EQ(state.currentPerson, 255);
+    EXPECT_EQ(Find<SpinEdit>(panel, "SetPersonNum")->Text(), "255");
+    EXPECT_EQ(panel.CurrentPerson(), 255);
     TypeInto(Box(1), "7");
-    EXPECT_EQ(state.table[255].InitX, 7.0f);
+    EXPECT_EQ(scene.table[255].InitX, 7.0f);
 }
 
 TEST_F(ParamEditPanelTest, SelectorValueIsTakenAsItsLowSixteenBits) {
     panel.AnswerTableLoaded();
-    TypeInto(*panel.SetPersonNum, "65538");  // 0x10002
-    EXPECT_EQ(state.currentPerson, 2);
+    TypeInto(*Find<SpinEdit>(panel, "SetPersonNum"), "65538");  // 0x10002
+    EXPECT_EQ(panel.CurrentPerson(), 2);
     EXPECT_EQ(Box(2).Text(), "-30");
 }
 
 TEST_F(ParamEditPanelTest, SelectingAPersonFromTheArenaShowsIt) {
     panel.AnswerTableLoaded();
     panel.SelectPerson(2);
-    EXPECT_EQ(panel.SetPersonNum->Text(), "2");
-    EXPECT_EQ(state.currentPerson, 2);
+    EXPECT_EQ(Find<SpinEdit>(panel, "SetPersonNum")->Text(), "2");
+    EXPECT_EQ(panel.CurrentPerson(), 2);
     EXPECT_EQ(Box(2).Text(), "-30");
     // Selecting the person already shown shows it again: a box typed into shows the record.
     Box(2).Editor()->setText("abc");
@@ -341,80 +354,81 @@ class CopyControlsTest : public ParamEditPanelTest {
   protected:
     CopyControlsTest() { panel.AnswerTableLoaded(); }
     void SetRange(const char* first, const char* last) {
-        TypeInto(*panel.StartCopy, first);
-        TypeInto(*panel.EndCopy, last);
+        TypeInto(*Find<SpinEdit>(panel, "StartCopy"), first);
+        TypeInto(*Find<SpinEdit>(panel, "EndCopy"), last);
     }
 };
 
 TEST_F(CopyControlsTest, CopyButtonOpensThePanelThenCopiesAndClosesIt) {
-    Click(panel.CopyExec);
-    EXPECT_TRUE(state.copyPanelShown);
-    EXPECT_FALSE(panel.CopyPanel->isHidden());
-    EXPECT_EQ(panel.CopyExec->text(), "EXEC COPY");
-    Click(panel.SetAll);
+    Click(Find<QPushButton>(panel, "CopyExec"));
+    EXPECT_TRUE(panel.Copy().CopyPanelShown());
+    EXPECT_FALSE(Find<QFrame>(panel, "CopyPanel")->isHidden());
+    EXPECT_EQ(Find<QPushButton>(panel, "CopyExec")->text(), "EXEC COPY");
+    Click(Find<QPushButton>(panel, "SetAll"));
     SetRange("5", "5");
-    Click(panel.CopyExec);
-    EXPECT_FALSE(state.copyPanelShown);
-    EXPECT_TRUE(panel.CopyPanel->isHidden());
-    EXPECT_EQ(panel.CopyExec->text(), "SET COPY");
-    EXPECT_EQ(state.table[5].InitX, -450.0f);
-    EXPECT_EQ(state.table[5].Activity, Activity::Active);
-    EXPECT_EQ(state.table[6].Activity, Activity::Unused);
+    Click(Find<QPushButton>(panel, "CopyExec"));
+    EXPECT_FALSE(panel.Copy().CopyPanelShown());
+    EXPECT_TRUE(Find<QFrame>(panel, "CopyPanel")->isHidden());
+    EXPECT_EQ(Find<QPushButton>(panel, "CopyExec")->text(), "SET COPY");
+    EXPECT_EQ(scene.table[5].InitX, -450.0f);
+    EXPECT_EQ(scene.table[5].Activity, Activity::Active);
+    EXPECT_EQ(scene.table[6].Activity, Activity::Unused);
 }
 
 TEST_F(CopyControlsTest, ReversedRangeOrLastOf256CopiesNothingButStillClosesThePanel) {
-    Click(panel.SetAll);
-    const PersonTable before = state.table;
+    Click(Find<QPushButton>(panel, "SetAll"));
+    const PersonTable before = scene.table;
     for (auto [first, last] : {std::pair{"9", "5"}, std::pair{"250", "256"}}) {
-        Click(panel.CopyExec);
+        Click(Find<QPushButton>(panel, "CopyExec"));
         SetRange(first, last);
-        Click(panel.CopyExec);
+        Click(Find<QPushButton>(panel, "CopyExec"));
         EXPECT_TRUE(TableIs(before)) << first << " to " << last;
-        EXPECT_TRUE(panel.CopyPanel->isHidden());
-        EXPECT_EQ(panel.CopyExec->text(), "SET COPY");
+        EXPECT_TRUE(Find<QFrame>(panel, "CopyPanel")->isHidden());
+        EXPECT_EQ(Find<QPushButton>(panel, "CopyExec")->text(), "SET COPY");
     }
 }
 
 TEST_F(CopyControlsTest, RangeBoxesHaveNoLimitsAndKeepSixteenBits) {
-    Click(panel.CopyExec);
+    Click(Find<QPushButton>(panel, "CopyExec"));
     SetRange("-3", "70000");
     Leave();
-    EXPECT_EQ(panel.EndCopy->Text(), "70000");
-    EXPECT_EQ(state.copyFirst, -3);
-    EXPECT_EQ(state.copyLast, 70000 - 65536);
-    TypeInto(*panel.EndCopy, "-");  // not an integer: the value stays
-    EXPECT_EQ(state.copyLast, 70000 - 65536);
+    EXPECT_EQ(Find<SpinEdit>(panel, "EndCopy")->Text(), "70000");
+    EXPECT_EQ(panel.Copy().CopyFirst(), -3);
+    EXPECT_EQ(panel.Copy().CopyLast(), 70000 - 65536);
+    TypeInto(*Find<SpinEdit>(panel, "EndCopy"), "-");  // not an integer: the value stays
+    EXPECT_EQ(panel.Copy().CopyLast(), 70000 - 65536);
 }
 
 TEST_F(CopyControlsTest, AllAndNoneCheckEveryRowBox) {
-    Click(panel.SetAll);
-    for (QCheckBox* box : panel.CheckBoxes) EXPECT_TRUE(box->isChecked());
-    Click(panel.SetNone);
-    for (QCheckBox* box : panel.CheckBoxes) EXPECT_FALSE(box->isChecked());
+    Click(Find<QPushButton>(panel, "SetAll"));
+    for (QCheckBox* box : CheckBoxes()) EXPECT_TRUE(box->isChecked());
+    Click(Find<QPushButton>(panel, "SetNone"));
+    for (QCheckBox* box : CheckBoxes()) EXPECT_FALSE(box->isChecked());
 }
 
 TEST_F(CopyControlsTest, RandomPositionBoxSetsTheFlag) {
-    Click(panel.CopyExec);
-    Click(panel.SetRandom);
-    EXPECT_TRUE(state.randomPosition);
-    Click(panel.SetRandom);
-    EXPECT_FALSE(state.randomPosition);
+    Click(Find<QPushButton>(panel, "CopyExec"));
+    Click(Find<QCheckBox>(panel, "SetRandom"));
+    EXPECT_TRUE(panel.Copy().RandomPosition());
+    Click(Find<QCheckBox>(panel, "SetRandom"));
+    EXPECT_FALSE(panel.Copy().RandomPosition());
 }
 
 TEST_F(CopyControlsTest, QueueOfTenFollowersBuiltWithSequencePers) {
-    state.table[1].SeekMode = SeekMode::SeekPerson;
+    scene.table[1].SeekMode = SeekMode::SeekPerson;
     panel.SelectPerson(1);
-    Click(panel.SetAll);
-    Click(panel.CopyExec);
-    Click(panel.SeqPers);
+    Click(Find<QPushButton>(panel, "SetAll"));
+    Click(Find<QPushButton>(panel, "CopyExec"));
+    Click(Find<QCheckBox>(panel, "SeqPers"));
     SetRange("10", "19");
-    Click(panel.CopyExec);
+    Click(Find<QPushButton>(panel, "CopyExec"));
     for (int k = 10; k <= 19; ++k) {
-        EXPECT_EQ(state.table[k].SeekMode, SeekMode::SeekPerson) << k;
-        EXPECT_EQ(state.table[k].SeekPerNum, k - 1) << k;
-        EXPECT_EQ(state.table[k].Activity, Activity::Active) << k;
+        EXPECT_EQ(scene.table[k].SeekMode, SeekMode::SeekPerson) << k;
+        EXPECT_EQ(scene.table[k].SeekPerNum, k - 1) << k;
+        EXPECT_EQ(scene.table[k].Activity, Activity::Active) << k;
     }
-    EXPECT_EQ(panel.SetPersonNum->Text(), "1");  // the editor still shows the source
+    EXPECT_EQ(Find<SpinEdit>(panel, "SetPersonNum")->Text(),
+              "1");  // the editor still shows the source
 }
 
 }  // namespace

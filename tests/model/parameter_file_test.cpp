@@ -21,6 +21,7 @@
 
 #include "model/record_fields.h"
 #include "tests/support/table_builders.h"
+#include "tests/support/temporary_folder.h"
 
 namespace vandro {
 namespace {
@@ -173,17 +174,6 @@ TEST(TableEncoding, CarriesUnusualValuesBitForBit) {
 
 class ParameterFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vandro-per-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-
     fs::path PathOf(const std::string& name) const { return folder_ / name; }
 
     fs::path WriteBytes(const std::string& name, const Bytes& bytes) const {
@@ -209,7 +199,8 @@ class ParameterFileTest : public ::testing::Test {
         return names;
     }
 
-    fs::path folder_;
+    testing::TemporaryFolder temp_;
+    const fs::path folder_ = temp_.Path();
 };
 
 bool RunningAsRoot() { return ::geteuid() == 0; }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_report.h"
+#include "base/error_report.h"
 
 namespace vandro::testing {
 

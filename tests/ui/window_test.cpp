@@ -12,9 +12,11 @@
 
 #include "model/parameter_file.h"
 #include "platform/spin_edit.h"
+#include "tests/support/find_control.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/scripted_file_chooser.h"
 #include "tests/support/table_builders.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/test_clock.h"
 #include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
@@ -25,6 +27,7 @@ namespace vandro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Find;
 
 std::string FileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,22 +39,14 @@ std::string FileText(const fs::path& path) {
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("vandro-window-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         WriteNoteFile(folder, kHelpFileName, "help line\n");
         WriteNoteFile(folder, kNotesFileName, "notes line\n");
     }
-    void TearDown() override {
-        window.reset();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { window.reset(); }
 
     TFmVandro& Open(std::optional<std::string> firstFile = std::nullopt) {
         window = std::make_unique<TFmVandro>(
-            state, WindowServices{chooser, errors, clock, folder, {}, std::move(firstFile)});
+            scene, WindowServices{chooser, errors, clock, folder, {}, std::move(firstFile)});
         window->resize(1080, 840);
         window->show();
         return *window;
@@ -73,8 +68,9 @@ class WindowTest : public ::testing::Test {
         return path;
     }
 
-    fs::path folder;
-    AppState state{RandomGenerator(5)};
+    testing::TemporaryFolder temp_;
+    const fs::path folder = temp_.Path();
+    Scene scene{RandomGenerator(5)};
     testing::RecordingReporter errors;
     testing::ScriptedFileChooser chooser;
     testing::TestClock clock;
@@ -84,57 +80,58 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, StartsByAskingForAFileAndACancelGivesTheDefaultSceneStopped) {
     TFmVandro& w = Open();
     EXPECT_EQ(w.windowTitle(), "FmVandro");
-    EXPECT_TRUE(w.Memo1->isHidden());
-    EXPECT_TRUE(w.Memo2->isHidden());
-    EXPECT_TRUE(w.ParamEditPanel->isHidden());
-    EXPECT_EQ(w.Memo1->toPlainText(), "help line");
+    EXPECT_TRUE(Find<QPlainTextEdit>(w, "Memo1")->isHidden());
+    EXPECT_TRUE(Find<QPlainTextEdit>(w, "Memo2")->isHidden());
+    EXPECT_TRUE(w.Editor().isHidden());
+    EXPECT_EQ(Find<QPlainTextEdit>(w, "Memo1")->toPlainText(), "help line");
 
     Frame();
     ASSERT_EQ(chooser.openRequests.size(), 1u);
     EXPECT_EQ(chooser.openRequests[0].filter, "Person Parameters|*.per");
     EXPECT_EQ(chooser.openRequests[0].startFolder, fs::current_path().string());
-    EXPECT_TRUE(state.loadDone);
-    EXPECT_EQ(state.runState, RunState::Stopped);
-    EXPECT_EQ(state.usedCount, 1);
-    EXPECT_EQ(state.table[0].PosX, -450.0f);
-    EXPECT_TRUE(w.Label4->text().isEmpty());
+    EXPECT_TRUE(w.Loop().LoadDone());
+    EXPECT_EQ(w.Loop().State(), RunState::Stopped);
+    EXPECT_EQ(scene.usedCount, 1);
+    EXPECT_EQ(scene.table[0].PosX, -450.0f);
+    EXPECT_TRUE(Find<QLabel>(w, "Label4")->text().isEmpty());
     EXPECT_TRUE(errors.shown.empty());
 }
 
 TEST_F(WindowTest, TwoStateButtonsFlipTheirCaptions) {
     TFmVandro& w = Open();
-    w.PauseToggle->click();
-    EXPECT_EQ(w.PauseToggle->text(), "CONTINUE");
-    EXPECT_TRUE(state.paused);
-    w.PauseToggle->click();
-    EXPECT_EQ(w.PauseToggle->text(), "PAUSE");
-    w.SetTrails->click();
-    EXPECT_EQ(w.SetTrails->text(), "Trails On");
-    EXPECT_TRUE(state.trailsOn);
-    w.SetTrails->click();
-    EXPECT_EQ(w.SetTrails->text(), "Trails Off");
-    EXPECT_NE(w.RunProg->toolTip().indexOf("R"), -1);  // the shortcut is shown
+    Find<QPushButton>(w, "PauseToggle")->click();
+    EXPECT_EQ(Find<QPushButton>(w, "PauseToggle")->text(), "CONTINUE");
+    EXPECT_TRUE(w.Loop().Paused());
+    Find<QPushButton>(w, "PauseToggle")->click();
+    EXPECT_EQ(Find<QPushButton>(w, "PauseToggle")->text(), "PAUSE");
+    Find<QPushButton>(w, "SetTrails")->click();
+    EXPECT_EQ(Find<QPushButton>(w, "SetTrails")->text(), "Trails On");
+    EXPECT_TRUE(w.TrailsOn());
+    Find<QPushButton>(w, "SetTrails")->click();
+    EXPECT_EQ(Find<QPushButton>(w, "SetTrails")->text(), "Trails Off");
+    EXPECT_NE(Find<QPushButton>(w, "RunProg")->toolTip().indexOf("R"),
+              -1);  // the shortcut is shown
 }
 
 TEST_F(WindowTest, SaveParWritesTheTableMidRunAndResetsTheScene) {
     TFmVandro& w = Open();
     Frame();  // default scene
-    w.RunProg->click();
+    Find<QPushButton>(w, "RunProg")->click();
     for (int f = 0; f < 5; ++f) Frame();
-    const float movedX = state.table[0].PosX;
+    const float movedX = scene.table[0].PosX;
     ASSERT_GT(movedX, -450.0f);
 
     chooser.saveAnswers.push_back((folder / "saved.b.per").string());
     chooser.whileShown = [this] { Frame(); };  // the timer fires inside the dialog's loop
-    w.SaveData->click();
+    Find<QPushButton>(w, "SaveData")->click();
     chooser.whileShown = nullptr;
     ASSERT_EQ(chooser.saveRequests.size(), 1u);
     EXPECT_EQ(chooser.saveRequests[0].filter, "SaveFilter|*.per");
     PersonTable saved{};
     ASSERT_TRUE(ReadParameterFile(folder / "saved.per", saved).Loaded());
     EXPECT_EQ(saved[0].PosX, movedX);         // the file holds the run as it stood
-    EXPECT_EQ(state.table[0].PosX, -450.0f);  // then the scene is set up again
-    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_EQ(scene.table[0].PosX, -450.0f);  // then the scene is set up again
+    EXPECT_EQ(w.Loop().State(), RunState::Stopped);
     EXPECT_NE(w.StatusText().indexOf("saved.per"), -1);
 }
 
@@ -142,23 +139,23 @@ TEST_F(WindowTest, LoadSetsTheNameLabelAndACancelledLoadKeepsIt) {
     TFmVandro& w = Open();
     chooser.openAnswers.push_back(SceneFile("walkers.per", 3).string());
     Frame();
-    EXPECT_EQ(w.Label4->text(), "WALKERS");
-    EXPECT_EQ(state.usedCount, 3);
+    EXPECT_EQ(Find<QLabel>(w, "Label4")->text(), "WALKERS");
+    EXPECT_EQ(scene.usedCount, 3);
 
-    w.NewFile->click();
+    Find<QPushButton>(w, "NewFile")->click();
     Frame();  // the dialog is cancelled
     EXPECT_EQ(chooser.openRequests.size(), 2u);
-    EXPECT_EQ(state.usedCount, 1);  // default scene
-    EXPECT_EQ(w.Label4->text(), "WALKERS");
+    EXPECT_EQ(scene.usedCount, 1);  // default scene
+    EXPECT_EQ(Find<QLabel>(w, "Label4")->text(), "WALKERS");
 }
 
 TEST_F(WindowTest, FileFromTheCommandLineLoadsWithoutTheDialogOnce) {
     TFmVandro& w = Open(SceneFile("queue.per", 2).string());
     Frame();
     EXPECT_TRUE(chooser.openRequests.empty());
-    EXPECT_EQ(w.Label4->text(), "QUEUE");
-    EXPECT_EQ(state.usedCount, 2);
-    w.NewFile->click();
+    EXPECT_EQ(Find<QLabel>(w, "Label4")->text(), "QUEUE");
+    EXPECT_EQ(scene.usedCount, 2);
+    Find<QPushButton>(w, "NewFile")->click();
     Frame();
     EXPECT_EQ(chooser.openRequests.size(), 1u);
 }
@@ -173,82 +170,85 @@ TEST_F(WindowTest, TooShortFileIsReportedOnTheStatusLine) {
     EXPECT_EQ(w.StatusText(),
               "short.per is too short to be a parameter file (100 bytes); the default scene is "
               "used");
-    EXPECT_EQ(state.usedCount, 1);
+    EXPECT_EQ(scene.usedCount, 1);
 }
 
 TEST_F(WindowTest, HidingTheHelpWritesItsTextAndResetsTheScene) {
     TFmVandro& w = Open();
     Frame();
-    w.RunProg->click();
+    Find<QPushButton>(w, "RunProg")->click();
     Frame();
-    w.HelpButt->click();
-    EXPECT_FALSE(w.Memo1->isHidden());
-    w.Memo1->setPlainText("my own help");
-    w.HelpButt->click();
-    EXPECT_TRUE(w.Memo1->isHidden());
+    Find<QPushButton>(w, "HelpButt")->click();
+    EXPECT_FALSE(Find<QPlainTextEdit>(w, "Memo1")->isHidden());
+    Find<QPlainTextEdit>(w, "Memo1")->setPlainText("my own help");
+    Find<QPushButton>(w, "HelpButt")->click();
+    EXPECT_TRUE(Find<QPlainTextEdit>(w, "Memo1")->isHidden());
     EXPECT_EQ(FileText(folder / "buttons.txt"), "my own help\n");
-    EXPECT_EQ(state.runState, RunState::Stopped);
-    EXPECT_EQ(state.table[0].PosX, -450.0f);
+    EXPECT_EQ(w.Loop().State(), RunState::Stopped);
+    EXPECT_EQ(scene.table[0].PosX, -450.0f);
 }
 
 TEST_F(WindowTest, UnwritableNoteFileShowsTheErrorAndStopsTheHandler) {
     TFmVandro& w = Open();
     Frame();
-    w.RunProg->click();
-    w.HelpButt->click();
+    Find<QPushButton>(w, "RunProg")->click();
+    Find<QPushButton>(w, "HelpButt")->click();
     fs::remove_all(folder);  // nowhere to write the help text to
-    w.HelpButt->click();
+    Find<QPushButton>(w, "HelpButt")->click();
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0], "Cannot create file buttons.txt");
-    EXPECT_FALSE(state.helpShown);
-    EXPECT_FALSE(w.Memo1->isHidden());             // the handler stopped before hiding it
-    EXPECT_EQ(state.runState, RunState::Running);  // and before the scene set-up
+    EXPECT_FALSE(w.HelpShown());
+    EXPECT_FALSE(
+        Find<QPlainTextEdit>(w, "Memo1")->isHidden());  // the handler stopped before hiding it
+    EXPECT_EQ(w.Loop().State(), RunState::Running);     // and before the scene set-up
 }
 
 TEST_F(WindowTest, MissingNoteFileAtStartUpLeavesTheMemoEmptyAndTheProgramAlive) {
     fs::remove(folder / "buttons.txt");
     TFmVandro& w = Open();
-    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
-    EXPECT_EQ(w.Memo2->toPlainText(), "notes line");
+    EXPECT_TRUE(Find<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
+    EXPECT_EQ(Find<QPlainTextEdit>(w, "Memo2")->toPlainText(), "notes line");
     EXPECT_NE(w.StatusText().indexOf("buttons.txt not found"), -1);
     EXPECT_TRUE(errors.shown.empty());
     Frame();
     EXPECT_EQ(chooser.openRequests.size(), 1u);  // the frame loop runs
-    w.HelpButt->click();
-    w.HelpButt->click();
+    Find<QPushButton>(w, "HelpButt")->click();
+    Find<QPushButton>(w, "HelpButt")->click();
     EXPECT_TRUE(fs::exists(folder / "buttons.txt"));
 }
 
 TEST_F(WindowTest, OpeningAndClosingTheEditorResetsTheSceneAndWritesTheNotes) {
     TFmVandro& w = Open();
     Frame();
-    w.RunProg->click();
+    Find<QPushButton>(w, "RunProg")->click();
     Frame();
-    w.EditParams->click();
-    EXPECT_EQ(w.EditParams->text(), "END EDIT");
-    EXPECT_FALSE(w.ParamEditPanel->isHidden());
-    EXPECT_FALSE(w.Memo2->isHidden());
-    EXPECT_EQ(state.runState, RunState::Running);  // editing does not stop a run
-    w.Memo2->setPlainText("edited notes");
-    w.EditParams->click();
-    EXPECT_EQ(w.EditParams->text(), "EDIT PAR");
-    EXPECT_TRUE(w.ParamEditPanel->isHidden());
-    EXPECT_TRUE(w.Memo2->isHidden());
-    EXPECT_EQ(state.runState, RunState::Stopped);
-    EXPECT_EQ(state.table[0].PosX, -450.0f);
+    Find<QPushButton>(w, "EditParams")->click();
+    EXPECT_EQ(Find<QPushButton>(w, "EditParams")->text(), "END EDIT");
+    EXPECT_FALSE(w.Editor().isHidden());
+    EXPECT_FALSE(Find<QPlainTextEdit>(w, "Memo2")->isHidden());
+    EXPECT_EQ(w.Loop().State(), RunState::Running);  // editing does not stop a run
+    Find<QPlainTextEdit>(w, "Memo2")->setPlainText("edited notes");
+    Find<QPushButton>(w, "EditParams")->click();
+    EXPECT_EQ(Find<QPushButton>(w, "EditParams")->text(), "EDIT PAR");
+    EXPECT_TRUE(w.Editor().isHidden());
+    EXPECT_TRUE(Find<QPlainTextEdit>(w, "Memo2")->isHidden());
+    EXPECT_EQ(w.Loop().State(), RunState::Stopped);
+    EXPECT_EQ(scene.table[0].PosX, -450.0f);
     EXPECT_EQ(FileText(folder / "Editing.txt"), "edited notes\n");
 }
 
 TEST_F(WindowTest, RunClosesAnOpenEditorAsEndEditDoesAndRuns) {
     TFmVandro& w = Open();
     Frame();
-    w.EditParams->click();
-    w.RunProg->click();
-    EXPECT_FALSE(state.editMode);
-    EXPECT_TRUE(w.Memo2->isHidden());
-    EXPECT_TRUE(w.ParamEditPanel->isHidden());
-    EXPECT_EQ(w.EditParams->text(), "EDIT PAR");
-    EXPECT_EQ(state.runState, RunState::Running);
+    Find<QPushButton>(w, "EditParams")->click();
+    Find<SpinEdit>(w.Editor(), "SpinEdit1")->SetValue(12);  // InitX, left in the table
+    Find<QPushButton>(w, "RunProg")->click();
+    EXPECT_EQ(scene.table[0].PosX, 12.0f) << "the editor closed before the scene was set up";
+    EXPECT_FALSE(w.Editor().EditMode());
+    EXPECT_TRUE(Find<QPlainTextEdit>(w, "Memo2")->isHidden());
+    EXPECT_TRUE(w.Editor().isHidden());
+    EXPECT_EQ(Find<QPushButton>(w, "EditParams")->text(), "EDIT PAR");
+    EXPECT_EQ(w.Loop().State(), RunState::Running);
     EXPECT_TRUE(fs::exists(folder / "Editing.txt"));
 }
 
@@ -257,6 +257,8 @@ TEST_F(WindowTest, RunClosesAnOpenEditorAsEndEditDoesAndRuns) {
 
 namespace vandro {
 namespace {
+
+using testing::Find;
 
 int DrawnPixels(const QImage& image) {
     int drawn = 0;
@@ -269,15 +271,15 @@ int DrawnPixels(const QImage& image) {
 TEST_F(WindowTest, OpeningTheEditorWhileRunningKeepsThePictureAndTheRun) {
     TFmVandro& w = Open(SceneFile("three.per", 3).string());
     Frame();
-    w.SetTrails->click();
-    w.RunProg->click();
+    Find<QPushButton>(w, "SetTrails")->click();
+    Find<QPushButton>(w, "RunProg")->click();
     for (int f = 0; f < 20; ++f) Frame();
     const int before = DrawnPixels(w.View().Image());
-    const float x = state.table[0].PosX;
-    w.EditParams->click();
+    const float x = scene.table[0].PosX;
+    Find<QPushButton>(w, "EditParams")->click();
     Frame();
     EXPECT_GE(DrawnPixels(w.View().Image()), before);
-    EXPECT_GT(state.table[0].PosX, x);
+    EXPECT_GT(scene.table[0].PosX, x);
 }
 
 }  // namespace
@@ -285,25 +287,27 @@ TEST_F(WindowTest, OpeningTheEditorWhileRunningKeepsThePictureAndTheRun) {
 
 namespace vandro {
 namespace {
+
+using testing::Find;
 
 TEST_F(WindowTest, ClickOnAPersonInTheArenaSelectsItInTheOpenEditor) {
     TFmVandro& w = Open(SceneFile("three.per", 3).string());
     Frame();
-    w.RunProg->click();
+    Find<QPushButton>(w, "RunProg")->click();
     Frame();
     const QPoint person2 = w.View().CachedPoint(2);
-    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(Find<QWidget>(w, "Canvas"), Qt::LeftButton, Qt::NoModifier,
                       person2 + QPoint(3, -2));
-    EXPECT_EQ(state.currentPerson, 0);  // the editor is closed: a click selects nobody
+    EXPECT_EQ(w.Editor().CurrentPerson(), 0);  // the editor is closed: a click selects nobody
 
-    w.EditParams->click();
-    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier,
+    Find<QPushButton>(w, "EditParams")->click();
+    QTest::mouseClick(Find<QWidget>(w, "Canvas"), Qt::LeftButton, Qt::NoModifier,
                       person2 + QPoint(3, -2));
-    EXPECT_EQ(state.currentPerson, 2);
-    EXPECT_EQ(w.ParamEditPanel->SetPersonNum->Text(), "2");
-    QTest::mouseClick(static_cast<QWidget*>(w.Canvas), Qt::LeftButton, Qt::NoModifier,
+    EXPECT_EQ(w.Editor().CurrentPerson(), 2);
+    EXPECT_EQ(Find<SpinEdit>(w.Editor(), "SetPersonNum")->Text(), "2");
+    QTest::mouseClick(Find<QWidget>(w, "Canvas"), Qt::LeftButton, Qt::NoModifier,
                       QPoint(1000, 790));  // nobody there
-    EXPECT_EQ(state.currentPerson, 2);
+    EXPECT_EQ(w.Editor().CurrentPerson(), 2);
 }
 
 }  // namespace
@@ -311,6 +315,8 @@ TEST_F(WindowTest, ClickOnAPersonInTheArenaSelectsItInTheOpenEditor) {
 
 namespace vandro {
 namespace {
+
+using testing::Find;
 
 // Replaces the text of a box as a user typing would.
 void TypeInto(SpinEdit& box, const QString& text) {
@@ -324,26 +330,26 @@ TEST_F(WindowTest, ValueTypedOutsideItsRangeIsLimitedBeforeACommandOrAnotherBox)
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     Frame();
-    w.EditParams->click();
-    vandro::ParamEditPanel& panel = *w.ParamEditPanel;
+    Find<QPushButton>(w, "EditParams")->click();
+    vandro::ParamEditPanel& panel = w.Editor();
 
-    TypeInto(*panel.SpinEdits[0], "-9999");
-    EXPECT_EQ(state.table[0].InitX, -9999.0f);  // as typed, while typing
-    QTest::mouseClick(panel.SpinEdits[1]->UpButton(), Qt::LeftButton);
-    EXPECT_EQ(state.table[0].InitX, -500.0f);
-    EXPECT_EQ(state.table[0].InitY, 105.0f);
+    TypeInto(*Find<SpinEdit>(panel, "SpinEdit1"), "-9999");
+    EXPECT_EQ(scene.table[0].InitX, -9999.0f);  // as typed, while typing
+    QTest::mouseClick(Find<SpinEdit>(panel, "SpinEdit2")->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(scene.table[0].InitX, -500.0f);
+    EXPECT_EQ(scene.table[0].InitY, 105.0f);
 
-    TypeInto(*panel.SpinEdits[1], "7777");
+    TypeInto(*Find<SpinEdit>(panel, "SpinEdit2"), "7777");
     chooser.saveAnswers.push_back((folder / "limited.per").string());
-    QTest::mouseClick(w.SaveData, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "SaveData"), Qt::LeftButton);
     PersonTable saved{};
     ASSERT_TRUE(ReadParameterFile(folder / "limited.per", saved).Loaded());
     EXPECT_EQ(saved[0].InitY, 500.0f);
 
-    TypeInto(*panel.SpinEdits[2], "999");
+    TypeInto(*Find<SpinEdit>(panel, "SpinEdit3"), "999");
     QTest::keyClick(&w, Qt::Key_R);  // RUN by its key: the box is left first
-    EXPECT_EQ(state.table[0].InitDir, static_cast<float>(180 * 0.017453292519943295));
-    EXPECT_EQ(state.runState, RunState::Running);
+    EXPECT_EQ(scene.table[0].InitDir, static_cast<float>(180 * 0.017453292519943295));
+    EXPECT_EQ(w.Loop().State(), RunState::Running);
 }
 
 }  // namespace
@@ -351,17 +357,19 @@ TEST_F(WindowTest, ValueTypedOutsideItsRangeIsLimitedBeforeACommandOrAnotherBox)
 
 namespace vandro {
 namespace {
+
+using testing::Find;
 
 TEST_F(WindowTest, SpaceTogglesPauseEvenWhenAnotherButtonHasTheFocus) {
     TFmVandro& w = Open();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     Frame();
-    w.RunProg->setFocus(Qt::MouseFocusReason);
+    Find<QPushButton>(w, "RunProg")->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(&w, Qt::Key_Space);
-    EXPECT_TRUE(state.paused);
-    EXPECT_EQ(w.PauseToggle->text(), "CONTINUE");
-    EXPECT_EQ(state.runState, RunState::Stopped);  // RUN was not pressed
+    EXPECT_TRUE(w.Loop().Paused());
+    EXPECT_EQ(Find<QPushButton>(w, "PauseToggle")->text(), "CONTINUE");
+    EXPECT_EQ(w.Loop().State(), RunState::Stopped);  // RUN was not pressed
 }
 
 }  // namespace
@@ -369,6 +377,8 @@ TEST_F(WindowTest, SpaceTogglesPauseEvenWhenAnotherButtonHasTheFocus) {
 
 namespace vandro {
 namespace {
+
+using testing::Find;
 
 TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
     const std::string latin1 =
@@ -379,11 +389,12 @@ TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
         out << latin1;
     }
     TFmVandro& w = Open();
-    EXPECT_EQ(w.Memo2->toPlainText(), QString::fromLatin1("Gr\xfc\xdf"
-                                                          "e \xe0 tous\nsecond line"));
+    EXPECT_EQ(Find<QPlainTextEdit>(w, "Memo2")->toPlainText(),
+              QString::fromLatin1("Gr\xfc\xdf"
+                                  "e \xe0 tous\nsecond line"));
     Frame();
-    w.EditParams->click();
-    w.EditParams->click();  // END EDIT writes the notes back
+    Find<QPushButton>(w, "EditParams")->click();
+    Find<QPushButton>(w, "EditParams")->click();  // END EDIT writes the notes back
     EXPECT_EQ(FileText(folder / "Editing.txt"), latin1);
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "model/steer_step.h"
@@ -92,23 +93,21 @@ TEST(ScreenPoint, HoldsFarAndNonFinitePointsFarOffScreen) {
 
 class ArenaViewTest : public ::testing::Test {
   protected:
-    ArenaViewTest() { state.table = UnusedTable(); }
+    ArenaViewTest() { scene.table = UnusedTable(); }
 
     void SetUpScene(QSize client = QSize(1080, 800)) {
-        state.usedCount = CountUsed(state.table);
-        view.SceneSetUp(client);
+        RecountUsed(scene);
+        SceneSetUp(scene, view, client);
     }
 
     void Step(int frames) {
-        for (int f = 0; f < frames; ++f) {
-            SteerStep(state.table, state.usedCount, state.random, &view);
-        }
+        for (int f = 0; f < frames; ++f) StepScene(scene, &view);
     }
 
     QColor At(QPoint p) const { return view.Image().pixelColor(p); }
 
     QPoint PositionOf(int i) const {
-        return ScreenPoint(view.Mapping(), state.table[i].PosX, state.table[i].PosY);
+        return ScreenPoint(view.Mapping(), scene.table[i].PosX, scene.table[i].PosY);
     }
 
     // Pixels of `area` in the image that are not white and lie outside every box of `skip`.
@@ -132,19 +131,17 @@ class ArenaViewTest : public ::testing::Test {
         return QRect(centre - QPoint(reach, reach), centre + QPoint(reach, reach));
     }
 
-    AppState state{RandomGenerator(7, RandomGenerator::HeadingNoise::Off)};
-    ArenaView view{state};
+    Scene scene{RandomGenerator(7, RandomGenerator::HeadingNoise::Off)};
+    ArenaView view{scene.table};
 };
 
 TEST_F(ArenaViewTest, SceneSetUpPaintsTheArenaWhiteBesideTheGreyButtonColumn) {
-    state.runState = RunState::Running;
     SetUpScene();
     ASSERT_EQ(view.Image().size(), QSize(1080, 800));
     EXPECT_EQ(At({0, 0}), kWindowGrey);
     EXPECT_EQ(At({79, 799}), kWindowGrey);
     EXPECT_EQ(At({80, 0}), kWhite);
     EXPECT_EQ(At({1079, 799}), kWhite);
-    EXPECT_EQ(state.runState, RunState::Stopped);
 }
 
 TEST_F(ArenaViewTest, StretchedArenaIsFilledToItsRoundedExtent) {
@@ -156,11 +153,11 @@ TEST_F(ArenaViewTest, StretchedArenaIsFilledToItsRoundedExtent) {
 }
 
 TEST_F(ArenaViewTest, ObstaclesAreScatteredAndDrawnBlackWhileActivePersonsOnlyGetCached) {
-    PlaceObstacle(state.table, 3, 400.0f, 390.0f);
-    PlaceWalker(state.table, 4, -450.0f, 100.0f, 0.0f);
+    PlaceObstacle(scene.table, 3, 400.0f, 390.0f);
+    PlaceWalker(scene.table, 4, -450.0f, 100.0f, 0.0f);
     SetUpScene();
 
-    const PersonRecord& obstacle = state.table[3];
+    const PersonRecord& obstacle = scene.table[3];
     EXPECT_GE(obstacle.InitX, -300.0f);
     EXPECT_LE(obstacle.InitX, 299.0f);
     EXPECT_EQ(obstacle.PosY, obstacle.InitY);
@@ -175,7 +172,7 @@ TEST_F(ArenaViewTest, ObstaclesAreScatteredAndDrawnBlackWhileActivePersonsOnlyGe
 }
 
 TEST_F(ArenaViewTest, PersonCircleIsASymmetricRingReachingOnePixelBeyondItsBox) {
-    PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
+    PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
     SetUpScene();
     view.AfterMove(0);
     const QPoint c(580, 400);
@@ -208,13 +205,13 @@ void PaintCircle(QImage& image, QPoint centre, int half, const QColor& pen) {
 }
 
 TEST_F(ArenaViewTest, FiguresHaveExactlyThePixelsOfThePaintersCircles) {
-    state.trailsOn = true;
+    view.SetTrailsOn(true);
     const float places[][2] = {{-500.0f, 400.0f}, {499.6f, -399.6f}, {-580.0f, 0.0f},
                                {12.3f, -45.6f},   {-321.0f, 287.5f}, {444.4f, 11.1f}};
     for (const auto& place : places) {
         SCOPED_TRACE(::testing::Message() << place[0] << ", " << place[1]);
-        state.table = UnusedTable();
-        PersonRecord& p = PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f, place[0], place[1]);
+        scene.table = UnusedTable();
+        PersonRecord& p = PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f, place[0], place[1]);
         SetUpScene();
         p.PosX = place[0];
         p.PosY = place[1];
@@ -250,8 +247,8 @@ TEST_F(ArenaViewTest, EraseCircleRemovesADrawnCircleCompletely) {
     };
     for (const EraseCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.client.width() << "x" << c.client.height());
-        state.table = UnusedTable();
-        PlaceWalker(state.table, 9, c.x, c.y, 0.7f).SeekMode = SeekMode::SeekPerson;
+        scene.table = UnusedTable();
+        PlaceWalker(scene.table, 9, c.x, c.y, 0.7f).SeekMode = SeekMode::SeekPerson;
         SetUpScene(c.client);
         view.AfterMove(9);
         const QRect box = Around(PositionOf(9), 8);
@@ -275,16 +272,16 @@ TEST_F(ArenaViewTest, ActivePersonsAreOutlinedInTheirSeekColour) {
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.seekMode);
-        PlaceWalker(state.table, 2, 100.0f, 100.0f, 0.0f).SeekMode = c.seekMode;
+        PlaceWalker(scene.table, 2, 100.0f, 100.0f, 0.0f).SeekMode = c.seekMode;
         SetUpScene();
         view.AfterMove(2);
         EXPECT_EQ(At(PositionOf(2) + QPoint(0, 5)), c.colour);
-        EXPECT_EQ(PersonColour(state.table[2]), c.colour);
+        EXPECT_EQ(PersonColour(scene.table[2]), c.colour);
     }
 }
 
 TEST_F(ArenaViewTest, StepsLeaveOnlyTheCurrentCircleAndTheRedDestinationMarker) {
-    PlaceWalker(state.table, 0, -450.0f, 100.0f, 0.0f);
+    PlaceWalker(scene.table, 0, -450.0f, 100.0f, 0.0f);
     SetUpScene();
     Step(30);
 
@@ -306,12 +303,12 @@ TEST_F(ArenaViewTest, StepsLeaveOnlyTheCurrentCircleAndTheRedDestinationMarker) 
 }
 
 TEST_F(ArenaViewTest, TrailsOnLeaveDotsBehindThePersonAndTrailsOffNone) {
-    PlaceWalker(state.table, 0, -450.0f, 100.0f, 0.0f);
-    state.trailsOn = true;
+    PlaceWalker(scene.table, 0, -450.0f, 100.0f, 0.0f);
+    view.SetTrailsOn(true);
     SetUpScene();
     Step(30);
 
-    const PersonRecord& p = state.table[0];
+    const PersonRecord& p = scene.table[0];
     const QPoint trail = ScreenPoint(view.Mapping(), p.PosX - std::cos(p.Heading) * 10.0,
                                      p.PosY - std::sin(p.Heading) * 10.0);
     // The dot is the 3-pixel box's circle under the 2-pixel pen: a ring two pixels out.
@@ -326,14 +323,14 @@ TEST_F(ArenaViewTest, TrailsOnLeaveDotsBehindThePersonAndTrailsOffNone) {
     EXPECT_GT(dots, 30);
     EXPECT_EQ(CountNonWhiteOutside(arena, current, &kRed), dots) << "dots are the person's colour";
 
-    state.trailsOn = false;
+    view.SetTrailsOn(false);
     SetUpScene();
     Step(30);
     EXPECT_EQ(CountNonWhiteOutside(arena, current), 0);
 }
 
 TEST_F(ArenaViewTest, ResizeKeepsThePictureAndFillsNewAreaGrey) {
-    PlaceObstacle(state.table, 0, 0.0f, 0.0f);
+    PlaceObstacle(scene.table, 0, 0.0f, 0.0f);
     SetUpScene();
     const QPoint o = PositionOf(0);
     const ArenaMapping before = view.Mapping();
@@ -353,10 +350,10 @@ TEST_F(ArenaViewTest, ResizeKeepsThePictureAndFillsNewAreaGrey) {
 }
 
 TEST_F(ArenaViewTest, PersonAtFindsTheNearestUsedPersonWithinTenPixels) {
-    PlaceWalker(state.table, 1, 0.0f, 0.0f, 0.0f);
-    PlaceWalker(state.table, 2, 100.0f, 0.0f, 0.0f);
-    PlaceWalker(state.table, 3, 100.0f, 0.0f, 0.0f);  // on top of person 2
-    PlaceWalker(state.table, 4, -100.0f, 0.0f, 0.0f).Activity = Activity::Unused;
+    PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f);
+    PlaceWalker(scene.table, 2, 100.0f, 0.0f, 0.0f);
+    PlaceWalker(scene.table, 3, 100.0f, 0.0f, 0.0f);  // on top of person 2
+    PlaceWalker(scene.table, 4, -100.0f, 0.0f, 0.0f).Activity = Activity::Unused;
     SetUpScene();
     const QPoint centre(580, 400);
     EXPECT_EQ(view.PersonAt(centre), 1);
@@ -365,13 +362,13 @@ TEST_F(ArenaViewTest, PersonAtFindsTheNearestUsedPersonWithinTenPixels) {
     EXPECT_EQ(view.PersonAt(centre + QPoint(97, 0)), 2);  // the lower index wins the tie
     EXPECT_EQ(view.PersonAt(centre + QPoint(-100, 0)), std::nullopt);  // Unused
 
-    PlaceObstacle(state.table, 0, 0.0f, 0.0f);
-    state.table[0].PosX = 4.0f;  // an obstacle where the table puts it, no scene set-up between
+    PlaceObstacle(scene.table, 0, 0.0f, 0.0f);
+    scene.table[0].PosX = 4.0f;  // an obstacle where the table puts it, no scene set-up between
     EXPECT_EQ(view.PersonAt(centre + QPoint(4, 0)), 0);
 }
 
 TEST_F(ArenaViewTest, ChangedRectCoversWhatWasDrawnUntilTaken) {
-    PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
+    PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
     SetUpScene();
     EXPECT_TRUE(view.HasChanges());
     EXPECT_EQ(view.TakeChangedRect(), QRect(0, 0, 1080, 800));
@@ -387,17 +384,17 @@ TEST_F(ArenaViewTest, ChangedRectCoversWhatWasDrawnUntilTaken) {
 TEST_F(ArenaViewTest, PersonsFarOffOrAtNonFinitePlacesDrawNothingAndDoNotCrash) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    PlaceWalker(state.table, 0, 0.0f, 0.0f, 0.0f);
+    PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f);
     SetUpScene();
     view.TakeChangedRect();
     const float places[][2] = {{1e30f, 0.0f}, {inf, -inf}, {nan, 1.0f}, {0.0f, -5000.0f}};
     for (const auto& place : places) {
-        state.table[0].PosX = place[0];
-        state.table[0].PosY = place[1];
-        state.table[0].DestX = place[0];
-        state.table[0].DestY = place[1];
-        state.table[0].Heading = nan;
-        state.trailsOn = true;
+        scene.table[0].PosX = place[0];
+        scene.table[0].PosY = place[1];
+        scene.table[0].DestX = place[0];
+        scene.table[0].DestY = place[1];
+        scene.table[0].Heading = nan;
+        view.SetTrailsOn(true);
         view.AfterMove(0);
         view.BeforeMove(0);
         EXPECT_FALSE(view.HasChanges()) << place[0] << ", " << place[1];
@@ -405,8 +402,8 @@ TEST_F(ArenaViewTest, PersonsFarOffOrAtNonFinitePlacesDrawNothingAndDoNotCrash) 
 }
 
 TEST_F(ArenaViewTest, TinyOrEmptyClientAreasSetUpWithoutDrawing) {
-    PlaceObstacle(state.table, 0, 0.0f, 0.0f);
-    PlaceWalker(state.table, 1, 0.0f, 0.0f, 0.0f);
+    PlaceObstacle(scene.table, 0, 0.0f, 0.0f);
+    PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f);
     for (const QSize size : {QSize(60, 30), QSize(0, 0), QSize(81, 1)}) {
         SetUpScene(size);
         EXPECT_EQ(view.Image().size(), size);
@@ -414,16 +411,14 @@ TEST_F(ArenaViewTest, TinyOrEmptyClientAreasSetUpWithoutDrawing) {
     }
 }
 
-TEST_F(ArenaViewTest, SceneAsStoredDrawsTheTableWithoutResettingIt) {
-    PlaceObstacle(state.table, 0, 400.0f, 390.0f);
-    PlaceWalker(state.table, 1, 0.0f, 0.0f, 0.0f).PosX = 50.0f;
-    state.runState = RunState::Running;
-    state.usedCount = CountUsed(state.table);
-    view.SceneAsStored(QSize(1080, 800));
-    EXPECT_EQ(state.table[0].InitX, 400.0f);
+TEST_F(ArenaViewTest, DrawSceneDrawsTheTableWithoutResettingIt) {
+    PlaceObstacle(scene.table, 0, 400.0f, 390.0f);
+    PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f).PosX = 50.0f;
+    const PersonTable before = scene.table;
+    view.DrawScene(QSize(1080, 800));
+    EXPECT_EQ(std::memcmp(&scene.table, &before, sizeof before), 0);
     EXPECT_EQ(At(QPoint(980, 10) + QPoint(5, 0)), kBlack);
     EXPECT_EQ(view.CachedPoint(1), QPoint(630, 400));
-    EXPECT_EQ(state.runState, RunState::Running);
 }
 
 }  // namespace

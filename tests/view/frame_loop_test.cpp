@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "model/steer_step.h"
+#include "model/scene.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/scripted_file_chooser.h"
 #include "tests/support/test_clock.h"
@@ -20,18 +20,15 @@ namespace {
 using testing::ScriptedFileChooser;
 using testing::TestClock;
 
-class HookedListener : public LoadListener {
-  public:
-    void TableLoaded(const LoadReport&) override {
-        ++calls;
-        if (onLoaded) onLoaded();
-    }
-    std::function<void()> onLoaded;
-    int calls = 0;
-};
-
 class FrameLoopTest : public ::testing::Test {
   protected:
+    FrameLoopTest() {
+        QObject::connect(&loop, &FrameLoop::pictureChanged, [this] { ++repaints; });
+        QObject::connect(&loop, &FrameLoop::tableLoaded, [this](const LoadReport&) { ++loads; });
+        QObject::connect(&loop, &FrameLoop::sceneReset, [this] { ++resets; });
+        QObject::connect(&loop, &FrameLoop::stepped, [this] { ++steps_; });
+    }
+
     // One frame's pause of the clock, then the frame.
     void NextFrame() {
         clock.Advance(kFrameNanoseconds);
@@ -46,44 +43,38 @@ class FrameLoopTest : public ::testing::Test {
     }
 
     bool PersonZeroAtStart() const {
-        return state.table[0].PosX == state.table[0].InitX &&
-               state.table[0].PosY == state.table[0].InitY;
+        return scene.table[0].PosX == scene.table[0].InitX &&
+               scene.table[0].PosY == scene.table[0].InitY;
     }
 
-    AppState state{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
+    Scene scene{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
     ScriptedFileChooser chooser;
-    HookedListener listener;
-    ParameterSteps steps{state, chooser, listener};
-    ArenaView view{state};
+    ParameterSteps steps{chooser};
+    ArenaView view{scene.table};
     TestClock clock;
     testing::RecordingReporter reporter;
+    FrameLoop loop{scene, view, steps, clock, reporter, [] { return QSize(1080, 800); }};
     int repaints = 0;
-    FrameLoop loop{state,
-                   view,
-                   steps,
-                   clock,
-                   reporter,
-                   [] { return QSize(1080, 800); },
-                   [this] { ++repaints; }};
+    int loads = 0;
+    int resets = 0;
+    int steps_ = 0;
 };
 
 TEST_F(FrameLoopTest, StartUpOpensTheLoadDialogOnTheFirstFrameAndThenIdles) {
-    state.loadDone = true;
-    state.runState = RunState::Running;
-    state.paused = true;
     loop.StartFrameLoop();
-    EXPECT_EQ(state.runState, RunState::Stopped);
-    EXPECT_FALSE(state.loadDone);
-    EXPECT_FALSE(state.paused);
+    EXPECT_EQ(loop.State(), RunState::Stopped);
+    EXPECT_FALSE(loop.LoadDone());
+    EXPECT_FALSE(loop.Paused());
     EXPECT_TRUE(loop.PacingTimer().isActive());
     EXPECT_EQ(loop.PacingTimer().interval(), 0);
 
     loop.FrameTick();
     EXPECT_EQ(chooser.openRequests.size(), 1u);
-    EXPECT_EQ(listener.calls, 1);
-    EXPECT_TRUE(state.loadDone);
-    EXPECT_EQ(state.runState, RunState::Stopped);
-    EXPECT_EQ(state.usedCount, 1);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(resets, 1) << "the load step ends with the scene set-up";
+    EXPECT_TRUE(loop.LoadDone());
+    EXPECT_EQ(loop.State(), RunState::Stopped);
+    EXPECT_EQ(scene.usedCount, 1);
     EXPECT_EQ(view.Image().size(), QSize(1080, 800));
     EXPECT_EQ(repaints, 1);
 
@@ -92,23 +83,44 @@ TEST_F(FrameLoopTest, StartUpOpensTheLoadDialogOnTheFirstFrameAndThenIdles) {
     EXPECT_TRUE(PersonZeroAtStart());
     EXPECT_EQ(repaints, 1) << "idle frames change nothing";
     EXPECT_TRUE(reporter.shown.empty());
+
+    loop.RunCommand();  // starting again resets the run state and the pause
+    loop.PauseCommand();
+    loop.StartFrameLoop();
+    EXPECT_EQ(loop.State(), RunState::Stopped);
+    EXPECT_FALSE(loop.LoadDone());
+    EXPECT_FALSE(loop.Paused());
+}
+
+TEST_F(FrameLoopTest, SceneResetStopsTheRunPutsThePersonsBackAndTellsTheWindow) {
+    StartUp();
+    loop.RunCommand();
+    NextFrame();
+    ASSERT_FALSE(PersonZeroAtStart());
+    const int before = resets;
+    loop.ResetScene();
+    EXPECT_EQ(loop.State(), RunState::Stopped);
+    EXPECT_TRUE(PersonZeroAtStart());
+    EXPECT_EQ(resets, before + 1);
+    NextFrame();
+    EXPECT_TRUE(PersonZeroAtStart()) << "stopped: frames do nothing";
 }
 
 TEST_F(FrameLoopTest, RunStepsEveryFrameAndRunAgainPutsThePersonsBack) {
     StartUp();
     loop.RunCommand();
-    EXPECT_EQ(state.runState, RunState::Running);
+    EXPECT_EQ(loop.State(), RunState::Running);
     EXPECT_EQ(repaints, 2);
     NextFrame();
     EXPECT_FALSE(PersonZeroAtStart());
     EXPECT_EQ(repaints, 3);
-    const float afterOne = state.table[0].PosX;
+    const float afterOne = scene.table[0].PosX;
     NextFrame();
-    EXPECT_GT(state.table[0].PosX, afterOne);
+    EXPECT_GT(scene.table[0].PosX, afterOne);
 
     loop.RunCommand();
     EXPECT_TRUE(PersonZeroAtStart());
-    EXPECT_EQ(state.runState, RunState::Running);
+    EXPECT_EQ(loop.State(), RunState::Running);
     EXPECT_EQ(view.CachedPoint(0), QPoint(130, 300));
 }
 
@@ -129,13 +141,13 @@ TEST_F(FrameLoopTest, PauseBeforeRunSetsTheSceneUpButNothingMovesUntilContinue) 
     StartUp();
     EXPECT_EQ(loop.PauseCaption(), "PAUSE");
     EXPECT_EQ(loop.PauseCommand(), "CONTINUE");
-    EXPECT_TRUE(state.paused);
-    state.table[0].PosX = 5.0f;
+    EXPECT_TRUE(loop.Paused());
+    scene.table[0].PosX = 5.0f;
     loop.RunCommand();
     EXPECT_TRUE(PersonZeroAtStart());
     for (int f = 0; f < 3; ++f) NextFrame();
     EXPECT_TRUE(PersonZeroAtStart());
-    EXPECT_EQ(state.runState, RunState::Running);
+    EXPECT_EQ(loop.State(), RunState::Running);
 
     EXPECT_EQ(loop.PauseCommand(), "PAUSE");
     NextFrame();
@@ -147,14 +159,14 @@ TEST_F(FrameLoopTest, NewFileWhileRunningStopsAtOnceAndLoadsOnTheNextFrame) {
     loop.RunCommand();
     NextFrame();
     loop.NewFileCommand();
-    EXPECT_EQ(state.runState, RunState::Stopped);
-    EXPECT_FALSE(state.loadDone);
+    EXPECT_EQ(loop.State(), RunState::Stopped);
+    EXPECT_FALSE(loop.LoadDone());
     EXPECT_EQ(chooser.openRequests.size(), 1u) << "nothing happens until the next frame";
 
     NextFrame();
     EXPECT_EQ(chooser.openRequests.size(), 2u);
-    EXPECT_TRUE(state.loadDone);
-    EXPECT_EQ(state.runState, RunState::Stopped);
+    EXPECT_TRUE(loop.LoadDone());
+    EXPECT_EQ(loop.State(), RunState::Stopped);
     EXPECT_TRUE(PersonZeroAtStart());
 }
 
@@ -166,32 +178,20 @@ TEST_F(FrameLoopTest, StepRunsOneDrawnFrameOnlyWhileRunningAndPaused) {
     EXPECT_TRUE(PersonZeroAtStart());
 
     loop.RunCommand();
-    AppState model(state.random);  // the same step without any drawing, for comparison
-    model.table = state.table;
-    SteerStep(model.table, state.usedCount, model.random, nullptr);
+    Scene model = scene;  // the same step without any drawing, for comparison
+    StepScene(model, nullptr);
     const int before = repaints;
     loop.StepCommand();
-    EXPECT_EQ(std::memcmp(&model.table, &state.table, sizeof model.table), 0);
+    EXPECT_EQ(std::memcmp(&model.table, &scene.table, sizeof model.table), 0);
+    EXPECT_EQ(steps_, 1);
     EXPECT_EQ(view.CachedPoint(0),
-              ScreenPoint(view.Mapping(), state.table[0].PosX, state.table[0].PosY));
+              ScreenPoint(view.Mapping(), scene.table[0].PosX, scene.table[0].PosY));
     EXPECT_EQ(repaints, before + 1);
 
     loop.PauseCommand();
-    const PersonTable running = state.table;
+    const PersonTable running = scene.table;
     loop.StepCommand();  // running, not paused: the frames do the stepping
-    EXPECT_EQ(std::memcmp(&running, &state.table, sizeof running), 0);
-}
-
-TEST_F(FrameLoopTest, RunClosesTheEditorBeforeSettingTheSceneUp) {
-    StartUp();
-    std::vector<std::string> order;
-    loop.closeEditor = [&] {
-        order.push_back("close editor");
-        state.table[0].InitX = 12.0f;  // an edit the closing editor leaves in the table
-    };
-    loop.RunCommand();
-    EXPECT_EQ(order, std::vector<std::string>{"close editor"});
-    EXPECT_EQ(state.table[0].PosX, 12.0f);
+    EXPECT_EQ(std::memcmp(&running, &scene.table, sizeof running), 0);
 }
 
 TEST_F(FrameLoopTest, FramesComeNoSoonerThanAThirtiethOfASecondApart) {
@@ -200,12 +200,12 @@ TEST_F(FrameLoopTest, FramesComeNoSoonerThanAThirtiethOfASecondApart) {
     loop.RunCommand();
     NextFrame();
     const std::int64_t frameStart = clock.now;
-    const float afterOne = state.table[0].PosX;
+    const float afterOne = scene.table[0].PosX;
     EXPECT_EQ(loop.PacingTimer().interval(), 33) << "armed for the whole milliseconds left";
 
     clock.Advance(kFrameNanoseconds - 3 * kMillisecond);
     loop.FrameTick();
-    EXPECT_EQ(state.table[0].PosX, afterOne) << "too early: no step";
+    EXPECT_EQ(scene.table[0].PosX, afterOne) << "too early: no step";
     EXPECT_TRUE(loop.PacingTimer().isActive());
     EXPECT_EQ(loop.PacingTimer().interval(), 3) << "armed again for the rest";
     EXPECT_EQ(clock.sleeps, 0);
@@ -215,7 +215,7 @@ TEST_F(FrameLoopTest, FramesComeNoSoonerThanAThirtiethOfASecondApart) {
     loop.FrameTick();
     EXPECT_EQ(clock.sleeps, 1);
     EXPECT_EQ(clock.now, frameStart + kFrameNanoseconds);
-    EXPECT_GT(state.table[0].PosX, afterOne);
+    EXPECT_GT(scene.table[0].PosX, afterOne);
 }
 
 TEST_F(FrameLoopTest, LostTimeIsNotMadeUp) {
@@ -223,13 +223,13 @@ TEST_F(FrameLoopTest, LostTimeIsNotMadeUp) {
     loop.RunCommand();
     clock.Advance(5 * kFrameNanoseconds);
     loop.FrameTick();
-    const float afterLateFrame = state.table[0].PosX;
+    const float afterLateFrame = scene.table[0].PosX;
     clock.Advance(kFrameNanoseconds - kLastWaitNanoseconds - 1);
     loop.FrameTick();
-    EXPECT_EQ(state.table[0].PosX, afterLateFrame);
+    EXPECT_EQ(scene.table[0].PosX, afterLateFrame);
     clock.Advance(kLastWaitNanoseconds + 1);
     loop.FrameTick();
-    EXPECT_GT(state.table[0].PosX, afterLateFrame);
+    EXPECT_GT(scene.table[0].PosX, afterLateFrame);
     EXPECT_EQ(clock.sleeps, 0);
 }
 
@@ -253,8 +253,8 @@ TEST_F(FrameLoopTest, FramesDoNotRunWhileTheLoadDialogIsUp) {
     StartUp();
     EXPECT_EQ(nestedTicks, 3);
     EXPECT_EQ(chooser.openRequests.size(), 1u);
-    EXPECT_EQ(listener.calls, 1);
-    EXPECT_TRUE(state.loadDone);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(loop.LoadDone());
 
     chooser.whileShown = nullptr;
     loop.NewFileCommand();
@@ -263,19 +263,20 @@ TEST_F(FrameLoopTest, FramesDoNotRunWhileTheLoadDialogIsUp) {
 }
 
 TEST_F(FrameLoopTest, AnErrorInAFrameIsReportedAndTheLoopGoesOn) {
-    listener.onLoaded = [this] {
-        listener.onLoaded = nullptr;
-        throw std::runtime_error("Cannot open file \"Editing.txt\"");
+    chooser.whileShown = [this] {
+        chooser.whileShown = nullptr;
+        throw std::runtime_error("Cannot open file \"x.per\"");
     };
     StartUp();
     ASSERT_EQ(reporter.shown.size(), 1u);
-    EXPECT_EQ(reporter.shown[0], "Cannot open file \"Editing.txt\"");
-    EXPECT_FALSE(state.loadDone) << "the frame's remaining steps did not run";
+    EXPECT_EQ(reporter.shown[0], "Cannot open file \"x.per\"");
+    EXPECT_FALSE(loop.LoadDone()) << "the frame's remaining steps did not run";
+    EXPECT_EQ(loads, 0);
     EXPECT_TRUE(loop.PacingTimer().isActive());
 
     NextFrame();
     EXPECT_EQ(chooser.openRequests.size(), 2u);
-    EXPECT_TRUE(state.loadDone);
+    EXPECT_TRUE(loop.LoadDone());
     EXPECT_EQ(reporter.shown.size(), 1u);
 }
 
@@ -290,23 +291,22 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
 }
 
 TEST(FrameLoopTimer, DrivesTheFramesFromTheEventLoop) {
-    AppState state{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
+    Scene scene{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
     ScriptedFileChooser chooser;
-    HookedListener listener;
-    ParameterSteps steps{state, chooser, listener};
-    ArenaView view{state};
+    ParameterSteps steps{chooser};
+    ArenaView view{scene.table};
     SteadyFrameClock clock;
     testing::RecordingReporter reporter;
+    FrameLoop loop{scene, view, steps, clock, reporter, [] { return QSize(400, 300); }};
     int repaints = 0;
-    FrameLoop loop{
-        state, view, steps, clock, reporter, [] { return QSize(400, 300); }, [&] { ++repaints; }};
+    QObject::connect(&loop, &FrameLoop::pictureChanged, [&] { ++repaints; });
 
     loop.StartFrameLoop();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return state.loadDone; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return loop.LoadDone(); }));
     loop.RunCommand();
     const int before = repaints;
     ASSERT_TRUE(ProcessEventsUntil([&] { return repaints >= before + 3; }));
-    EXPECT_NE(state.table[0].PosX, state.table[0].InitX);
+    EXPECT_NE(scene.table[0].PosX, scene.table[0].InitX);
     EXPECT_EQ(chooser.openRequests.size(), 1u);
 }
 

@@ -1,15 +1,14 @@
 #include "view/run_picture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 
-#include "model/scene_reset.h"
-#include "model/steer_step.h"
+#include "model/scene.h"
 #include "tests/support/table_builders.h"
+#include "tests/support/temporary_folder.h"
 #include "view/arena_view.h"
 
 namespace vandro {
@@ -32,21 +31,20 @@ PersonTable WalkerAndObstacle() {
 }
 
 // The same run without any drawing: the table after `frames` steps.
-PersonTable ModelRun(PersonTable table, RandomGenerator random, int frames, bool resume) {
-    if (!resume) ResetPersons(table, random);
-    const std::int32_t used = CountUsed(table);
-    for (int f = 0; f < frames; ++f) SteerStep(table, used, random, nullptr);
-    return table;
+PersonTable ModelRun(const PersonTable& table, RandomGenerator random, int frames, bool resume) {
+    Scene scene(table, random);
+    RunScene(scene, RunSettings{frames, resume}, nullptr, {});
+    return scene.table;
 }
 
 // The picture of a run of `frames` steps, stepped as the runner steps it.
 QImage Render(const PersonTable& table, RandomGenerator random, int frames,
-              const RunPictureOptions& options = {}) {
-    RunPicture picture(table, random, options);
-    const std::int32_t used = CountUsed(picture.Table());
-    for (int f = 0; f < frames; ++f) {
-        SteerStep(picture.Table(), used, picture.Random(), &picture.Observer());
-    }
+              const RunPictureOptions& options = {}, bool resume = false) {
+    Scene scene(table, random);
+    RunPicture picture(scene, options);
+    RecountUsed(scene);
+    picture.SetUp(scene, resume);
+    RunFrames(scene, frames, &picture.Observer(), {});
     return picture.Image();
 }
 
@@ -99,7 +97,7 @@ TEST(RunPicture, ResumeStartsFromTheTableAsStored) {
     table[0].PosY = -200.0f;
     table[1].PosX = table[1].InitX = 250.0f;
     const PersonTable end = ModelRun(table, Quiet(), 3, true);
-    const QImage image = Render(table, Quiet(), 3, {.resume = true});
+    const QImage image = Render(table, Quiet(), 3, {}, true);
 
     const ArenaMapping mapping = MapArena(1080, 800);
     EXPECT_EQ(image.pixelColor(ScreenPoint(mapping, end[0].PosX, end[0].PosY) + QPoint(5, 0)),
@@ -109,18 +107,18 @@ TEST(RunPicture, ResumeStartsFromTheTableAsStored) {
 }
 
 TEST(RunPicture, WritesAPngOfThePicture) {
-    const auto folder = std::filesystem::temp_directory_path();
-    const std::string path =
-        (folder / ("vandro-run-picture-" + std::to_string(::getpid()) + ".png")).string();
-    RunPicture picture(WalkerAndObstacle(), Quiet(), {.size = QSize(640, 480), .trailsOn = true});
+    const testing::TemporaryFolder folder;
+    const std::string path = folder.In("picture.png");
+    Scene scene(WalkerAndObstacle(), Quiet());
+    RunPicture picture(scene, {.size = QSize(640, 480), .trailsOn = true});
+    picture.SetUp(scene, false);
     ASSERT_TRUE(picture.WritePng(path));
 
     QImage written(QString::fromStdString(path));
-    std::filesystem::remove(path);
     ASSERT_EQ(written.size(), QSize(640, 480));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
               picture.Image().convertToFormat(QImage::Format_RGB32));
-    EXPECT_FALSE(picture.WritePng((folder / "no/such/x.png").string()));
+    EXPECT_FALSE(picture.WritePng(folder.In("no/such/x.png")));
 }
 
 }  // namespace

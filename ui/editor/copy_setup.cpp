@@ -1,45 +1,53 @@
 #include "ui/editor/copy_setup.h"
 
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 #include <algorithm>
+
+#include "base/error_report.h"
+#include "platform/spin_edit.h"
+#include "ui/editor/editor_controls.h"
 
 namespace vandro {
 namespace {
-
-// Rows with a rule of their own; the others are copied when checked.
-constexpr int kInitXRow = 0;
-constexpr int kInitYRow = 1;
-constexpr int kSeekPerNumRow = 16;
 
 // Copies are scattered over a 200-unit square whose corner lies 100 units below and left of
 // the source's initial place.
 constexpr int kScatterWidth = 200;
 constexpr double kScatterOffset = 100.0;
 
+// Panel pixels of the copy controls.
+constexpr int kRowCheckLeft = 200;
+constexpr int kCheckSize = 17;
+
 float Scattered(float origin, RandomGenerator& random) {
     const int draw = random.Below(kScatterWidth);
     return static_cast<float>(draw + static_cast<double>(origin) - kScatterOffset);
 }
 
-void CopyOne(AppState& state, const CopyRows& rows, bool sequencePers, int target) {
+void CopyOne(PersonTable& table, int source, const CopyOptions& options, RandomGenerator& random,
+             int target) {
     // References into the table: the source is read afresh, and may be the target itself.
-    const PersonRecord& src = state.table[state.currentPerson];
-    PersonRecord& dst = state.table[target];
+    const PersonRecord& src = table[source];
+    PersonRecord& dst = table[target];
     const auto copyIfChecked = [&](int row) {
-        if (rows[static_cast<std::size_t>(row)])
+        if (options.rows[static_cast<std::size_t>(row)])
             CopyField(kEditorRows[static_cast<std::size_t>(row)], src, dst);
     };
 
-    if (state.randomPosition) {
+    if (options.randomPosition) {
         // x is drawn before y, so a seed gives the same scatter every time.
-        dst.InitX = Scattered(src.InitX, state.random);
-        dst.InitY = Scattered(src.InitY, state.random);
+        dst.InitX = Scattered(src.InitX, random);
+        dst.InitY = Scattered(src.InitY, random);
     } else {
         copyIfChecked(kInitXRow);
         copyIfChecked(kInitYRow);
     }
     for (int row = kInitYRow + 1; row < kSeekPerNumRow; ++row) copyIfChecked(row);
-    if (sequencePers && dst.SeekMode == SeekMode::SeekPerson) {
-        // Each follower seeks the person just below it: a queue behind person `copyFirst - 1`.
+    if (options.sequencePers && dst.SeekMode == SeekMode::SeekPerson) {
+        // Each follower seeks the person just below it: a queue behind person `first - 1`.
         dst.SeekPerNum = LowSixteenBits(target - 1);
     } else {
         copyIfChecked(kSeekPerNumRow);
@@ -47,15 +55,112 @@ void CopyOne(AppState& state, const CopyRows& rows, bool sequencePers, int targe
     for (int row = kSeekPerNumRow + 1; row < kEditorRowCount; ++row) copyIfChecked(row);
 }
 
+// The copy rules above rely on this order of the rows.
+static_assert(kInitXRow < kInitYRow && kInitYRow < kSeekPerNumRow &&
+              kSeekPerNumRow < kEditorRowCount);
+
 }  // namespace
 
-void CopyRange(AppState& state, const CopyRows& rows, bool sequencePers) {
-    if (state.copyFirst > state.copyLast || state.copyLast >= kPersonCount) return;
-    if (!IsPersonIndex(state.currentPerson)) return;
+void CopyRange(PersonTable& table, int source, int first, int last, const CopyOptions& options,
+               RandomGenerator& random) {
+    if (first > last || last >= kPersonCount) return;
+    if (!IsPersonIndex(source)) return;
     // Targets below 0 do not exist; the copy covers those that do.
-    const int first = std::max<int>(state.copyFirst, 0);
-    for (int target = first; target <= state.copyLast; ++target)
-        CopyOne(state, rows, sequencePers, target);
+    for (int target = std::max(first, 0); target <= last; ++target)
+        CopyOne(table, source, options, random, target);
+}
+
+CopySetUp::CopySetUp(Scene& scene, ErrorReporter& reporter, QWidget* panel,
+                     std::function<int()> source)
+    : QObject(panel), scene_(scene), reporter_(reporter), source_(std::move(source)) {
+    BuildRowCheckBoxes(panel);
+    BuildButtons(panel);
+    BuildCopyPanel(panel);
+}
+
+void CopySetUp::BuildRowCheckBoxes(QWidget* panel) {
+    for (int n = 1; n <= kEditorRowCount; ++n) {
+        // Every box carries the same caption; at 17 pixels wide only the box itself shows.
+        QCheckBox* box = MakeCheckBox(
+            "CheckBox1", QRect(kRowCheckLeft, EditorRowTop(n - 1), kCheckSize, kCheckSize), panel);
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(n));
+        checkBoxes_[static_cast<std::size_t>(n - 1)] = box;
+    }
+}
+
+void CopySetUp::BuildButtons(QWidget* panel) {
+    setNone_ = MakeButton("SetNone", "NONE", QRect(184, 8, 41, 17), panel);
+    setAll_ = MakeButton("SetAll", "ALL", QRect(184, 32, 41, 17), panel);
+    copyExec_ = MakeButton("CopyExec", "SET UP COPY", QRect(240, 88, 97, 25), panel);
+    OnClick(setNone_, &CopySetUp::SetNoneClick);
+    OnClick(setAll_, &CopySetUp::SetAllClick);
+    OnClick(copyExec_, &CopySetUp::CopyExecClick);
+}
+
+void CopySetUp::BuildCopyPanel(QWidget* panel) {
+    copyPanel_ = new QFrame(panel);
+    copyPanel_->setObjectName(QStringLiteral("CopyPanel"));
+    copyPanel_->setGeometry(224, 128, 129, 121);
+    copyPanel_->hide();
+    setRandom_ = MakeCheckBox("Random Position", QRect(8, 0, 105, 17), copyPanel_);
+    setRandom_->setObjectName(QStringLiteral("SetRandom"));
+    connect(setRandom_, &QCheckBox::toggled, this,
+            [this] { RunGuarded(reporter_, [this] { SetRandomClick(); }); });
+    seqPers_ = MakeCheckBox("Sequence Pers", QRect(8, 24, 105, 17), copyPanel_);
+    seqPers_->setObjectName(QStringLiteral("SeqPers"));
+    MakeLabel("Label2", "FIRST", {8, 48}, copyPanel_);
+    MakeLabel("Label3", "LAST", {8, 80}, copyPanel_);
+    // Minimum and maximum 0: the range boxes have no limits.
+    startCopy_ = MakeSpinEdit("StartCopy", reporter_, copyPanel_, {48, 48}, 0, 0, 1);
+    startCopy_->SetOnChange([this] { StartCopyChange(); });
+    endCopy_ = MakeSpinEdit("EndCopy", reporter_, copyPanel_, {48, 80}, 0, 0, 1);
+    endCopy_->SetOnChange([this] { EndCopyChange(); });
+}
+
+void CopySetUp::OnClick(QPushButton* button, void (CopySetUp::*handler)()) {
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { RunGuarded(reporter_, [this, handler] { (this->*handler)(); }); });
+}
+
+void CopySetUp::CopyExecClick() {
+    copyPanelShown_ = !copyPanelShown_;
+    if (copyPanelShown_) {
+        copyExec_->setText(QStringLiteral("EXEC COPY"));
+        copyPanel_->show();
+        return;
+    }
+    copyPanel_->hide();
+    CopyRange(scene_.table, source_(), copyFirst_, copyLast_, Options(), scene_.random);
+    copyExec_->setText(QStringLiteral("SET COPY"));
+    emit copied();
+}
+
+void CopySetUp::StartCopyChange() {
+    if (startCopy_->HasIntegerText()) copyFirst_ = LowSixteenBits(startCopy_->Value());
+}
+
+void CopySetUp::EndCopyChange() {
+    if (endCopy_->HasIntegerText()) copyLast_ = LowSixteenBits(endCopy_->Value());
+}
+
+void CopySetUp::SetRandomClick() { randomPosition_ = setRandom_->isChecked(); }
+
+void CopySetUp::SetAllClick() { SetAllRowsChecked(true); }
+
+void CopySetUp::SetNoneClick() { SetAllRowsChecked(false); }
+
+void CopySetUp::SetAllRowsChecked(bool checked) {
+    for (QCheckBox* box : checkBoxes_) box->setChecked(checked);
+}
+
+CopyOptions CopySetUp::Options() const {
+    CopyOptions options;
+    for (std::size_t r = 0; r < options.rows.size(); ++r)
+        options.rows[r] = checkBoxes_[r]->isChecked();
+    options.randomPosition = randomPosition_;
+    // "Sequence Pers" has no handler of its own: its state is read when copying.
+    options.sequencePers = seqPers_->isChecked();
+    return options;
 }
 
 }  // namespace vandro

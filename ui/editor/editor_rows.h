@@ -1,7 +1,7 @@
 #pragma once
 // The twenty rows of the parameter editor in one table: each row's label, the range and step
-// of its box, the record field it shows and how the field is shown and stored. The editor
-// panel and the copy set-up both walk this table.
+// of its box, the record field it shows (named from the record's field table) and how the
+// field is shown and stored. The editor panel and the copy set-up both walk this table.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/person_table.h"
+#include "model/record_fields.h"
 
 namespace vandro {
 
@@ -35,26 +36,79 @@ struct EditorRow {
     int maximum;
     int step;
     int spinEdit;  ///< the number of the row's box, `SpinEdit1` to `SpinEdit18`; 0 for a mode row
+    RecordField field;  ///< the record field the row shows
 
-    // The field: a real of the record, a parameter of one of its loops, or a 16-bit integer.
-    float PersonRecord::*real = nullptr;
-    SteeringLoop PersonRecord::*loop = nullptr;
-    float SteeringLoop::*loopMember = nullptr;
-    std::int16_t PersonRecord::*integer = nullptr;
-
-    bool HasSpinEdit() const { return spinEdit != 0; }
-    bool IsRealField() const { return kind == RowKind::Real || kind == RowKind::Degrees; }
+    constexpr bool HasSpinEdit() const { return spinEdit != 0; }
+    constexpr bool IsRealField() const { return field.kind == FieldKind::Real; }
 };
 
-/// The rows in their order on the panel, row 0 at the top.
-extern const std::array<EditorRow, kEditorRowCount> kEditorRows;
+namespace editor_detail {
+consteval EditorRow Row(std::string_view label, RowKind kind, int minimum, int maximum, int step,
+                        int spinEdit, std::string_view field) {
+    return {label, kind, minimum, maximum, step, spinEdit, RecordFieldNamed(field)};
+}
+constexpr RowKind kReal = RowKind::Real;
+constexpr RowKind kDeg = RowKind::Degrees;
+}  // namespace editor_detail
+
+/// The rows in their order on the panel, row 0 at the top. The labels are drawn in a
+/// fixed-pitch font; their dots line the boxes up.
+inline constexpr std::array<EditorRow, kEditorRowCount> kEditorRows = {{
+    editor_detail::Row("InitX..........", editor_detail::kReal, -500, 500, 5, 1, "InitX"),
+    editor_detail::Row("InitY..........", editor_detail::kReal, -500, 500, 5, 2, "InitY"),
+    editor_detail::Row("InitDir........", editor_detail::kDeg, -180, 180, 10, 3, "InitDir"),
+    editor_detail::Row("AvoidProx.r...", editor_detail::kReal, 0, 255, 5, 4, "AvoidProxR"),
+    editor_detail::Row("AvoidProx.g..", editor_detail::kReal, 0, 100, 5, 5, "AvoidProxG"),
+    editor_detail::Row("AvoidDir.r....", editor_detail::kReal, 0, 255, 5, 6, "AvoidDirR"),
+    editor_detail::Row("AvoidDir.g...", editor_detail::kReal, 0, 200, 5, 7, "AvoidDirG"),
+    editor_detail::Row("SeekProx.r....", editor_detail::kReal, 0, 255, 5, 8, "SeekProxR"),
+    editor_detail::Row("SeekProx.g...", editor_detail::kReal, 0, 100, 5, 9, "SeekProxG"),
+    editor_detail::Row("SeekDir.r.....", editor_detail::kDeg, -180, 180, 5, 10, "SeekDirR"),
+    editor_detail::Row("SeekDir.g....", editor_detail::kReal, 0, 100, 5, 11, "SeekDirG"),
+    editor_detail::Row("DestProx.r....", editor_detail::kReal, 0, 255, 5, 12, "DestProxR"),
+    editor_detail::Row("DestProx.g...", editor_detail::kReal, 0, 300, 5, 13, "DestProxG"),
+    editor_detail::Row("DestDir.r.....", editor_detail::kDeg, -180, 180, 5, 14, "DestDirR"),
+    editor_detail::Row("DestDir.g....", editor_detail::kReal, 0, 200, 5, 15, "DestDirG"),
+    editor_detail::Row("Seek Pers/Dest.", RowKind::SeekMode, 0, 2, 1, 0, "SeekMode"),
+    editor_detail::Row("SeekPerNum.....", RowKind::PersonIndex, 0, 255, 1, 16, "SeekPerNum"),
+    editor_detail::Row("Active/Inact...", RowKind::Activity, 0, 2, 1, 0, "Activity"),
+    editor_detail::Row("Destination X..", editor_detail::kReal, -500, 500, 1, 17, "DestX"),
+    editor_detail::Row("Destination Y..", editor_detail::kReal, -400, 400, 1, 18, "DestY"),
+}};
+
+/// The row that shows the record field `field`; a name no row shows fails the build where
+/// this is evaluated at compile time.
+consteval int RowOfField(std::string_view field) {
+    for (int r = 0; r < kEditorRowCount; ++r) {
+        if (kEditorRows[static_cast<std::size_t>(r)].field.name == field) return r;
+    }
+    throw "no editor row shows that field";
+}
+
+/// Rows the editor and the copy set-up address by number.
+inline constexpr int kInitXRow = RowOfField("InitX");
+inline constexpr int kInitYRow = RowOfField("InitY");
+inline constexpr int kSeekModeRow = RowOfField("SeekMode");
+inline constexpr int kSeekPerNumRow = RowOfField("SeekPerNum");
+inline constexpr int kActivityRow = RowOfField("Activity");
+/// The second seek-mode up-down, `SeekDestin`, lies over the right end of this row's box.
+inline constexpr int kSeekDestinRow = RowOfField("DestDirR");
+
+// Every box number from 1 to 18 belongs to one row, and the mode rows have none.
+namespace editor_detail {
+consteval bool EveryBoxHasOneRow() {
+    for (int n = 1; n <= kSpinEditCount; ++n) {
+        int rows = 0;
+        for (const EditorRow& row : kEditorRows) rows += row.spinEdit == n ? 1 : 0;
+        if (rows != 1) return false;
+    }
+    return !kEditorRows[kSeekModeRow].HasSpinEdit() && !kEditorRows[kActivityRow].HasSpinEdit();
+}
+}  // namespace editor_detail
+static_assert(editor_detail::EveryBoxHasOneRow());
 
 /// The row of `SpinEdit<spinEdit>`, for 1 to 18.
 const EditorRow& RowOfSpinEdit(int spinEdit);
-
-/// The real field of a Real or Degrees row.
-float& RealField(const EditorRow& row, PersonRecord& p);
-const float& RealField(const EditorRow& row, const PersonRecord& p);
 
 /// What a row's box shows for its field: a real (in degrees for an angle) rounded to the
 /// nearest whole number, halves to even, and limited to the row's range; a NaN counts as 0.

@@ -5,22 +5,23 @@
 //
 // The handlers carry the names of the controls they answer. Each runs through RunGuarded when
 // a user action starts it; called by the program (the window, or another handler) it lets an
-// error reach its caller.
+// error reach its caller. The controls are the panel's own, named by their roles
+// (`SpinEdit1`, `SeekUpDown`, ...) with setObjectName.
 
 #include <QFrame>
 #include <array>
+#include <cstdint>
 
-#include "ui/editor/copy_setup.h"
+#include "model/scene.h"
 #include "ui/editor/editor_rows.h"
-#include "view/app_state.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace vandro {
 
+class CopySetUp;
 class ErrorReporter;
 class RowLabelImage;
 class SpinEdit;
@@ -30,8 +31,19 @@ class ParamEditPanel : public QFrame {
     Q_OBJECT
 
   public:
-    /// The panel, 353 by 569 pixels, with the copy panel hidden and the selector showing 1.
-    ParamEditPanel(AppState& state, ErrorReporter& reporter, QWidget* parent = nullptr);
+    /// The panel, 353 by 569 pixels, closed, with the copy panel hidden and the selector
+    /// showing 1. It edits the table of `scene`; the copy set-up draws from its generator.
+    ParamEditPanel(Scene& scene, ErrorReporter& reporter, QWidget* parent = nullptr);
+
+    /// Opens the editor (EDIT PAR): shows the current person and the panel.
+    void Open();
+    /// Closes it (END EDIT): hides the panel.
+    void Close();
+    bool EditMode() const { return editMode_; }
+
+    /// The person shown, as the selector last set it: 0 to 255, or outside when a value
+    /// typed into the selector names no record.
+    int CurrentPerson() const { return currentPerson_; }
 
     /// The answer to a finished load step: the selector to 0, the row labels drawn, person 0
     /// shown.
@@ -39,8 +51,8 @@ class ParamEditPanel : public QFrame {
     /// Draws the twenty row labels into `Image1`.
     void DrawRowLabels();
     /// Puts person `i`'s values into the rows. Every box whose text changes writes its rounded
-    /// and limited value back into the record of `currentPerson`. An index outside 0 to 255
-    /// shows nothing.
+    /// and limited value back into the record of the current person. An index outside 0 to
+    /// 255 shows nothing.
     void ShowPerson(int i);
     /// Sets the selector to `i`, which shows that person (a click on the person in the arena).
     void SelectPerson(int i);
@@ -72,55 +84,38 @@ class ParamEditPanel : public QFrame {
     void ActInactClick();
     void ClearAllClick();
 
-    // Copy set-up
-    void CopyExecClick();
-    void StartCopyChange();
-    void EndCopyChange();
-    void SetRandomClick();
-    void SetAllClick();
-    void SetNoneClick();
+    /// The copy set-up inside the panel.
+    CopySetUp& Copy() { return *copy_; }
 
-    // The controls, by the names the program gives them; the panel owns them.
-    // `SpinEdits[n - 1]` is `SpinEdit<n>` and `CheckBoxes[n - 1]` is `CheckBox<n>`.
-    QLabel* Label1 = nullptr;
-    SpinEdit* SetPersonNum = nullptr;  ///< the person selector
-    RowLabelImage* Image1 = nullptr;   ///< the row labels
-    std::array<SpinEdit*, kSpinEditCount> SpinEdits{};
-    QLineEdit* SeekEd = nullptr;  ///< shows the seek mode; typing in it has no effect
-    UpDown* SeekUpDown = nullptr;
-    UpDown* SeekDestin = nullptr;  ///< a second seek-mode up-down that follows only its clicks
-    QLineEdit* ActEdit = nullptr;  ///< shows the activity; typing in it has no effect
-    UpDown* ActInact = nullptr;
-    QPushButton* ClearAll = nullptr;
-    std::array<QCheckBox*, kEditorRowCount> CheckBoxes{};  ///< the rows a copy takes
-    QPushButton* SetAll = nullptr;
-    QPushButton* SetNone = nullptr;
-    QPushButton* CopyExec = nullptr;
-    QFrame* CopyPanel = nullptr;  ///< the copy options, shown between SET UP and EXEC COPY
-    QCheckBox* SetRandom = nullptr;
-    QCheckBox* SeqPers = nullptr;
-    QLabel* Label2 = nullptr;
-    SpinEdit* StartCopy = nullptr;
-    QLabel* Label3 = nullptr;
-    SpinEdit* EndCopy = nullptr;
+  signals:
+    /// The selector named another person (or the same one again).
+    void currentPersonChanged(int person);
 
   private:
     void BuildPersonSelector();
     void BuildRows();
     void BuildModeRows();
-    void BuildCopyControls();
-    void BuildCopyPanel();
-    /// Connects a button's click to a handler entered through RunGuarded.
-    void OnClick(QPushButton* button, void (ParamEditPanel::*handler)());
+    void BuildClearButton();
 
-    /// The record of `currentPerson`, or nullptr when the selector names no record.
+    /// The record of the current person, or nullptr when the selector names no record.
     PersonRecord* ShownRecord();
     void SetSeekMode(int seekMode);
-    void SetAllRowsChecked(bool checked);
-    CopyRows CheckedRows() const;
 
-    AppState& state_;
+    Scene& scene_;
     ErrorReporter& reporter_;
+    bool editMode_ = false;
+    std::int16_t currentPerson_ = 0;
+
+    SpinEdit* setPersonNum_ = nullptr;                   ///< the person selector
+    RowLabelImage* image1_ = nullptr;                    ///< the row labels
+    std::array<SpinEdit*, kSpinEditCount> spinEdits_{};  ///< `SpinEdit1` first
+    QLineEdit* seekEd_ = nullptr;  ///< shows the seek mode; typing in it has no effect
+    UpDown* seekUpDown_ = nullptr;
+    UpDown* seekDestin_ = nullptr;  ///< a second seek-mode up-down that follows only its clicks
+    QLineEdit* actEdit_ = nullptr;  ///< shows the activity; typing in it has no effect
+    UpDown* actInact_ = nullptr;
+    QPushButton* clearAll_ = nullptr;
+    CopySetUp* copy_ = nullptr;
 };
 
 }  // namespace vandro

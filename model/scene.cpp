@@ -1,0 +1,37 @@
+#include "model/scene.h"
+
+#include "model/scene_reset.h"
+
+namespace vandro {
+
+void RecountUsed(Scene& scene) { scene.usedCount = CountUsed(scene.table); }
+
+void ResetScene(Scene& scene) { ResetPersons(scene.table, scene.random); }
+
+void StepScene(Scene& scene, StepObserver* observer) {
+    SteerStep(scene.table, scene.usedCount, scene.random, observer);
+}
+
+RandomGenerator MakeRunGenerator(std::optional<std::uint64_t> seed, bool noNoise) {
+    const auto noise =
+        noNoise ? RandomGenerator::HeadingNoise::Off : RandomGenerator::HeadingNoise::On;
+    return seed ? RandomGenerator(*seed, noise) : RandomGenerator::FromClock(noise);
+}
+
+void RunFrames(Scene& scene, std::int64_t frames, StepObserver* observer,
+               const FrameHook& onFrame) {
+    for (std::int64_t frame = 1; frame <= frames; ++frame) {
+        StepScene(scene, observer);
+        if (onFrame) onFrame(frame, scene.table);
+    }
+}
+
+void RunScene(Scene& scene, const RunSettings& settings, StepObserver* observer,
+              const FrameHook& onFrame) {
+    RecountUsed(scene);
+    if (!settings.resume) ResetScene(scene);
+    if (onFrame) onFrame(0, scene.table);
+    RunFrames(scene, settings.frames, observer, onFrame);
+}
+
+}  // namespace vandro

@@ -1,0 +1,62 @@
+#pragma once
+// A scene: the person table with what steps it, the used-person count the step divides by and
+// the random generator that scatters the obstacles and draws the heading noise. The program
+// makes one at its top, the runner and each test their own; everything else is handed the
+// scene, or the part of it that it works on.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "model/person_table.h"
+#include "model/random_generator.h"
+#include "model/steer_step.h"
+
+namespace vandro {
+
+struct Scene {
+    explicit Scene(RandomGenerator generator) : random(generator) {}
+    Scene(const PersonTable& persons, RandomGenerator generator)
+        : table(persons), random(generator) {}
+
+    PersonTable table{};         ///< all zero at first: every record Inactive
+    std::int32_t usedCount = 0;  ///< as last counted by RecountUsed
+    RandomGenerator random;
+};
+
+/// Counts the used persons again; the step divides by the count last taken.
+void RecountUsed(Scene& scene);
+
+/// Puts the persons at their starting state: obstacles scattered at random, Active persons at
+/// their initial place and heading (the model's part of the scene set-up).
+void ResetScene(Scene& scene);
+
+/// One steering step of the whole scene; `observer` may be null.
+void StepScene(Scene& scene, StepObserver* observer);
+
+/// The generator of a run: seeded with `seed` when given (the same seed gives the same run),
+/// otherwise from the clock. `noNoise` makes the heading noise exactly zero.
+RandomGenerator MakeRunGenerator(std::optional<std::uint64_t> seed, bool noNoise);
+
+/// The most frames a run may ask for: far beyond any real run, and small enough that the frame
+/// counter and anything that sums per frame stay exact.
+inline constexpr std::int64_t kMaxRunFrames = 1'000'000'000'000;
+
+struct RunSettings {
+    std::int64_t frames = 300;  ///< steps to run, 0 to kMaxRunFrames; 0 runs none
+    bool resume = false;        ///< start from the table as stored, without the scene set-up
+};
+
+/// Called with frame 0 before the first step and with frames 1 to N after each step.
+using FrameHook = std::function<void(std::int64_t frame, const PersonTable& table)>;
+
+/// Steps `frames` frames, calling `onFrame` (may be empty) with frames 1 to `frames` after
+/// each step. `observer` (may be null) sees every move.
+void RunFrames(Scene& scene, std::int64_t frames, StepObserver* observer, const FrameHook& onFrame);
+
+/// A headless run in place, as the runner does it: the used persons counted, the scene reset
+/// unless `settings.resume`, frame 0 shown to `onFrame`, then `settings.frames` steps.
+void RunScene(Scene& scene, const RunSettings& settings, StepObserver* observer,
+              const FrameHook& onFrame);
+
+}  // namespace vandro
