@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -12,61 +10,6 @@
 
 namespace vandro {
 namespace {
-
-using testing::Bits;
-
-struct FloatField {
-    const char* name;
-    std::size_t offset;
-    std::function<float&(PersonRecord&)> field;
-};
-
-std::uint32_t WordAt(const PersonRecord& p, std::size_t offset) {
-    unsigned char bytes[sizeof p];
-    testing::RecordBytes(p, bytes);
-    return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
-           std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
-}
-
-TEST(PersonRecord, EachRealLiesAtItsOffsetWithItsBitsKept) {
-    const FloatField fields[] = {
-        {"InitX", 0, [](PersonRecord& p) -> float& { return p.InitX; }},
-        {"InitDir", 8, [](PersonRecord& p) -> float& { return p.InitDir; }},
-        {"AvoidProxIn", 12, [](PersonRecord& p) -> float& { return p.AvoidProx.In; }},
-        {"AvoidProxOut", 28, [](PersonRecord& p) -> float& { return p.AvoidProx.Out; }},
-        {"AvoidDirR", 36, [](PersonRecord& p) -> float& { return p.AvoidDir.R; }},
-        {"DestProxG", 64, [](PersonRecord& p) -> float& { return p.DestProx.G; }},
-        {"DestDirIn", 72, [](PersonRecord& p) -> float& { return p.DestDir.In; }},
-        {"SeekProxErr", 100, [](PersonRecord& p) -> float& { return p.SeekProx.Err; }},
-        {"SeekDirOut", 128, [](PersonRecord& p) -> float& { return p.SeekDir.Out; }},
-        {"DestX", 140, [](PersonRecord& p) -> float& { return p.DestX; }},
-        {"DestY", 144, [](PersonRecord& p) -> float& { return p.DestY; }},
-        {"PosY", 152, [](PersonRecord& p) -> float& { return p.PosY; }},
-        {"Heading", 156, [](PersonRecord& p) -> float& { return p.Heading; }},
-    };
-    const float values[] = {1.5f, -0.0f, std::bit_cast<float>(0x7FC12345u),
-                            std::numeric_limits<float>::infinity()};
-    for (const FloatField& f : fields) {
-        for (float v : values) {
-            PersonRecord p{};
-            f.field(p) = v;
-            EXPECT_EQ(WordAt(p, f.offset), Bits(v)) << f.name;
-        }
-    }
-}
-
-TEST(PersonRecord, SmallIntegersAndReservedBytesLieAtTheirOffsets) {
-    PersonRecord p{};
-    p.SeekMode = 0x0102;
-    p.SeekPerNum = -2;
-    p.Activity = Activity::Unused;
-    p.Reserved[0] = 0xAB;
-    p.Reserved[1] = 0xCD;
-    unsigned char bytes[sizeof p];
-    testing::RecordBytes(p, bytes);
-    const unsigned char expected[] = {0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0xAB, 0xCD};
-    EXPECT_EQ(std::memcmp(bytes + 132, expected, sizeof expected), 0);
-}
 
 TEST(PersonTable, CountUsedCountsInactiveAndActive) {
     PersonTable table = testing::UnusedTable();

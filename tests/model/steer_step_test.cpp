@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -308,8 +309,17 @@ TEST(SteerStepMends, NonFiniteValuesStepWithoutHanging) {
     PlaceWalker(table, 1, -50, 0, std::numeric_limits<float>::quiet_NaN());
     PlaceWalker(table, 2, 1e30f, -kInf, 0);
     PlaceWalker(table, 3, 0, 0, -1e38f).DestX = kInf;
-    RunFrames(table, 5);  // finishing is the test: NaN may spread, nothing may hang
-    SUCCEED();
+    PlaceObstacle(table, 4, 10, 10);
+    table[5].PosX = std::numeric_limits<float>::quiet_NaN();  // Unused, never looked at
+    const PersonTable before = table;
+    RunFrames(table, 5);  // NaN may spread among the walkers, but nothing may hang
+    for (int i = 4; i < kPersonCount; ++i) {
+        EXPECT_EQ(std::memcmp(&table[i], &before[i], sizeof table[i]), 0) << "person " << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float h = table[i].Heading;
+        EXPECT_TRUE(std::isnan(h) || (h >= -2 * kPi && h <= 2 * kPi)) << "person " << i;
+    }
 }
 
 }  // namespace
