@@ -15,11 +15,12 @@ ArenaCanvas::ArenaCanvas(std::function<const QImage&()> picture, QWidget* parent
 void ArenaCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QImage& image = picture_();
-    // Only the region Qt asks for is copied; where the picture does not reach (for a moment
-    // after a resize) the window's grey shows.
-    const QRect drawn = event->rect() & image.rect();
-    painter.drawImage(drawn, image, drawn);
-    for (const QRect& uncovered : QRegion(event->rect()) - drawn) {
+    // Only the region Qt asks for is copied, rectangle by rectangle: a frame changes small
+    // places all over the arena, and their bounding box would be most of it. Where the
+    // picture does not reach (for a moment after a resize) the window's grey shows.
+    const QRegion asked = event->region();
+    for (const QRect& rect : asked& image.rect()) painter.drawImage(rect, image, rect);
+    for (const QRect& uncovered : asked - image.rect()) {
         painter.fillRect(uncovered, palette().window());
     }
 }

@@ -174,7 +174,7 @@ QPushButton* TFmVandro::AddButton(const char* name, const char* caption, QRect p
 
 void TFmVandro::ConnectLoop() {
     connect(loop_.get(), &FrameLoop::pictureChanged, this,
-            [this] { canvas_->update(view_->TakeChangedRect()); });
+            [this] { canvas_->update(view_->TakeChangedRegion()); });
     connect(loop_.get(), &FrameLoop::tableLoaded, this, &TFmVandro::TableLoaded);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,15 +28,35 @@ QRect FigureBox(QPoint centre, int halfSize) {
                  QPoint(centre.x() + halfSize, centre.y() + halfSize));
 }
 
-// The pixels of one figure, as offsets from its centre, taken once from the painter. Stroking a
-// circle with a 2-pixel pen costs the painter some 10 microseconds and a frame draws up to
-// 1024 figures; copying a figure's hundred-odd pixels costs a small fraction of that. Without
-// antialiasing a circle in a box of whole pixels covers the same pixels wherever it lies.
-struct FigureStamp {
-    int halfSize = 0;
-    std::vector<QPoint> pen;   ///< covered by the outline
-    std::vector<QPoint> fill;  ///< inside the outline: the white brush
+// The pixels of one figure as runs along its rows, offsets from its centre, taken once from
+// the painter. Stroking a circle with a 2-pixel pen costs the painter some 10 microseconds and a
+// frame draws up to 1024 figures; filling a figure's twenty-odd runs costs a small fraction of
+// that. Without antialiasing a circle in a box of whole pixels covers the same pixels wherever
+// it lies.
+struct PixelRun {
+    int dy;     ///< row, from the centre
+    int first;  ///< first column, from the centre
+    int end;    ///< one past the last column
 };
+
+struct FigureStamp {
+    std::vector<PixelRun> pen;    ///< covered by the outline
+    std::vector<PixelRun> fill;   ///< inside the outline: the white brush
+    std::vector<PixelRun> cover;  ///< both, one run a row: what erasing paints white
+};
+
+// The runs of one colour in a row of the probe, offset by `reach`.
+void AddRuns(const QImage& probe, int y, QRgb colour, int reach, std::vector<PixelRun>& runs) {
+    for (int x = 0; x < probe.width();) {
+        if (probe.pixel(x, y) != colour) {
+            ++x;
+            continue;
+        }
+        const int first = x;
+        while (x < probe.width() && probe.pixel(x, y) == colour) ++x;
+        runs.push_back({y - reach, first - reach, x - reach});
+    }
+}
 
 FigureStamp TakeStamp(int halfSize) {
     const int reach = halfSize + kPenWidth + 1;
@@ -49,14 +70,19 @@ FigureStamp TakeStamp(int halfSize) {
         painter.drawEllipse(FigureBox(QPoint(reach, reach), halfSize));
     }
     FigureStamp stamp;
-    stamp.halfSize = halfSize;
     for (int y = 0; y < probe.height(); ++y) {
+        AddRuns(probe, y, qRgb(0, 0, 0), reach, stamp.pen);
+        AddRuns(probe, y, kArenaColour.rgb(), reach, stamp.fill);
+    }
+    // A circle's row is one piece: from its first outline pixel to its last.
+    for (int y = 0; y < probe.height(); ++y) {
+        int first = probe.width(), end = 0;
         for (int x = 0; x < probe.width(); ++x) {
-            const QRgb pixel = probe.pixel(x, y);
-            const QPoint offset(x - reach, y - reach);
-            if (pixel == qRgb(0, 0, 0)) stamp.pen.push_back(offset);
-            if (pixel == kArenaColour.rgb()) stamp.fill.push_back(offset);
+            if (probe.pixel(x, y) == kWindowGrey.rgb()) continue;
+            first = std::min(first, x);
+            end = x + 1;
         }
+        if (first < end) stamp.cover.push_back({y - reach, first - reach, end - reach});
     }
     return stamp;
 }
@@ -70,16 +96,19 @@ const FigureStamp& StampFor(int halfSize) {
     return person;
 }
 
-void PutPixels(QImage& image, QPoint centre, const std::vector<QPoint>& offsets, QRgb colour) {
+void PutRuns(QImage& image, QPoint centre, const std::vector<PixelRun>& runs, QRgb colour) {
     const int width = image.width();
     const int height = image.height();
     const qsizetype stride = image.bytesPerLine();
-    uchar* const bits = image.bits();  // detaches once, not at every pixel
-    for (const QPoint offset : offsets) {
-        const int x = centre.x() + offset.x();
-        const int y = centre.y() + offset.y();
-        if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        reinterpret_cast<QRgb*>(bits + y * stride)[x] = colour;
+    uchar* const bits = image.bits();  // detaches once, not at every run
+    for (const PixelRun& run : runs) {
+        const int y = centre.y() + run.dy;
+        if (y < 0 || y >= height) continue;
+        const int first = std::max(centre.x() + run.first, 0);
+        const int end = std::min(centre.x() + run.end, width);
+        if (first >= end) continue;
+        QRgb* const row = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::fill(row + first, row + end, colour);
     }
 }
 
@@ -127,7 +156,10 @@ void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize) {
 
 void ArenaView::PrepareArena(QSize clientSize) {
     mapping_ = MapArena(clientSize.width(), clientSize.height());
-    if (image_.size() != clientSize) image_ = QImage(clientSize, QImage::Format_RGB32);
+    if (image_.size() != clientSize) {
+        image_ = QImage(clientSize, QImage::Format_RGB32);
+        changed_.Resize(clientSize);
+    }
     // A fresh scene starts from a clean window: persons that walked over the button column
     // or off the arena leave nothing behind.
     image_.fill(kWindowGrey);
@@ -137,7 +169,7 @@ void ArenaView::PrepareArena(QSize clientSize) {
         QPainter painter(&image_);
         painter.fillRect(QRect(mapping_.left, mapping_.top, arenaWidth, arenaHeight), kArenaColour);
     }
-    MarkChanged(image_.rect());
+    changed_.MarkAll();
 }
 
 void ArenaView::DrawObstaclesAndCacheActive() {
@@ -188,8 +220,8 @@ void ArenaView::Resize(QSize clientSize) {
         painter.drawImage(QPoint(0, 0), image_);
     }
     image_ = std::move(resized);
-    changed_ = QRect();
-    MarkChanged(image_.rect());
+    changed_.Resize(clientSize);
+    changed_.MarkAll();
 }
 
 std::optional<int> ArenaView::PersonAt(QPoint pixel) const {
@@ -216,11 +248,7 @@ QPoint ArenaView::CachedPoint(int i) const {
     return QPoint(cacheX_[static_cast<std::size_t>(i)], cacheY_[static_cast<std::size_t>(i)]);
 }
 
-QRect ArenaView::TakeChangedRect() {
-    const QRect rect = changed_;
-    changed_ = QRect();
-    return rect;
-}
+QRegion ArenaView::TakeChangedRegion() { return changed_.Take(); }
 
 void ArenaView::DrawFigure(QPoint centre, int halfSize, const QColor& penColour) {
     const QRect covered =
@@ -228,11 +256,13 @@ void ArenaView::DrawFigure(QPoint centre, int halfSize, const QColor& penColour)
     if (!covered.intersects(image_.rect())) return;
     // The erasing circle is the same stamp in white, so it covers exactly the drawn pixels.
     const FigureStamp& stamp = StampFor(halfSize);
-    PutPixels(image_, centre, stamp.fill, kArenaColour.rgb());
-    PutPixels(image_, centre, stamp.pen, penColour.rgb());
-    MarkChanged(covered);
+    if (penColour == kArenaColour) {
+        PutRuns(image_, centre, stamp.cover, kArenaColour.rgb());
+    } else {
+        PutRuns(image_, centre, stamp.fill, kArenaColour.rgb());
+        PutRuns(image_, centre, stamp.pen, penColour.rgb());
+    }
+    changed_.Mark(covered);
 }
-
-void ArenaView::MarkChanged(const QRect& rect) { changed_ |= rect & image_.rect(); }
 
 }  // namespace vandro

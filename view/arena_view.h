@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "model/scene.h"
 #include "model/steer_step.h"
+#include "view/dirty_tiles.h"
 
 namespace vandro {
 
@@ -105,17 +107,16 @@ class ArenaView : public StepObserver {
     /// Where person i was last drawn (Active persons only).
     QPoint CachedPoint(int i) const;
 
-    /// True when pixels changed since the last TakeChangedRect.
-    bool HasChanges() const { return !changed_.isEmpty(); }
+    /// True when pixels changed since the last TakeChangedRegion.
+    bool HasChanges() const { return !changed_.Empty(); }
 
-    /// The rectangle of the pixels changed since the last call, which it clears.
-    QRect TakeChangedRect();
+    /// The pixels changed since the last call, in tiles of 16 by 16 pixels; clears them.
+    QRegion TakeChangedRegion();
 
   private:
     void PrepareArena(QSize clientSize);
     void DrawObstaclesAndCacheActive();
     void DrawFigure(QPoint centre, int halfSize, const QColor& penColour);
-    void MarkChanged(const QRect& rect);
 
     const PersonTable& table_;
     bool trailsOn_ = false;
@@ -123,7 +124,7 @@ class ArenaView : public StepObserver {
     QImage image_;
     std::array<std::int32_t, kPersonCount> cacheX_{};
     std::array<std::int32_t, kPersonCount> cacheY_{};
-    QRect changed_;
+    DirtyTiles changed_;
 };
 
 /// The scene set-up: puts the scene's persons at their starting state (obstacles scattered at

@@ -129,9 +129,9 @@ void FrameLoop::StepCommand() {
 void FrameLoop::NotifyIfChanged() {
     if (!view_.HasChanges()) return;
     emit pictureChanged();
-    // The window may have taken the changed rectangle to repaint just that; what it left is
+    // The window may have taken the changed region to repaint just that; what it left is
     // on its way to the screen all the same, so idle frames after this one call nobody.
-    view_.TakeChangedRect();
+    view_.TakeChangedRegion();
 }
 
 }  // namespace vandro

@@ -113,8 +113,8 @@ class FrameLoop : public QObject {
     const QTimer& PacingTimer() const { return timer_; }
 
   signals:
-    /// The arena's picture changed; the view's changed rectangle says where (it is cleared
-    /// once every receiver has been told).
+    /// The arena's picture changed; the view's changed region says where (it is cleared once
+    /// every receiver has been told).
     void pictureChanged();
     /// A load step ended, loaded or not; the scene set-up follows at once.
     void tableLoaded(const vandro::LoadReport& report);

@@ -367,18 +367,24 @@ TEST_F(ArenaViewTest, PersonAtFindsTheNearestUsedPersonWithinTenPixels) {
     EXPECT_EQ(view.PersonAt(centre + QPoint(4, 0)), 0);
 }
 
-TEST_F(ArenaViewTest, ChangedRectCoversWhatWasDrawnUntilTaken) {
+TEST_F(ArenaViewTest, ChangedRegionCoversWhatWasDrawnUntilTaken) {
     PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
+    PlaceWalker(scene.table, 1, 400.0f, -300.0f, 0.0f).SeekMode = SeekMode::SeekNone;
     SetUpScene();
     EXPECT_TRUE(view.HasChanges());
-    EXPECT_EQ(view.TakeChangedRect(), QRect(0, 0, 1080, 800));
+    EXPECT_EQ(view.TakeChangedRegion(), QRegion(0, 0, 1080, 800));
     EXPECT_FALSE(view.HasChanges());
 
     view.AfterMove(0);
-    const QRect changed = view.TakeChangedRect();
+    view.AfterMove(1);
+    const QRegion changed = view.TakeChangedRegion();
+    // Each figure's own tiles, not the box around both.
     EXPECT_TRUE(changed.contains(Around({580, 400}, 6)));
-    EXPECT_TRUE(Around({580, 400}, 8).contains(changed));
-    EXPECT_TRUE(view.TakeChangedRect().isEmpty());
+    EXPECT_TRUE(changed.contains(Around({980, 700}, 6)));
+    EXPECT_FALSE(changed.contains(QPoint(780, 550)));
+    EXPECT_LE(changed.rectCount(), 4);
+    for (const QRect& rect : changed) EXPECT_LE(rect.width() * rect.height(), 32 * 32);
+    EXPECT_TRUE(view.TakeChangedRegion().isEmpty());
 }
 
 TEST_F(ArenaViewTest, PersonsFarOffOrAtNonFinitePlacesDrawNothingAndDoNotCrash) {
@@ -386,7 +392,7 @@ TEST_F(ArenaViewTest, PersonsFarOffOrAtNonFinitePlacesDrawNothingAndDoNotCrash) 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f);
     SetUpScene();
-    view.TakeChangedRect();
+    view.TakeChangedRegion();
     const float places[][2] = {{1e30f, 0.0f}, {inf, -inf}, {nan, 1.0f}, {0.0f, -5000.0f}};
     for (const auto& place : places) {
         scene.table[0].PosX = place[0];

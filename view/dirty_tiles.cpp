@@ -1,0 +1,59 @@
+#include "view/dirty_tiles.h"
+
+#include <algorithm>
+
+namespace vandro {
+
+void DirtyTiles::Resize(QSize imageSize) {
+    size_ = imageSize.expandedTo(QSize(0, 0));
+    columns_ = (size_.width() + kTileSize - 1) / kTileSize;
+    rows_ = (size_.height() + kTileSize - 1) / kTileSize;
+    marked_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
+    markedCount_ = 0;
+}
+
+void DirtyTiles::Mark(const QRect& rect) {
+    const QRect inside = rect & QRect(QPoint(0, 0), size_);
+    if (inside.isEmpty()) return;
+    const int lastColumn = inside.right() / kTileSize;
+    const int lastRow = inside.bottom() / kTileSize;
+    for (int row = inside.top() / kTileSize; row <= lastRow; ++row) {
+        std::uint8_t* tiles = marked_.data() + static_cast<std::size_t>(row) * columns_;
+        for (int column = inside.left() / kTileSize; column <= lastColumn; ++column) {
+            markedCount_ += tiles[column] == 0 ? 1 : 0;
+            tiles[column] = 1;
+        }
+    }
+}
+
+QRegion DirtyTiles::Take() {
+    const QRect image(QPoint(0, 0), size_);
+    if (markedCount_ == static_cast<int>(marked_.size()) && markedCount_ > 0) {
+        std::fill(marked_.begin(), marked_.end(), 0);  // a fresh scene: the whole image
+        markedCount_ = 0;
+        return QRegion(image);
+    }
+    // Each row of tiles gives one rectangle per run of marked tiles: sorted by y and then x,
+    // of one height per row, never touching sideways, as QRegion::setRects wants them.
+    std::vector<QRect> runs;
+    for (int row = 0; row < rows_ && markedCount_ > 0; ++row) {
+        std::uint8_t* tiles = marked_.data() + static_cast<std::size_t>(row) * columns_;
+        for (int column = 0; column < columns_;) {
+            if (tiles[column] == 0) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns_ && tiles[column] != 0) tiles[column++] = 0;
+            markedCount_ -= column - first;
+            runs.push_back(
+                QRect(first * kTileSize, row * kTileSize, (column - first) * kTileSize, kTileSize) &
+                image);
+        }
+    }
+    QRegion region;
+    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    return region;
+}
+
+}  // namespace vandro
