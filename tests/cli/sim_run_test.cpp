@@ -22,15 +22,6 @@ using testing::PlaceObstacle;
 using testing::PlaceWalker;
 using testing::UnusedTable;
 
-// Two walkers and an obstacle, enough for the noise, the scatter and the avoidance to matter.
-PersonTable SmallScene() {
-    PersonTable table = UnusedTable();
-    PlaceWalker(table, 0, -400.0f, 0.0f, 0.0f, 400.0f, 0.0f);
-    PlaceWalker(table, 2, 400.0f, 20.0f, 3.0f, -400.0f, 0.0f);
-    PlaceObstacle(table, 5, 0.0f, 0.0f);
-    return table;
-}
-
 std::string Trajectory(const PersonTable& table, const RunSettings& settings,
                        RandomGenerator random) {
     std::ostringstream csv;
@@ -43,7 +34,8 @@ std::string Trajectory(const PersonTable& table, const RunSettings& settings,
 }
 
 TEST(TrajectoryWriter, WritesAHeaderAndOneRowPerActivePersonAndFrame) {
-    const std::string csv = Trajectory(SmallScene(), RunSettings{2, false}, RandomGenerator(1));
+    const std::string csv =
+        Trajectory(testing::TwoWalkersAndAnObstacle(), RunSettings{2, false}, RandomGenerator(1));
     std::istringstream lines(csv);
     std::string line;
     std::vector<std::string> rows;

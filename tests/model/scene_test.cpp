@@ -25,15 +25,6 @@ std::vector<unsigned char> Encoded(const PersonTable& table) {
     return bytes;
 }
 
-// Two walkers and an obstacle, enough for the noise, the scatter and the avoidance to matter.
-PersonTable SmallScene() {
-    PersonTable table = UnusedTable();
-    PlaceWalker(table, 0, -400.0f, 0.0f, 0.0f, 400.0f, 0.0f);
-    PlaceWalker(table, 2, 400.0f, 20.0f, 3.0f, -400.0f, 0.0f);
-    PlaceObstacle(table, 5, 0.0f, 0.0f);
-    return table;
-}
-
 // The positions of every Active person after each frame of a run.
 std::vector<float> Positions(const PersonTable& table, const RunSettings& settings,
                              RandomGenerator random) {
@@ -51,7 +42,7 @@ std::vector<float> Positions(const PersonTable& table, const RunSettings& settin
 
 TEST(RunScene, StepsTheFramesAskedForAndShowsFrameZeroFirst) {
     for (std::int64_t frames : {0, 1, 7}) {
-        Scene scene(SmallScene(), RandomGenerator(3));
+        Scene scene(testing::TwoWalkersAndAnObstacle(), RandomGenerator(3));
         std::vector<std::int64_t> seen;
         RunScene(scene, RunSettings{frames, false}, nullptr,
                  [&](std::int64_t frame, const PersonTable&) { seen.push_back(frame); });
@@ -62,7 +53,7 @@ TEST(RunScene, StepsTheFramesAskedForAndShowsFrameZeroFirst) {
 }
 
 TEST(RunScene, SetsTheSceneUpUnlessResumed) {
-    PersonTable stored = SmallScene();
+    PersonTable stored = testing::TwoWalkersAndAnObstacle();
     stored[0].PosX = 123.0f;  // a walker saved mid-run
     stored[0].Heading = 1.0f;
 
@@ -82,9 +73,12 @@ TEST(RunScene, SetsTheSceneUpUnlessResumed) {
 
 TEST(RunScene, TheSameSeedGivesTheSameRun) {
     const RunSettings settings{120, false};
-    const std::vector<float> first = Positions(SmallScene(), settings, MakeRunGenerator(42, false));
-    EXPECT_EQ(Positions(SmallScene(), settings, MakeRunGenerator(42, false)), first);
-    EXPECT_NE(Positions(SmallScene(), settings, MakeRunGenerator(43, false)), first);
+    const std::vector<float> first =
+        Positions(testing::TwoWalkersAndAnObstacle(), settings, MakeRunGenerator(42, false));
+    EXPECT_EQ(Positions(testing::TwoWalkersAndAnObstacle(), settings, MakeRunGenerator(42, false)),
+              first);
+    EXPECT_NE(Positions(testing::TwoWalkersAndAnObstacle(), settings, MakeRunGenerator(43, false)),
+              first);
 }
 
 TEST(RunScene, WithoutNoiseTheDefaultWalkerComesToRestTwoUnitsFromItsDestination) {

@@ -42,6 +42,16 @@ inline PersonRecord& PlaceObstacle(PersonTable& table, int i, float x, float y) 
     return p;
 }
 
+/// Two walkers heading for each other's side and an obstacle between them: enough for the
+/// noise, the scatter and the avoidance to matter.
+inline PersonTable TwoWalkersAndAnObstacle() {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, -400.0f, 0.0f, 0.0f, 400.0f, 0.0f);
+    PlaceWalker(table, 2, 400.0f, 20.0f, 3.0f, -400.0f, 0.0f);
+    PlaceObstacle(table, 5, 0.0f, 0.0f);
+    return table;
+}
+
 inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 /// The bytes of one record as they lie in memory.
