@@ -18,9 +18,6 @@ namespace vandro {
 namespace {
 
 using testing::Bits;
-using testing::PlaceObstacle;
-using testing::PlaceWalker;
-using testing::UnusedTable;
 
 std::string Trajectory(const PersonTable& table, const RunSettings& settings,
                        RandomGenerator random) {

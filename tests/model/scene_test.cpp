@@ -15,9 +15,6 @@
 namespace vandro {
 namespace {
 
-using testing::PlaceObstacle;
-using testing::PlaceWalker;
-using testing::UnusedTable;
 
 std::vector<unsigned char> Encoded(const PersonTable& table) {
     std::vector<unsigned char> bytes(kTableBytes);
