@@ -15,7 +15,6 @@
 namespace vandro {
 namespace {
 
-
 std::vector<unsigned char> Encoded(const PersonTable& table) {
     std::vector<unsigned char> bytes(kTableBytes);
     EncodeTable(table, std::span<unsigned char, kTableBytes>(bytes.data(), kTableBytes));
