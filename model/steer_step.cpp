@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/steer_step_parts.h"
+
 namespace vandro {
 namespace {
 
@@ -27,34 +29,41 @@ float ReduceIfFar(float x) {
     return Single(std::remainder(static_cast<double>(x), kTwoPi));
 }
 
-struct SideSums {
-    double left = 0.0;
-    double right = 0.0;
-};
+}  // namespace
 
-// The avoidance scan of person i over every other used person, obstacles included, normalised
-// by the used count.
-SideSums ScanOthers(const PersonTable& table, int i, std::int32_t usedCount) {
+namespace steer {
+
+OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY) {
+    const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, otherX, otherY);
+    double gap = rb.distance - kPersonRadius - kPersonRadius;
+    if (gap < 0.0) gap = 0.0;
+    const float rel = WrapBearing(Single(rb.bearing - p.Heading));
+    double c = std::cos(rel / 4.0);
+    if (c < 0.0) c = 0.0;
+    // The cosine is taken a second time, of c: the weight runs from cos(1) straight ahead
+    // to cos(cos(pi / 4)) straight behind.
+    const double w = std::cos(c) * ProximitySignal(kNearCloseness, gap);
+    // A person exactly ahead (rel 0) counts on the right.
+    return {w, rel > 0.0f};
+}
+
+SideSums ScanOthers(const PersonTable& table, int i) {
     const PersonRecord& p = table[i];
     SideSums sums;
     for (int j = 0; j < kPersonCount; ++j) {
         const PersonRecord& other = table[j];
         if (j == i || other.Activity == Activity::Unused) continue;
-        const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, other.PosX, other.PosY);
-        double gap = rb.distance - kPersonRadius - kPersonRadius;
-        if (gap < 0.0) gap = 0.0;
-        const float rel = WrapBearing(Single(rb.bearing - p.Heading));
-        double c = std::cos(rel / 4.0);
-        if (c < 0.0) c = 0.0;
-        // The cosine is taken a second time, of c: the weight runs from cos(1) straight ahead
-        // to cos(cos(pi / 4)) straight behind.
-        const double w = std::cos(c) * ProximitySignal(kNearCloseness, gap);
-        if (rel > 0.0f) {
-            sums.left += w;  // counter-clockwise of the heading: on the left
+        const OtherWeight seen = WeighOther(p, other.PosX, other.PosY);
+        if (seen.onLeft) {
+            sums.left += seen.weight;
         } else {
-            sums.right += w;  // a person exactly ahead counts on the right
+            sums.right += seen.weight;
         }
     }
+    return sums;
+}
+
+SideSums NormaliseSums(SideSums sums, std::int32_t usedCount) {
     // A count below 1 is possible only when Activity values changed since the last count;
     // dividing by 1 then keeps the sums finite.
     const double divisor = usedCount < 1 ? 1.0 : static_cast<double>(usedCount);
@@ -64,6 +73,12 @@ SideSums ScanOthers(const PersonTable& table, int i, std::int32_t usedCount) {
     if (sums.right < 0.0) sums.right = 0.0;
     return sums;
 }
+
+}  // namespace steer
+
+namespace {
+
+using steer::SideSums;
 
 void UpdateDestinationInputs(PersonRecord& p) {
     const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, p.DestX, p.DestY);
@@ -111,12 +126,12 @@ void UpdateDestinationLoops(PersonRecord& p) {
     p.DestProx.Out = Single(0.01 * p.DestProx.G * p.DestProx.Err);
 }
 
-// Steps person i, which is Active.
-void StepPerson(PersonTable& table, int i, std::int32_t usedCount, RandomGenerator& random,
-                StepObserver* observer) {
+}  // namespace
+
+void steer::StepPerson(PersonTable& table, int i, const SideSums& sums, RandomGenerator& random,
+                       StepObserver* observer) {
     PersonRecord& p = table[i];
     UpdateDestinationInputs(p);
-    const SideSums sums = ScanOthers(table, i, usedCount);
     const double u = UpdateAvoidanceLoops(p, sums, random);
     // Any mode but Person leaves the ten seek slots as they are; their stored outputs still
     // enter heading and speed below. A target outside the table is skipped the same way.
@@ -139,8 +154,6 @@ void StepPerson(PersonTable& table, int i, std::int32_t usedCount, RandomGenerat
     p.PosY = Single(p.PosY + std::sin(p.Heading) * speed);
     if (observer) observer->AfterMove(i);
 }
-
-}  // namespace
 
 float ProximitySignal(double k, double d) { return Single(255.0 * k / (k + d * d)); }
 
@@ -174,11 +187,12 @@ float WrapHeading(float h) {
     return h;
 }
 
-void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
-               StepObserver* observer) {
+void ReferenceSteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+                        StepObserver* observer) {
     for (int i = 0; i < kPersonCount; ++i) {
-        if (table[i].Activity == Activity::Active)
-            StepPerson(table, i, usedCount, random, observer);
+        if (table[i].Activity != Activity::Active) continue;
+        const SideSums sums = steer::NormaliseSums(steer::ScanOthers(table, i), usedCount);
+        steer::StepPerson(table, i, sums, random, observer);
     }
 }
 

@@ -56,7 +56,14 @@ float WrapHeading(float h);  ///< into [-2 pi, 2 pi]
 /// place, so a later person sees the new positions of those already moved in this frame.
 /// `usedCount` is the last `CountUsed` taken (a count below 1 is taken as 1). `random` supplies
 /// one heading-noise draw per Active person. `observer` may be null.
+/// The program's step: its results, stored fields and observer signals alike, are those of
+/// `ReferenceSteerStep` bit for bit; only the avoidance scan is done faster.
 void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
                StepObserver* observer);
+
+/// The same frame computed the straightforward way, one other person at a time with the C
+/// library's atan2 and cos: the yardstick of `SteerStep` in tests and benchmarks.
+void ReferenceSteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+                        StepObserver* observer);
 
 }  // namespace vandro
