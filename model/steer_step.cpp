@@ -150,8 +150,11 @@ void steer::StepPerson(PersonTable& table, int i, const SideSums& sums, RandomGe
         observer->Stepped(i, StepSignals{sums.left, sums.right, speed, u});
         observer->BeforeMove(i);
     }
-    p.PosX = Single(p.PosX + std::cos(p.Heading) * speed);
-    p.PosY = Single(p.PosY + std::sin(p.Heading) * speed);
+    // cos and sin of the heading in double, as the rest of the step: of a float they would be
+    // the single-precision functions.
+    const double heading = p.Heading;
+    p.PosX = Single(p.PosX + std::cos(heading) * speed);
+    p.PosY = Single(p.PosY + std::sin(heading) * speed);
     if (observer) observer->AfterMove(i);
 }
 
