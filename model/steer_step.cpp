@@ -1,6 +1,7 @@
 #include "model/steer_step.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "model/steer_step_parts.h"
@@ -71,6 +72,11 @@ SideSums NormaliseSums(SideSums sums, std::int32_t usedCount) {
     sums.right = 100.0 * sums.right / divisor;
     if (sums.left < 0.0) sums.left = 0.0;
     if (sums.right < 0.0) sums.right = 0.0;
+    // A NaN weight makes its sum NaN, but which NaN (its sign shows once stored) depends on
+    // the order in which the compiler puts the operands of an addition; one NaN for all keeps
+    // the results the same in every build.
+    if (std::isnan(sums.left)) sums.left = std::numeric_limits<double>::quiet_NaN();
+    if (std::isnan(sums.right)) sums.right = std::numeric_limits<double>::quiet_NaN();
     return sums;
 }
 
