@@ -2,7 +2,8 @@
 // noise, and a hash of the encoded table (all 40960 bytes) after frames 1, 10 and 300 compared
 // with the values stored in golden_run.txt. Any change of a number the model computes fails
 // here. A change of results that is meant is recorded with scripts/update-golden.sh, which runs
-// this test with VANDRO_UPDATE_GOLDEN=1 to rewrite the stored values.
+// this test with VANDRO_UPDATE_GOLDEN=1 to rewrite the stored values. The hashes are those of
+// the reference step; the fast step must give the same bytes frame by frame.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "model/random_generator.h"
 #include "model/scene_reset.h"
 #include "model/steer_step.h"
+#include "tests/support/step_comparison.h"
 #include "tests/support/table_builders.h"
 
 namespace vandro {
@@ -147,7 +149,7 @@ void RunAndHash(const GoldenScene& scene, RandomGenerator::HeadingNoise noise,
     const std::string prefix =
         scene.name + (noise == RandomGenerator::HeadingNoise::On ? " noise " : " quiet ");
     for (int frame = 1; frame <= kCheckedFrames.back(); ++frame) {
-        SteerStep(table, used, random, nullptr);
+        ReferenceSteerStep(table, used, random, nullptr);
         for (const int checked : kCheckedFrames) {
             if (frame == checked) hashes[prefix + std::to_string(frame)] = Hex(HashTable(table));
         }
@@ -195,6 +197,23 @@ TEST(GoldenRun, EveryNumberOfTheFixedScenesMatchesTheStoredHashes) {
         const auto it = stored.find(key);
         ASSERT_NE(it, stored.end()) << key;
         EXPECT_EQ(hash, it->second) << key;
+    }
+}
+
+TEST(GoldenRun, FastStepGivesTheReferencesBytesInEveryFrame) {
+    for (const ScanKernel kernel : testing::AvailableKernels()) {
+        for (const GoldenScene& scene : GoldenScenes()) {
+            for (const auto noise :
+                 {RandomGenerator::HeadingNoise::On, RandomGenerator::HeadingNoise::Off}) {
+                SCOPED_TRACE(testing::KernelName(kernel) + " " + scene.name);
+                PersonTable table = scene.table;
+                RandomGenerator random(kGoldenSeed, noise);
+                const std::int32_t used = CountUsed(table);
+                ResetPersons(table, random);
+                EXPECT_TRUE(
+                    testing::StepsAgree(table, used, kCheckedFrames.back(), kernel, random));
+            }
+        }
     }
 }
 

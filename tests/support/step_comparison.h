@@ -1,0 +1,84 @@
+#pragma once
+// Runs the reference step and the fast step side by side from one state and tells where they
+// part: the encoded tables (all 40960 bytes) and every call of the observer, signals included.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/fast_steer_step.h"
+#include "model/parameter_file.h"
+#include "model/person_table.h"
+#include "model/random_generator.h"
+#include "model/steer_step.h"
+
+namespace vandro::testing {
+
+/// Records every hook call as one line, the signals as the bits of their doubles.
+class HookLog : public StepObserver {
+  public:
+    void Stepped(int i, const StepSignals& s) override {
+        calls.push_back("Stepped " + std::to_string(i) + " " + Bits(s.leftSum) + " " +
+                        Bits(s.rightSum) + " " + Bits(s.speed) + " " + Bits(s.u));
+    }
+    void BeforeMove(int i) override { calls.push_back("BeforeMove " + std::to_string(i)); }
+    void AfterMove(int i) override { calls.push_back("AfterMove " + std::to_string(i)); }
+    std::vector<std::string> calls;
+
+  private:
+    static std::string Bits(double v) { return std::to_string(std::bit_cast<std::uint64_t>(v)); }
+};
+
+inline std::array<unsigned char, kTableBytes> Encoded(const PersonTable& table) {
+    std::array<unsigned char, kTableBytes> bytes{};
+    EncodeTable(table, bytes);
+    return bytes;
+}
+
+/// The first byte at which two tables differ, as "person p byte b", or "" when none does.
+inline std::string FirstDifference(const PersonTable& a, const PersonTable& b) {
+    const auto x = Encoded(a), y = Encoded(b);
+    for (std::size_t k = 0; k < kTableBytes; ++k) {
+        if (x[k] != y[k]) {
+            return "person " + std::to_string(k / kRecordBytes) + " byte " +
+                   std::to_string(k % kRecordBytes);
+        }
+    }
+    return "";
+}
+
+/// Steps `frames` frames with both steps from `table`, each with its own copy of `random`, and
+/// expects every frame's bytes and hook calls to be equal. Returns false at the first
+/// difference, leaving `table` at the reference's last state.
+inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames,
+                       ScanKernel kernel, const RandomGenerator& random = RandomGenerator(7)) {
+    PersonTable fast = table;
+    RandomGenerator referenceRandom = random, fastRandom = random;
+    for (int frame = 1; frame <= frames; ++frame) {
+        HookLog referenceHooks, fastHooks;
+        ReferenceSteerStep(table, usedCount, referenceRandom, &referenceHooks);
+        SteerStepWith(kernel, fast, usedCount, fastRandom, &fastHooks);
+        const std::string difference = FirstDifference(table, fast);
+        EXPECT_EQ(difference, "") << "frame " << frame;
+        EXPECT_EQ(referenceHooks.calls, fastHooks.calls) << "frame " << frame;
+        if (!difference.empty() || referenceHooks.calls != fastHooks.calls) return false;
+    }
+    return true;
+}
+
+/// The kernels this processor can run: the portable one, and AVX2 where it is available.
+inline std::vector<ScanKernel> AvailableKernels() {
+    std::vector<ScanKernel> kernels{ScanKernel::Portable};
+    if (ScanKernelAvailable(ScanKernel::Avx2)) kernels.push_back(ScanKernel::Avx2);
+    return kernels;
+}
+
+inline std::string KernelName(ScanKernel kernel) {
+    return kernel == ScanKernel::Avx2 ? "Avx2" : "Portable";
+}
+
+}  // namespace vandro::testing
