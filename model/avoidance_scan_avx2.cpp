@@ -61,18 +61,6 @@ struct Viewer {
     __m256d heading;
 };
 
-// The scan's working values of all slots, one phase after the other: each phase runs over the
-// whole list without a dependency from one block to the next, so that the processor works on
-// several blocks at once; a block's chain from positions to weight is long.
-struct ScanLanes {
-    alignas(32) std::array<double, kPersonCount> closeness;  // single-precision signal
-    alignas(32) std::array<double, kPersonCount> quarterRel;  // |rel| / 4
-    alignas(32) std::array<double, kPersonCount> cosine;      // cos(|rel| / 4)
-    alignas(32) std::array<double, kPersonCount> weight;
-    alignas(32) std::array<std::int64_t, kPersonCount> onLeft;  // masks: all ones, all zeros
-    std::array<std::uint8_t, kPersonCount / UsedPersons::kBlock> redo;  // lanes for WeighOther
-};
-
 // Closeness, |rel| / 4 and side of slots k to k + 3 as WeighOther computes them, but for the
 // lanes it marks to redo.
 void BearBlock(const UsedPersons& used, int k, const Viewer& v, ScanLanes& lanes) {
@@ -102,9 +90,8 @@ void BearBlock(const UsedPersons& used, int k, const Viewer& v, ScanLanes& lanes
     // an ulp of the difference: this bounds how far the reference's difference can lie.
     const __m256d bound = _mm256_add_pd(_mm256_mul_pd(Abs(bearing), _mm256_set1_pd(0x1p-49)),
                                         _mm256_mul_pd(Abs(difference), _mm256_set1_pd(0x1p-50)));
-    const __m256d sure =
-        _mm256_or_pd(RoundsSurely(difference, relUnwrapped, bound),
-                     _mm256_cmp_pd(bearing, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    const __m256d sure = _mm256_or_pd(RoundsSurely(difference, relUnwrapped, bound),
+                                      _mm256_cmp_pd(bearing, _mm256_setzero_pd(), _CMP_EQ_OQ));
 
     // The wrap of a bearing, one pass: add 2 pi at or below -pi, else subtract it above pi,
     // rounding to single. A lane that a second pass would change is redone.
@@ -113,8 +100,8 @@ void BearBlock(const UsedPersons& used, int k, const Viewer& v, ScanLanes& lanes
     const __m256d minusPi = _mm256_set1_pd(-kPi);
     const __m256d low = _mm256_cmp_pd(relUnwrapped, minusPi, _CMP_LE_OQ);
     const __m256d high = _mm256_cmp_pd(relUnwrapped, pi, _CMP_GT_OQ);
-    const __m256d pass = _mm256_or_pd(_mm256_and_pd(low, twoPi),
-                                      _mm256_and_pd(high, _mm256_sub_pd(_mm256_setzero_pd(), twoPi)));
+    const __m256d pass = _mm256_or_pd(
+        _mm256_and_pd(low, twoPi), _mm256_and_pd(high, _mm256_sub_pd(_mm256_setzero_pd(), twoPi)));
     const __m256d rel = RoundToSingle(_mm256_add_pd(relUnwrapped, pass));
     // After an added 2 pi the next pass tests rel <= -pi again, and then rel > pi; after a
     // subtracted one only rel > pi.
@@ -140,8 +127,10 @@ void CosOfLanes(const std::array<double, kPersonCount>& values, int count,
     std::array<std::uint8_t, kPersonCount / UsedPersons::kBlock> unsure;
     const auto cosOfBlock = [&](int k) {
         const CosResult r = CosUpToOne(_mm256_load_pd(&values[k]));
-        unsure[k / UsedPersons::kBlock] = static_cast<std::uint8_t>(_mm256_movemask_pd(r.borderline));
-        const __m256d value = factor ? _mm256_mul_pd(r.value, _mm256_load_pd(&(*factor)[k])) : r.value;
+        unsure[k / UsedPersons::kBlock] =
+            static_cast<std::uint8_t>(_mm256_movemask_pd(r.borderline));
+        const __m256d value =
+            factor ? _mm256_mul_pd(r.value, _mm256_load_pd(&(*factor)[k])) : r.value;
         _mm256_store_pd(&out[k], value);
     };
     // Two blocks a pass: their long chains of dependent operations overlap.
@@ -175,10 +164,9 @@ void RedoLanes(const UsedPersons& used, const PersonRecord& p, ScanLanes& lanes)
 
 }  // namespace
 
-SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p) {
+SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p, ScanLanes& lanes) {
     const Viewer viewer{_mm_set1_ps(p.PosX), _mm_set1_ps(p.PosY),
                         _mm256_set1_pd(static_cast<double>(p.Heading))};
-    ScanLanes lanes;
     for (int k = 0; k < used.count; k += kPair) {
         BearBlock(used, k, viewer, lanes);
         BearBlock(used, k + UsedPersons::kBlock, viewer, lanes);
@@ -187,7 +175,8 @@ SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p) 
     CosOfLanes(lanes.cosine, used.count, &lanes.closeness, lanes.weight);
     // The slots past the list and p's own slot drop out below; a redone lane there would be
     // wasted or, for p's own slot with a non-finite position, wrong.
-    lanes.redo[self / UsedPersons::kBlock] &= static_cast<std::uint8_t>(~(1 << (self % UsedPersons::kBlock)));
+    lanes.redo[self / UsedPersons::kBlock] &=
+        static_cast<std::uint8_t>(~(1 << (self % UsedPersons::kBlock)));
     RedoLanes(used, p, lanes);
 
     const __m256d selfSlot = _mm256_set1_pd(self);

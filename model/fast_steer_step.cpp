@@ -9,7 +9,8 @@ namespace vandro {
 
 namespace steer {
 
-SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord& p) {
+SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord& p,
+                          ScanLanes& /*lanes*/) {
     SideSums sums;
     for (int k = 0; k < used.count; ++k) {
         const OtherWeight seen = WeighOther(p, used.x[k], used.y[k]);
@@ -66,11 +67,12 @@ void SteerStepWith(ScanKernel kernel, PersonTable& table, std::int32_t usedCount
     const bool vector = scan != steer::ScanUsedPortable;
     // Activity does not change during a frame: the used persons are listed once.
     steer::UsedPersons used = steer::UsedPersons::Of(table);
+    steer::ScanLanes lanes;
     for (int i = 0; i < kPersonCount; ++i) {
         const PersonRecord& p = table[i];
         if (p.Activity != Activity::Active) continue;
         const steer::SideSums sums = (!vector || Avx2CanScan(p))
-                                         ? scan(used, used.slotOf[i], p)
+                                         ? scan(used, used.slotOf[i], p, lanes)
                                          : steer::ScanOthers(table, i);
         steer::StepPerson(table, i, steer::NormaliseSums(sums, usedCount), random, observer);
         used.Moved(p, i);  // the next persons see this one's new position

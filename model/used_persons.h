@@ -41,17 +41,31 @@ struct UsedPersons {
     }
 };
 
+/// Working values of the AVX2 scan for every slot, rewritten for each person: each phase of the
+/// scan runs over the whole list without a dependency from one block to the next, so that the
+/// processor works on several blocks at once (a block's chain from positions to weight is long).
+struct ScanLanes {
+    alignas(32) std::array<double, kPersonCount> closeness{};   ///< single-precision signal
+    alignas(32) std::array<double, kPersonCount> quarterRel{};  ///< |rel| / 4
+    alignas(32) std::array<double, kPersonCount> cosine{};      ///< cos(|rel| / 4)
+    alignas(32) std::array<double, kPersonCount> weight{};
+    alignas(32) std::array<std::int64_t, kPersonCount> onLeft{};          ///< all ones or all zeros
+    std::array<std::uint8_t, kPersonCount / UsedPersons::kBlock> redo{};  ///< lanes to redo
+};
+
 /// An avoidance scan of person p, in slot `self` of `used`, over every other used person in
 /// index order; returns the sums before normalising, bit for bit those of `ScanOthers`.
-using UsedScan = SideSums (*)(const UsedPersons& used, int self, const PersonRecord& p);
+using UsedScan = SideSums (*)(const UsedPersons& used, int self, const PersonRecord& p,
+                              ScanLanes& lanes);
 
-/// The scan with the C library, one slot at a time: any processor.
-SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord& p);
+/// The scan with the C library, one slot at a time: any processor. Needs no `lanes`.
+SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord& p,
+                          ScanLanes& lanes);
 
 /// Four slots at a time with AVX2 and FMA; only in x86-64 builds, and only to be called when
 /// the processor has both. p's heading must be finite and within `kAvx2HeadingLimit` and its
 /// position finite; other persons may stand anywhere.
-SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p);
+SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p, ScanLanes& lanes);
 
 /// Radians, two turns: headings beyond take more than one wrap pass for most bearings, which the
 /// kernel leaves to the reference scan. The step keeps headings within one turn.

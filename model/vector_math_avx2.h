@@ -46,7 +46,8 @@ inline Double2 MulAddDouble2(Double2 y, Double2 p, Double2 c) {
     productLo = _mm256_fmadd_pd(y.hi, p.lo, productLo);
     productLo = _mm256_fmadd_pd(y.lo, p.hi, productLo);
     const __m256d sum = _mm256_add_pd(c.hi, product);
-    const __m256d sumLo = _mm256_sub_pd(product, _mm256_sub_pd(sum, c.hi));  // exact: |c| > |product|
+    const __m256d sumLo =
+        _mm256_sub_pd(product, _mm256_sub_pd(sum, c.hi));  // exact: |c| > |product|
     return {sum, _mm256_add_pd(_mm256_add_pd(sumLo, productLo), c.lo)};
 }
 
@@ -60,7 +61,7 @@ struct CosResult {
 inline CosResult CosUpToOne(__m256d x) {
     // 1/(2k)! for k = 4 to 10 in double; 1/24 and 1/720 as double-doubles.
     const Double2 y{_mm256_mul_pd(x, x), _mm256_fmsub_pd(x, x, _mm256_mul_pd(x, x))};
-    __m256d tail = _mm256_set1_pd(0x1.e542ba4020225p-62);                    // 1/20!
+    __m256d tail = _mm256_set1_pd(0x1.e542ba4020225p-62);                        // 1/20!
     tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(-0x1.6827863b97d97p-53));  // 1/18!
     tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(0x1.ae7f3e733b81fp-45));   // 1/16!
     tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(-0x1.93974a8c07c9dp-37));  // 1/14!
@@ -69,10 +70,10 @@ inline CosResult CosUpToOne(__m256d x) {
     tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(0x1.a01a01a01a01ap-16));   // 1/8!
     const __m256d zero = _mm256_setzero_pd();
     Double2 sum{tail, zero};
-    sum = MulAddDouble2(y, sum,
-                        {_mm256_set1_pd(-0x1.6c16c16c16c17p-10), _mm256_set1_pd(0x1.f49f49f49f49fp-65)});
-    sum = MulAddDouble2(y, sum,
-                        {_mm256_set1_pd(0x1.5555555555555p-5), _mm256_set1_pd(0x1.5555555555555p-59)});
+    sum = MulAddDouble2(
+        y, sum, {_mm256_set1_pd(-0x1.6c16c16c16c17p-10), _mm256_set1_pd(0x1.f49f49f49f49fp-65)});
+    sum = MulAddDouble2(
+        y, sum, {_mm256_set1_pd(0x1.5555555555555p-5), _mm256_set1_pd(0x1.5555555555555p-59)});
     sum = MulAddDouble2(y, sum, {_mm256_set1_pd(-0.5), zero});
     sum = MulAddDouble2(y, sum, {_mm256_set1_pd(1.0), zero});
 
@@ -98,8 +99,8 @@ inline __m256d Atan2(__m256d y, __m256d x) {
     const __m256d den = _mm256_max_pd(ax, ay);
     // Above tan(pi/8) use atan(n/d) = pi/4 + atan((n - d) / (n + d)); both sums are exact, as
     // n and d are single-precision values within a factor of 2.5 of each other.
-    const __m256d far = _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(0x1.a827999fcef32p-2), den),
-                                      _CMP_GT_OQ);
+    const __m256d far =
+        _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(0x1.a827999fcef32p-2), den), _CMP_GT_OQ);
     const __m256d n = _mm256_blendv_pd(num, _mm256_sub_pd(num, den), far);
     const __m256d d = _mm256_blendv_pd(den, _mm256_add_pd(num, den), far);
     // q + qLo = n / d to about 2^-104; |q| <= tan(pi/8).
@@ -134,8 +135,7 @@ inline __m256d Atan2(__m256d y, __m256d x) {
     const __m256d quarterPiHi = _mm256_set1_pd(0x1.921fb54442d18p-1);
     const __m256d quarterPiLo = _mm256_set1_pd(0x1.1a62633145c07p-55);
     const __m256d kHi = _mm256_mul_pd(k, quarterPiHi);
-    const __m256d kLo =
-        _mm256_fmadd_pd(k, quarterPiLo, _mm256_fmsub_pd(k, quarterPiHi, kHi));
+    const __m256d kLo = _mm256_fmadd_pd(k, quarterPiLo, _mm256_fmsub_pd(k, quarterPiHi, kHi));
     // kHi + q exactly as sum + sumLo: kHi is 0 or at least pi/4 > |q|.
     const __m256d signedQ = _mm256_xor_pd(q, flip);
     const __m256d sum = _mm256_add_pd(kHi, signedQ);

@@ -227,7 +227,7 @@ TEST(FastSteerStep, SteerStepUsesTheFastestKernel) {
 }
 
 // The AVX2 functions need the processor; these tests skip without it.
-#define SKIP_WITHOUT_AVX2()                                                      \
+#define SKIP_WITHOUT_AVX2() \
     if (!ScanKernelAvailable(ScanKernel::Avx2)) GTEST_SKIP() << "no AVX2 and FMA"
 
 std::int64_t UlpDistance(double a, double b) {
@@ -249,8 +249,7 @@ TEST(VectorMath, Atan2IsWithinOneUlpOfTheCLibrary) {
         if (kind == 0) return 0.0;
         const int exponent = kind == 1 ? -140 + static_cast<int>(engine() % 260) : 11;
         return static_cast<double>(static_cast<float>(
-            std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(engine),
-                       exponent)));
+            std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(engine), exponent)));
     };
     for (int n = 0; n < 400000; ++n) {
         double y = magnitude(), x = magnitude();

@@ -54,8 +54,8 @@ inline std::string FirstDifference(const PersonTable& a, const PersonTable& b) {
 /// Steps `frames` frames with both steps from `table`, each with its own copy of `random`, and
 /// expects every frame's bytes and hook calls to be equal. Returns false at the first
 /// difference, leaving `table` at the reference's last state.
-inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames,
-                       ScanKernel kernel, const RandomGenerator& random = RandomGenerator(7)) {
+inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames, ScanKernel kernel,
+                       const RandomGenerator& random = RandomGenerator(7)) {
     PersonTable fast = table;
     RandomGenerator referenceRandom = random, fastRandom = random;
     for (int frame = 1; frame <= frames; ++frame) {
