@@ -131,6 +131,11 @@ QPoint ScreenPoint(const ArenaMapping& mapping, double x, double y) {
     return QPoint(sx, sy);
 }
 
+std::vector<QRgb> ArenaColours() {
+    return {kArenaColour.rgb(),           kWindowGrey.rgb(),       kObstacleColour.rgb(),
+            kSeekDestinationColour.rgb(), kSeekPersonColour.rgb(), kSeekNothingColour.rgb()};
+}
+
 QColor PersonColour(const PersonRecord& person) {
     switch (person.SeekMode) {
         case SeekMode::SeekDestination:

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "model/scene.h"
 #include "model/steer_step.h"
@@ -51,6 +52,9 @@ inline const QColor kObstacleColour{0, 0, 0};
 inline const QColor kSeekDestinationColour{255, 0, 0};  ///< also the destination marker
 inline const QColor kSeekPersonColour{0, 200, 100};
 inline const QColor kSeekNothingColour{0, 0, 0};
+
+/// Every colour the arena's picture holds (black twice): what a video must keep exactly.
+std::vector<QRgb> ArenaColours();
 
 /// The outline colour of an Active person, by its seek mode.
 QColor PersonColour(const PersonRecord& person);
