@@ -25,7 +25,8 @@ GifPalette::GifPalette(std::span<const QRgb> exactColours) {
     for (int r = 0; r < kGifCubeLevels; ++r) {
         for (int g = 0; g < kGifCubeLevels; ++g) {
             for (int b = 0; b < kGifCubeLevels; ++b) {
-                const int index = kMaxExactGifColours + (r * kGifCubeLevels + g) * kGifCubeLevels + b;
+                const int index =
+                    kMaxExactGifColours + (r * kGifCubeLevels + g) * kGifCubeLevels + b;
                 entries_[static_cast<std::size_t>(index)] =
                     qRgb(r * kCubeStep, g * kCubeStep, b * kCubeStep);
             }
@@ -38,15 +39,14 @@ std::uint8_t GifPalette::IndexOf(QRgb colour) const {
     for (int i = 0; i < exactCount_; ++i) {
         if (exact_[static_cast<std::size_t>(i)] == opaque) return static_cast<std::uint8_t>(i);
     }
-    const int index = kMaxExactGifColours +
-                      (CubeLevel(qRed(colour)) * kGifCubeLevels + CubeLevel(qGreen(colour))) *
-                          kGifCubeLevels +
-                      CubeLevel(qBlue(colour));
+    const int index =
+        kMaxExactGifColours +
+        (CubeLevel(qRed(colour)) * kGifCubeLevels + CubeLevel(qGreen(colour))) * kGifCubeLevels +
+        CubeLevel(qBlue(colour));
     return static_cast<std::uint8_t>(index);
 }
 
-void GifPalette::MapFrame(const QImage& frame, std::uint8_t* indices,
-                          std::ptrdiff_t stride) const {
+void GifPalette::MapFrame(const QImage& frame, std::uint8_t* indices, std::ptrdiff_t stride) const {
     // The arena is mostly long runs of one colour: the previous pixel's answer is reused.
     QRgb last = frame.isNull() ? 0 : ~reinterpret_cast<const QRgb*>(frame.constScanLine(0))[0];
     std::uint8_t lastIndex = 0;

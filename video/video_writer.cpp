@@ -136,8 +136,8 @@ std::optional<std::string> VideoSettingsProblem(VideoFormat format, const VideoS
                std::to_string(size.height());
     }
     if (EncodableFrameSize(format, size) != size) {
-        return "an MP4 video needs an even width and height, not " +
-               std::to_string(size.width()) + "x" + std::to_string(size.height());
+        return "an MP4 video needs an even width and height, not " + std::to_string(size.width()) +
+               "x" + std::to_string(size.height());
     }
     if (settings.framesPerSecond < kMinFramesPerSecond ||
         settings.framesPerSecond > kMaxFramesPerSecond) {
@@ -241,8 +241,8 @@ void VideoWriter::Encoder::OpenMuxer() {
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (buffer == nullptr) throw VideoError("out of memory");
-    io.reset(avio_alloc_context(buffer, kIoBufferBytes, 1, &sink, nullptr, WriteToSink,
-                                SeekInSink));
+    io.reset(
+        avio_alloc_context(buffer, kIoBufferBytes, 1, &sink, nullptr, WriteToSink, SeekInSink));
     if (!io) {
         av_free(buffer);
         throw VideoError("out of memory");

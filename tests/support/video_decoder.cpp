@@ -38,11 +38,9 @@ void Check(int result, const std::string& what) {
 
 QImage ToPicture(Buffers& buffers) {
     const AVFrame* f = buffers.frame;
-    buffers.toRgb = sws_getCachedContext(buffers.toRgb, f->width, f->height,
-                                         static_cast<AVPixelFormat>(f->format), f->width,
-                                         f->height, AV_PIX_FMT_RGB32,
-                                         SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr,
-                                         nullptr);
+    buffers.toRgb = sws_getCachedContext(
+        buffers.toRgb, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+        f->height, AV_PIX_FMT_RGB32, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (buffers.toRgb == nullptr) throw std::runtime_error("no colour conversion");
     QImage picture(f->width, f->height, QImage::Format_RGB32);
     std::uint8_t* planes[1] = {picture.bits()};
@@ -80,9 +78,8 @@ DecodedVideo DecodeVideo(const std::filesystem::path& path,
             const int received = avcodec_receive_frame(decoder.context, buffers.frame);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
             Check(received, "decode");
-            video.frameTimes.push_back(
-                static_cast<double>(buffers.frame->best_effort_timestamp) *
-                av_q2d(stream->time_base));
+            video.frameTimes.push_back(static_cast<double>(buffers.frame->best_effort_timestamp) *
+                                       av_q2d(stream->time_base));
             if (onFrame) onFrame(static_cast<int>(video.frameTimes.size()) - 1, ToPicture(buffers));
             av_frame_unref(buffers.frame);
         }

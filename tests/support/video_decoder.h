@@ -13,10 +13,10 @@
 namespace vandro::testing {
 
 struct DecodedVideo {
-    std::string codec;              ///< the stream's codec, "h264" or "gif"
-    QSize size;                     ///< the stream's width and height
-    double declaredRate = 0.0;      ///< frames a second the stream declares; 0 when none
-    std::vector<double> frameTimes; ///< seconds, one entry a decoded frame
+    std::string codec;               ///< the stream's codec, "h264" or "gif"
+    QSize size;                      ///< the stream's width and height
+    double declaredRate = 0.0;       ///< frames a second the stream declares; 0 when none
+    std::vector<double> frameTimes;  ///< seconds, one entry a decoded frame
 };
 
 /// Decodes every frame of the video at `path`, giving each one to `onFrame` (may be empty)

@@ -3,87 +3,28 @@
 #include "video/video_writer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 
-#include <QPainter>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/video_decoder.h"
+#include "tests/video/video_test_folder.h"
 #include "video/video_error.h"
 
 namespace vandro {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DecodeVideo;
+using testing::ArenaLikeFrames;
 using testing::DecodedVideo;
+using testing::DecodeVideo;
 using testing::DifferingPixels;
+using testing::kProgramColours;
 using testing::MeanAbsoluteDifference;
-
-// The colours the program draws with: white arena, grey window, black, red and green.
-const std::vector<QRgb> kProgramColours = {qRgb(255, 255, 255), qRgb(160, 160, 164),
-                                           qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 200, 100)};
-
-// Frames like the arena's: a grey margin, a white field, and circles in the program's colours
-// that move a few pixels a frame and leave dots behind, drawn without antialiasing.
-std::vector<QImage> ArenaLikeFrames(QSize size, int count) {
-    std::vector<QImage> frames;
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(160, 160, 164));
-    QPainter(&picture).fillRect(QRect(20, 0, size.width() - 20, size.height()), Qt::white);
-    for (int k = 0; k < count; ++k) {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        for (int p = 0; p < 4; ++p) {
-            const QColor colour = QColor::fromRgb(kProgramColours[static_cast<std::size_t>(2 + p % 3)]);
-            painter.setPen(QPen(colour, 2));
-            painter.setBrush(Qt::white);
-            painter.drawEllipse(QPoint(30 + 3 * k + 20 * p, 20 + 2 * k + 25 * p), 5, 5);
-            painter.drawPoint(28 + 3 * k + 20 * p, 20 + 25 * p);
-        }
-        frames.push_back(picture.copy());
-    }
-    return frames;
-}
-
-class VideoWriterTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vandro-video-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    // Writes the frames as one video and finishes it.
-    void Write(const fs::path& path, const std::vector<QImage>& frames, int fps = 30) const {
-        VideoWriter writer(path, VideoSettings{frames.front().size(), fps, kProgramColours});
-        for (const QImage& frame : frames) writer.WriteFrame(frame);
-        EXPECT_EQ(writer.FramesWritten(), static_cast<std::int64_t>(frames.size()));
-        writer.Finish();
-    }
-
-    // The names in the test's folder, hidden ones included.
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    fs::path folder_;
-};
+using VideoWriterTest = testing::VideoFolderTest;
 
 TEST(VideoFormat, ChosenByTheExtensionInAnyCase) {
     EXPECT_EQ(VideoFormatOf("run.mp4"), VideoFormat::Mp4);
@@ -232,9 +173,7 @@ TEST_F(VideoWriterTest, BadNamesAndSettingsFailBeforeAnyFile) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
     }
-    std::vector<std::string> names = FolderNames();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"plain.txt", "sub.gif"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"plain.txt", "sub.gif"}));
     EXPECT_TRUE(fs::is_empty(folder_ / "sub.gif"));
 }
 
@@ -243,30 +182,15 @@ TEST_F(VideoWriterTest, FrameOfAnotherSizeIsRefused) {
     EXPECT_THROW(writer.WriteFrame(QImage(64, 50, QImage::Format_RGB32)), VideoError);
 }
 
-// A write that fails half way, here at a limit on the size of files the process may write,
-// throws with the system's reason and leaves nothing, under the name or beside it.
+// A write that fails half way, here at a limit on the size of the process's files, throws
+// with the system's reason and leaves nothing, under the name or beside it.
 TEST_F(VideoWriterTest, FailedWriteLeavesNoFile) {
-    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 200'000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
-    // Noise does not compress: a few frames pass the limit.
-    std::mt19937 noise(3);
-    QImage frame(320, 240, QImage::Format_RGB32);
+    const testing::FileSizeLimit limit(200'000);
     for (const char* name : {"big.gif", "big.mp4"}) {
         std::string message;
         try {
             VideoWriter writer(folder_ / name, VideoSettings{{320, 240}, 30, kProgramColours});
-            for (int k = 0; k < 60; ++k) {
-                for (int y = 0; y < frame.height(); ++y) {
-                    auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
-                    for (int x = 0; x < frame.width(); ++x) row[x] = static_cast<QRgb>(noise()) | 0xff000000u;
-                }
-                writer.WriteFrame(frame);
-            }
+            for (unsigned k = 0; k < 60; ++k) writer.WriteFrame(testing::NoiseFrame({320, 240}, k));
             writer.Finish();
         } catch (const VideoError& e) {
             message = e.what();
@@ -274,7 +198,6 @@ TEST_F(VideoWriterTest, FailedWriteLeavesNoFile) {
         EXPECT_EQ(message, "cannot be written (File too large)") << name;
         EXPECT_TRUE(FolderNames().empty()) << name;
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
 }
 
 }  // namespace
