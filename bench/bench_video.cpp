@@ -3,12 +3,12 @@
 // recorder encodes on its worker, beside the same frame without recording.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 #include "model/person_table.h"
 #include "model/steer_step.h"
@@ -63,9 +63,8 @@ void EncodeVideo(benchmark::State& state, const char* extension) {
         }
         writer.Finish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) *
-                                                   kFramesPerVideo,
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFramesPerVideo, benchmark::Counter::kIsRate);
     std::filesystem::remove(path);
 }
 
@@ -105,8 +104,17 @@ void PacedFrame(benchmark::State& state, const char* extension) {
 void BM_PacedFrameNotRecording(benchmark::State& state) { PacedFrame(state, nullptr); }
 void BM_PacedFrameRecordingMp4(benchmark::State& state) { PacedFrame(state, ".mp4"); }
 void BM_PacedFrameRecordingGif(benchmark::State& state) { PacedFrame(state, ".gif"); }
-BENCHMARK(BM_PacedFrameNotRecording)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PacedFrameRecordingMp4)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PacedFrameRecordingGif)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedFrameNotRecording)
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedFrameRecordingMp4)
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedFrameRecordingGif)
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,12 +17,14 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& path, const VideoSetti
 VideoRecorder::~VideoRecorder() { Finish(); }
 
 bool VideoRecorder::AddFrame(const QImage& frame) {
+    // A deep copy, made before the lock: the worker owns its frame outright, and the caller's
+    // image is never shared across the threads.
+    QImage own = frame.copy();
     std::unique_lock lock(mutex_);
-    frameTaken_.wait(lock, [this] {
-        return queue_.size() < queueFrames_ || !error_.empty() || closing_;
-    });
+    frameTaken_.wait(
+        lock, [this] { return queue_.size() < queueFrames_ || !error_.empty() || closing_; });
     if (!error_.empty() || closing_) return false;
-    queue_.push_back(frame);
+    queue_.push_back(std::move(own));
     frameQueued_.notify_one();
     return true;
 }

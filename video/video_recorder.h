@@ -37,10 +37,9 @@ class VideoRecorder {
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-    /// Queues `frame` (of the settings' size) to be encoded. The queue keeps a shared copy:
-    /// the caller's next drawing into its image copies it first, and the queued one stays as
-    /// it was. Waits while the queue is full. False once encoding has failed: nothing more is
-    /// recorded then, and Finish tells why.
+    /// Queues a copy of `frame` (of the settings' size) to be encoded, so the caller draws on
+    /// into its image at once. Waits while the queue is full. False once encoding has failed:
+    /// nothing more is recorded then, and Finish tells why.
     bool AddFrame(const QImage& frame);
 
     /// Waits until every queued frame is encoded, then finishes the file. On a failure the

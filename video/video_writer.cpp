@@ -155,6 +155,9 @@ QSize EncodableFrameSize(VideoFormat format, QSize size) {
 
 struct VideoWriter::Encoder {
     Encoder(const std::filesystem::path& path, VideoFormat format, const VideoSettings& settings);
+    ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
 
     void OpenCodec();
     void OpenMuxer();
@@ -177,6 +180,8 @@ struct VideoWriter::Encoder {
     std::optional<GifPalette> palette;
     std::unique_ptr<AVFrame, FrameFree> frame;
     std::unique_ptr<AVPacket, PacketFree> packet;
+    bool headerWritten = false;
+    bool trailerWritten = false;
 };
 
 VideoWriter::Encoder::Encoder(const std::filesystem::path& path, VideoFormat format_,
@@ -186,6 +191,12 @@ VideoWriter::Encoder::Encoder(const std::filesystem::path& path, VideoFormat for
     OpenCodec();
     OpenMuxer();
     PrepareFrame();
+}
+
+VideoWriter::Encoder::~Encoder() {
+    // Some muxers free what they hold only when writing the trailer; an abandoned video
+    // writes it into the hidden file, which goes with the file.
+    if (headerWritten && !trailerWritten) av_write_trailer(muxer.get());
 }
 
 void VideoWriter::Encoder::Check(int result, const char* what) const {
@@ -257,6 +268,7 @@ void VideoWriter::Encoder::OpenMuxer() {
     Check(avcodec_parameters_from_context(stream->codecpar, codec.get()),
           "the container cannot be made");
     Check(avformat_write_header(muxer.get(), nullptr), "cannot be written");
+    headerWritten = true;
 }
 
 void VideoWriter::Encoder::PrepareFrame() {
@@ -309,6 +321,7 @@ void VideoWriter::Encoder::Encode(const AVFrame* next) {
 
 void VideoWriter::Encoder::Finish() {
     Encode(nullptr);  // the encoder hands out the frames it held back
+    trailerWritten = true;
     Check(av_write_trailer(muxer.get()), "cannot be written");
     avio_flush(io.get());
     Check(io->error, "cannot be written");

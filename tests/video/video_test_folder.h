@@ -19,9 +19,8 @@
 namespace vandro::testing {
 
 // The colours the program draws with: white arena, grey window, black, red and green.
-inline const std::vector<QRgb> kProgramColours = {qRgb(255, 255, 255), qRgb(160, 160, 164),
-                                                  qRgb(0, 0, 0), qRgb(255, 0, 0),
-                                                  qRgb(0, 200, 100)};
+inline const std::vector<QRgb> kProgramColours = {
+    qRgb(255, 255, 255), qRgb(160, 160, 164), qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 200, 100)};
 
 // Frames like the arena's: a grey margin, a white field, and circles in the program's colours
 // that move a few pixels a frame and leave dots behind, drawn without antialiasing.
