@@ -11,10 +11,9 @@
 #include <thread>
 
 #include "model/person_table.h"
-#include "model/steer_step.h"
+#include "model/scene.h"
 #include "video/video_recorder.h"
 #include "video/video_writer.h"
-#include "view/app_state.h"
 #include "view/arena_view.h"
 
 namespace {
@@ -24,20 +23,21 @@ constexpr int kFramesPerVideo = 60;
 
 // 256 Active persons in a 16 x 16 block, each walking to its destination.
 struct Crowd {
-    Crowd() : app(vandro::RandomGenerator(1)), view(app) {
-        vandro::DefaultScene(app.table);
+    Crowd() : scene(vandro::RandomGenerator(1)), view(scene.table) {
+        vandro::DefaultScene(scene.table);
         for (int i = 0; i < vandro::kPersonCount; ++i) {
-            app.table[i] = app.table[0];
-            app.table[i].InitX = static_cast<float>(-450 + (i % 16) * 20);
-            app.table[i].InitY = static_cast<float>(-150 + (i / 16) * 20);
+            scene.table[i] = scene.table[0];
+            scene.table[i].InitX = static_cast<float>(-450 + (i % 16) * 20);
+            scene.table[i].InitY = static_cast<float>(-150 + (i / 16) * 20);
         }
-        app.usedCount = vandro::CountUsed(app.table);
-        app.trailsOn = true;
-        view.SceneSetUp(kFrameSize);
+        vandro::RecountUsed(scene);
+        view.SetTrailsOn(true);
+        SetUp();
     }
-    void Step() { vandro::SteerStep(app.table, app.usedCount, app.random, &view); }
+    void SetUp() { vandro::SceneSetUp(scene, view, kFrameSize); }
+    void Step() { vandro::StepScene(scene, &view); }
 
-    vandro::AppState app;
+    vandro::Scene scene;
     vandro::ArenaView view;
 };
 
@@ -56,7 +56,7 @@ void EncodeVideo(benchmark::State& state, const char* extension) {
         vandro::VideoWriter writer(path, settings);
         for (int k = 0; k < kFramesPerVideo; ++k) {
             state.PauseTiming();
-            if (k == 0) crowd.view.SceneSetUp(kFrameSize);  // the same frames every video
+            if (k == 0) crowd.SetUp();  // the same crowd every video
             crowd.Step();
             state.ResumeTiming();
             writer.WriteFrame(crowd.view.Image());
@@ -88,7 +88,7 @@ void PacedFrame(benchmark::State& state, const char* extension) {
     int frames = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        if (++frames % 200 == 0) crowd.view.SceneSetUp(kFrameSize);  // keep the crowd inside
+        if (++frames % 200 == 0) crowd.SetUp();  // keep the crowd inside the arena
         crowd.Step();
         if (recorder) recorder->AddFrame(crowd.view.Image());
         const Clock::time_point end = Clock::now();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/video_decoder.h"
-#include "tests/video/video_test_folder.h"
+#include "video_test_folder.h"
 
 namespace vandro {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <QImage>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
 #include "video/video_writer.h"
 
 namespace vandro::testing {
@@ -78,17 +78,6 @@ inline QImage NoiseFrame(QSize size, unsigned seed) {
 
 class VideoFolderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vandro-video-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
     // Writes the frames as one video and finishes it.
     void Write(const std::filesystem::path& path, const std::vector<QImage>& frames,
                int fps = 30) const {
@@ -108,7 +97,8 @@ class VideoFolderTest : public ::testing::Test {
         return names;
     }
 
-    std::filesystem::path folder_;
+    TemporaryFolder temporary_;
+    const std::filesystem::path& folder_ = temporary_.Path();
 };
 
 }  // namespace vandro::testing

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/support/video_decoder.h"
-#include "tests/video/video_test_folder.h"
 #include "video/video_error.h"
+#include "video_test_folder.h"
 
 namespace vandro {
 namespace {
