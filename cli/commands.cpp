@@ -11,6 +11,8 @@
 #include "cli/scene_json.h"
 #include "cli/sim_run.h"
 #include "model/parameter_file.h"
+#include "video/video_error.h"
+#include "video/video_writer.h"
 #include "view/run_picture.h"
 
 namespace vandro {
@@ -69,13 +71,41 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::ostream& e
 
 std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : "unknown reason"; }
 
+// The video of a run, opened before the first step: a name or size that makes no video is
+// bad input (status 2), a file that cannot be created an output failure (status 1).
+int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& video,
+              std::ostream& err) {
+    if (options.video.empty()) return kExitSuccess;
+    const std::optional<VideoFormat> format = VideoFormatOf(options.video);
+    if (!format) {
+        err << options.video << ": not a video name: the name must end in .mp4 or .gif\n";
+        return kExitBadInput;
+    }
+    const VideoSettings settings{QSize(options.pngWidth, options.pngHeight), options.fps,
+                                 ArenaColours()};
+    if (const std::optional<std::string> problem = VideoSettingsProblem(*format, settings)) {
+        err << options.video << ": " << *problem << '\n';
+        return kExitBadInput;
+    }
+    try {
+        video.emplace(options.video, settings);
+    } catch (const VideoError& e) {
+        err << options.video << ": " << e.what() << '\n';
+        return kExitIoFailure;
+    }
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     PersonTable table{};
     if (!LoadScene(options.scene, table, err)) return kExitBadInput;
 
-    // The output is opened before the run, so that a long run is not wasted on a bad name.
+    // The outputs are opened before the run, so that a long run is not wasted on a bad name.
+    // The video goes first: it leaves nothing behind when a later output fails to open.
+    std::optional<VideoWriter> video;
+    if (const int status = OpenVideo(options, video, err); status != kExitSuccess) return status;
     std::ofstream csv;
     std::optional<TrajectoryWriter> trajectory;
     if (!options.trajectory.empty()) {
@@ -89,9 +119,10 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     }
 
     Scene scene(table, MakeRunGenerator(options.seed, options.noNoise));
-    // With a picture the steps are drawn as the window draws them, from the same scene.
+    // With a picture or a video the steps are drawn as the window draws them, from the same
+    // scene; the video takes the picture of every frame, the set-up first.
     std::optional<RunPicture> picture;
-    if (!options.png.empty()) {
+    if (!options.png.empty() || video) {
         picture.emplace(
             scene, RunPictureOptions{QSize(options.pngWidth, options.pngHeight), options.trails});
     }
@@ -99,6 +130,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (options.showProgress) progress.emplace(err, options.frames);
     const FrameHook onFrame = [&](std::int64_t frame, const PersonTable& state) {
         if (trajectory) trajectory->WriteFrame(frame, state);
+        if (video) video->WriteFrame(picture->Image());
         if (progress) progress->Update(frame);
     };
     RecountUsed(scene);
@@ -107,8 +139,16 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     } else if (!options.resume) {
         ResetScene(scene);
     }
-    onFrame(0, scene.table);
-    RunFrames(scene, options.frames, picture ? &picture->Observer() : nullptr, onFrame);
+    try {
+        onFrame(0, scene.table);
+        RunFrames(scene, options.frames, picture ? &picture->Observer() : nullptr, onFrame);
+        if (video) video->Finish();
+    } catch (const VideoError& e) {
+        // The run stops at the failed frame; the unfinished video is removed.
+        if (progress) progress->Finish();
+        err << options.video << ": " << e.what() << '\n';
+        return kExitIoFailure;
+    }
     if (progress) progress->Finish();
 
     if (trajectory) {
@@ -118,7 +158,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
             return kExitIoFailure;
         }
     }
-    if (picture && !picture->WritePng(options.png)) {
+    if (!options.png.empty() && !picture->WritePng(options.png)) {
         err << options.png << ": cannot write the picture\n";
         return kExitIoFailure;
     }

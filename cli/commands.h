@@ -26,9 +26,11 @@ struct RunCommandOptions {
     std::string save;                   ///< .per output of the final table, none when empty
     bool showProgress = false;          ///< a progress bar on `err`
     std::string png;                    ///< a picture of the last frame, none when empty
-    int pngWidth = 1080;                ///< the picture's size in pixels, as a client area:
-    int pngHeight = 800;                ///< an 80-pixel margin, then the arena
-    bool trails = false;                ///< the picture shows the trails of the whole run
+    std::string video;                  ///< .mp4 or .gif of every frame, none when empty
+    int fps = 30;                       ///< the video's frames a second, 1 to 50
+    int pngWidth = 1080;                ///< the picture's and the video's size in pixels, as
+    int pngHeight = 800;                ///< a client area: an 80-pixel margin, then the arena
+    bool trails = false;                ///< the picture and video show the trails of the run
 };
 
 /// vandro-sim run: loads the scene, runs it and writes what was asked for.

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "video/video_writer.h"
 
 namespace {
 
@@ -88,9 +89,17 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     run->add_option("--save", args.run.save, "Write the final table to a parameter file");
     run->add_option("--png", args.run.png,
                     "Write a picture of the last frame, drawn as the window draws it");
-    run->add_option("--size", args.pictureSize, "Size of the picture (default 1080x800)")
+    run->add_option("--video", args.run.video,
+                    "Write every frame as a video, drawn as the window draws it: H.264 in an "
+                    "MP4 (.mp4) or an animated GIF (.gif)");
+    run->add_option("--fps", args.run.fps, "Frames a second of the video")
+        ->check(CLI::Range(vandro::kMinFramesPerSecond, vandro::kMaxFramesPerSecond))
+        ->capture_default_str();
+    run->add_option("--size", args.pictureSize,
+                    "Size of the picture and the video (default 1080x800)")
         ->check(PictureSize());
-    run->add_flag("--trails", args.run.trails, "The picture shows the trails of the whole run");
+    run->add_flag("--trails", args.run.trails,
+                  "The picture and the video show the trails of the whole run");
     return run;
 }
 

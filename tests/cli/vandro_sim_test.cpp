@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "model/parameter_file.h"
+#include "tests/support/locked_folder.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/video_decoder.h"
 #include "view/arena_view.h"
 
 namespace vandro {
@@ -205,6 +208,124 @@ TEST_F(VandroSimTest, DumpThenBuildGivesBackTheSameFile) {
     ASSERT_EQ(Sim("build odd.json -o back.per").status, 0);
     EXPECT_EQ(Text("back.per"), bytes);
     EXPECT_NE(Text("odd.json").find("\"Heading\":\"Infinity\"}\n]}"), std::string::npos);
+}
+
+// The video's arguments are checked before the first step: a bad one leaves no file at all,
+// the video's or any other output's.
+TEST_F(VandroSimTest, VideoArgumentsFailBeforeAnyStepAndLeaveNoFile) {
+    ASSERT_EQ(Sim("new scene.per").status, 0);
+    fs::create_directory(folder_ / "sub.gif");
+    const testing::LockedFolder locked(folder_ / "locked");
+    const CommandCase cases[] = {
+        {"run scene.per --video v.avi --trajectory t.csv", 2,
+         "v.avi: not a video name: the name must end in .mp4 or .gif\n"},
+        {"run scene.per --video v --save s.per", 2, "v: not a video name"},
+        {"run scene.per --video v.mp4 --size 601x400 --save s.per", 2,
+         "v.mp4: an MP4 video needs an even width and height, not 601x400\n"},
+        {"run scene.per --video v.gif --size 80x400", 2, "--size: "},
+        {"run scene.per --video v.gif --fps 0", 2, "--fps: "},
+        {"run scene.per --video v.gif --fps 51", 2, "--fps: "},
+        {"run scene.per --video none/v.gif --save s.per", 1,
+         "none/v.gif: cannot create the file (No such file or directory)\n"},
+        {"run scene.per --video sub.gif --save s.per", 1,
+         "sub.gif: is a folder, not a file name\n"},
+        {"run scene.per --video v.gif --trajectory none/t.csv", 1, "none/t.csv: cannot create"},
+    };
+    for (const CommandCase& c : cases) {
+        const Outcome outcome = Sim(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos)
+            << c.arguments << " said: " << outcome.err;
+    }
+    if (locked.Locked()) {
+        const Outcome outcome = Sim("run scene.per --video locked/v.mp4 --save s.per");
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err.rfind("locked/v.mp4: cannot create the file (", 0), 0u)
+            << outcome.err;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"locked", "scene.per", "stderr.txt", "stdout.txt",
+                                               "sub.gif"}));
+    EXPECT_TRUE(fs::is_empty(folder_ / "sub.gif"));
+    EXPECT_TRUE(fs::is_empty(folder_ / "locked"));
+}
+
+// The video holds the set-up and then one frame a step, each the picture that --png draws
+// after as many steps; the other outputs come from the same steps.
+class VideoOfARun : public VandroSimTest {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(Sim("build '" VANDRO_EXAMPLES_DIR "/queue.json' -o queue.per").status, 0);
+    }
+
+    // The picture --png draws after `frames` steps of the run.
+    QImage Picture(int frames) const {
+        const std::string name = "after" + std::to_string(frames) + ".png";
+        EXPECT_EQ(Sim("run queue.per " + std::string(kRun) + " --frames " + std::to_string(frames) +
+                      " --png " + name)
+                      .status,
+                  0);
+        return QImage(QString::fromStdString((folder_ / name).string()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    static constexpr const char* kRun = "--seed 5 --trails --size 400x300";
+    static constexpr int kSteps = 24;
+};
+
+TEST_F(VideoOfARun, GifFramesAreThePicturesOfTheRunPixelForPixel) {
+    ASSERT_EQ(Sim("run queue.per " + std::string(kRun) + " --frames " + std::to_string(kSteps) +
+                  " --video run.gif --png end.png --trajectory run.csv --save end.per")
+                  .status,
+              0);
+    std::vector<QImage> frames;
+    const testing::DecodedVideo video = testing::DecodeVideo(
+        folder_ / "run.gif", [&](int, const QImage& frame) { frames.push_back(frame); });
+    EXPECT_EQ(video.size, QSize(400, 300));
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kSteps + 1));
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        EXPECT_NEAR(video.frameTimes[k], static_cast<double>(k) / 30.0, 0.005) << k;
+    }
+    for (const int k : {0, 1, 7, kSteps}) {
+        EXPECT_EQ(testing::DifferingPixels(frames[static_cast<std::size_t>(k)], Picture(k)), 0)
+            << "frame " << k;
+    }
+    // The picture, the trajectory and the saved table are those of the same run.
+    const QImage end = QImage(QString::fromStdString((folder_ / "end.png").string()))
+                           .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(testing::DifferingPixels(frames.back(), end), 0);
+    const std::string csv = Text("run.csv");
+    ASSERT_EQ(Sim("run queue.per " + std::string(kRun) + " --frames " + std::to_string(kSteps) +
+                  " --trajectory alone.csv --save alone.per")
+                  .status,
+              0);
+    EXPECT_EQ(csv, Text("alone.csv"));
+    EXPECT_EQ(Text("end.per"), Text("alone.per"));
+}
+
+TEST_F(VideoOfARun, Mp4FramesMatchThePicturesWithinTheCodecsError) {
+    ASSERT_EQ(Sim("run queue.per " + std::string(kRun) + " --frames " + std::to_string(kSteps) +
+                  " --video run.mp4 --fps 25")
+                  .status,
+              0);
+    std::vector<QImage> frames;
+    const testing::DecodedVideo video = testing::DecodeVideo(
+        folder_ / "run.mp4", [&](int, const QImage& frame) { frames.push_back(frame); });
+    EXPECT_EQ(video.codec, "h264");
+    EXPECT_EQ(video.size, QSize(400, 300));
+    EXPECT_DOUBLE_EQ(video.declaredRate, 25.0);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kSteps + 1));
+    EXPECT_NEAR(video.frameTimes.back(), kSteps / 25.0, 1e-6);
+    for (const int k : {0, 1, 7, kSteps}) {
+        // Grey levels, the mean over every pixel and channel.
+        EXPECT_LT(testing::MeanAbsoluteDifference(frames[static_cast<std::size_t>(k)], Picture(k)),
+                  3.0)
+            << "frame " << k;
+    }
 }
 
 }  // namespace
