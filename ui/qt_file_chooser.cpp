@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace vandro {
@@ -17,6 +18,13 @@ QString StartPath(const FileDialogRequest& request) {
     return QDir(folder).filePath(name);
 }
 
+// "GIF animation (*.gif)" -> "gif"; empty when the filter names no single extension.
+QString SuffixOfFilter(const QString& qtFilter) {
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+    const QRegularExpressionMatch match = pattern.match(qtFilter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 std::optional<std::string> Chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
@@ -25,9 +33,12 @@ std::optional<std::string> Chosen(const QString& path) {
 }  // namespace
 
 QString QtFilter(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split('|');
-    if (parts.size() != 2) return QString::fromStdString(filter);
-    return QStringLiteral("%1 (%2)").arg(parts[0], parts[1]);
+    QStringList qtFilters;
+    for (const QString& one : QString::fromStdString(filter).split(QStringLiteral(";;"))) {
+        const QStringList parts = one.split('|');
+        qtFilters << (parts.size() == 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : one);
+    }
+    return qtFilters.join(QStringLiteral(";;"));
 }
 
 std::optional<std::string> QtFileChooser::ChooseOpen(const FileDialogRequest& request) {
@@ -36,8 +47,20 @@ std::optional<std::string> QtFileChooser::ChooseOpen(const FileDialogRequest& re
 }
 
 std::optional<std::string> QtFileChooser::ChooseSave(const FileDialogRequest& request) {
-    return Chosen(QFileDialog::getSaveFileName(parent_, QString(), StartPath(request),
-                                               QtFilter(request.filter)));
+    QString selected;
+    QString path = QFileDialog::getSaveFileName(parent_, QString(), StartPath(request),
+                                                QtFilter(request.filter), &selected);
+    // Where the dialog offers a choice of file types (the video's), the type decides the
+    // format: a name typed without an extension takes the chosen type's.
+    const bool typeChoice = request.filter.find(";;") != std::string::npos;
+    if (!path.isEmpty() && typeChoice && QFileInfo(path).suffix().isEmpty()) {
+        const QString suffix = SuffixOfFilter(selected);
+        if (!suffix.isEmpty()) {
+            path += '.' + suffix;
+            if (QFileInfo::exists(path) && !ConfirmReplace(path.toStdString())) return std::nullopt;
+        }
+    }
+    return Chosen(path);
 }
 
 bool QtFileChooser::ConfirmReplace(const std::string& path) {

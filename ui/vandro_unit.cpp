@@ -14,6 +14,8 @@
 #include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/note_file.h"
+#include "ui/run_recording.h"
+#include "video/video_error.h"
 
 namespace vandro {
 namespace {
@@ -99,6 +101,8 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
     loop_ = std::make_unique<FrameLoop>(scene_, *view_, *steps_, services_.clock, services_.errors,
                                         [this] { return canvas_->size(); });
     ConnectLoop();
+    recording_ = std::make_unique<RunRecording>(*loop_, *view_);
+    ConnectRecording();
 
     RunGuarded(services_.errors, [this] { InitVandro(); });
 }
@@ -127,6 +131,10 @@ void TFmVandro::BuildControls() {
         AddButton("SetTrails", "Trails Off", {8, 208, 65, 25}, "T", &TFmVandro::SetTrailsClick);
     AddButton("ExitProg", "EXIT PROG", {8, 240, 65, 25}, "Ctrl+Q", &TFmVandro::ExitProgClick);
     AddButton("HelpButt", "Help Buttons", {8, 280, 75, 25}, "F1", &TFmVandro::HelpButtClick);
+    // Below the name label, apart from the run's own commands.
+    recordVideo_ =
+        AddButton("RecordVideo", "REC", {8, 368, 65, 25}, "V", &TFmVandro::RecordVideoClick);
+    recordVideo_->setCheckable(true);
 
     label4_ = new QLabel(canvas_);
     label4_->setObjectName(QStringLiteral("Label4"));
@@ -307,6 +315,55 @@ void TFmVandro::HelpButtClick() {
     if (!helpShown_) WriteMemo(memo1_, kHelpFileName);
     memo1_->setVisible(helpShown_);
     if (!helpShown_) loop_->ResetScene();
+}
+
+void TFmVandro::RecordVideoClick() {
+    if (recording_->Recording()) {
+        recording_->Stop();  // RecordingEnded tells where the file went
+        return;
+    }
+    ShowRecordingState();  // a click has pressed the button already; it stays up until started
+    const std::optional<std::string> chosen = services_.chooser.ChooseSave(
+        FileDialogRequest{DialogStartFolder(), kSaveVideoFilter, videoName_});
+    if (!chosen) return;
+    videoName_ = *chosen;
+    const QString name = QString::fromStdString(std::filesystem::path(*chosen).filename().string());
+    try {
+        recording_->Start(*chosen);
+    } catch (const VideoError& e) {
+        ShowStatus(QStringLiteral("%1: %2; nothing is recorded").arg(name, e.what()));
+        return;
+    }
+    ShowRecordingState();
+    ShowStatus(QStringLiteral("Recording %1: 1 frame").arg(name));
+}
+
+void TFmVandro::ConnectRecording() {
+    connect(recording_.get(), &RunRecording::frameRecorded, this, [this](qint64 frames) {
+        const QString name =
+            QString::fromStdString(std::filesystem::path(videoName_).filename().string());
+        ShowStatus(QStringLiteral("Recording %1: %2 frames").arg(name).arg(frames));
+    });
+    connect(recording_.get(), &RunRecording::ended, this, &TFmVandro::RecordingEnded);
+}
+
+// The button stays pressed in, its caption red, while a recording goes on.
+void TFmVandro::ShowRecordingState() {
+    const bool on = recording_->Recording();
+    recordVideo_->setChecked(on);
+    QPalette palette = recordVideo_->palette();
+    palette.setColor(QPalette::ButtonText, on ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    recordVideo_->setPalette(palette);
+}
+
+void TFmVandro::RecordingEnded(const QString& path, const RecordingResult& result) {
+    ShowRecordingState();
+    if (result.error.empty()) {
+        ShowStatus(QStringLiteral("Recorded %1 frames to %2").arg(result.frames).arg(path));
+    } else {
+        ShowStatus(QStringLiteral("Recording failed, nothing kept: %1: %2")
+                       .arg(path, QString::fromStdString(result.error)));
+    }
 }
 
 void TFmVandro::ArenaClicked(QPoint pixel) {

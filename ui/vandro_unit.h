@@ -25,6 +25,8 @@ class ArenaCanvas;
 class ErrorReporter;
 class FileChooser;
 class ParamEditPanel;
+class RunRecording;
+struct RecordingResult;
 
 /// What the window needs from outside: the program passes the real ones, tests their own.
 struct WindowServices {
@@ -56,6 +58,7 @@ class TFmVandro : public QMainWindow {
     void SetTrailsClick();
     void ExitProgClick();
     void HelpButtClick();
+    void RecordVideoClick();
 
     /// Closes the editor: stops the run, sets the scene up, recounts, saves the editing notes.
     void EndEdit();
@@ -82,12 +85,17 @@ class TFmVandro : public QMainWindow {
     void ArenaClicked(QPoint pixel);
     void ShowStatus(const QString& text);
     void Guarded(void (TFmVandro::*handler)());
+    void ConnectRecording();
+    void ShowRecordingState();
+    void RecordingEnded(const QString& path, const RecordingResult& result);
 
     Scene& scene_;
     WindowServices services_;
     std::unique_ptr<ArenaView> view_;
     std::unique_ptr<ParameterSteps> steps_;
     std::unique_ptr<FrameLoop> loop_;
+    std::unique_ptr<RunRecording> recording_;  ///< after the loop: goes first, closing its file
+    std::string videoName_;                    ///< the video name last chosen, offered again
     bool trailsOn_ = false;
     bool helpShown_ = false;
     bool helpIsLatin1_ = false;    ///< buttons.txt was not UTF-8: it is written back as read
@@ -97,6 +105,7 @@ class TFmVandro : public QMainWindow {
     QPushButton* editParams_ = nullptr;
     QPushButton* pauseToggle_ = nullptr;
     QPushButton* setTrails_ = nullptr;
+    QPushButton* recordVideo_ = nullptr;
     QLabel* label4_ = nullptr;  ///< the name label
     ParamEditPanel* paramEditPanel_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;  ///< the help memo

@@ -19,8 +19,8 @@ class LockedFolder {
         if (::geteuid() == 0) {
             locked_ = SetImmutable(true);
         } else {
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::owner_exec);
+            std::filesystem::permissions(
+                path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
             locked_ = true;
         }
     }

@@ -18,9 +18,11 @@
 #include "tests/support/table_builders.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/video_decoder.h"
 #include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/note_file.h"
+#include "ui/run_recording.h"
 #include "ui/vandro_unit.h"
 
 namespace vandro {
@@ -396,6 +398,114 @@ TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
     Find<QPushButton>(w, "EditParams")->click();
     Find<QPushButton>(w, "EditParams")->click();  // END EDIT writes the notes back
     EXPECT_EQ(FileText(folder / "Editing.txt"), latin1);
+}
+
+}  // namespace
+}  // namespace vandro
+
+namespace vandro {
+namespace {
+
+using testing::DecodeVideo;
+using testing::Find;
+
+// REC asks for a file, then records the set-up and every frame drawn; the run's stop ends it,
+// and the file holds exactly those pictures.
+TEST_F(WindowTest, RecordingEndsWhenTheRunStopsWithAFileThatDecodes) {
+    TFmVandro& w = Open(SceneFile("three.per", 3).string());
+    Frame();
+    Find<QPushButton>(w, "SetTrails")->click();
+    Find<QPushButton>(w, "RunProg")->click();
+    chooser.saveAnswers.push_back((folder / "run.gif").string());
+    QPushButton* rec = Find<QPushButton>(w, "RecordVideo");
+    EXPECT_EQ(rec->text(), "REC");
+    EXPECT_NE(rec->toolTip().indexOf("V"), -1);
+    rec->click();
+    ASSERT_EQ(chooser.saveRequests.size(), 1u);
+    EXPECT_EQ(chooser.saveRequests[0].filter, kSaveVideoFilter);
+    EXPECT_TRUE(rec->isChecked());
+    std::vector<QImage> drawn = {w.View().Image().copy()};
+    for (int f = 0; f < 10; ++f) {
+        Frame();
+        drawn.push_back(w.View().Image().copy());
+    }
+    EXPECT_EQ(w.StatusText(), "Recording run.gif: 11 frames");
+
+    Find<QPushButton>(w, "EditParams")->click();  // the editor does not stop the run ...
+    Frame();
+    drawn.push_back(w.View().Image().copy());
+    Find<QPushButton>(w, "EditParams")->click();  // ... END EDIT does
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rec->isChecked());
+    const QString path = QString::fromStdString((folder / "run.gif").string());
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Recorded 12 frames to %1").arg(path));
+
+    std::vector<std::int64_t> differing;
+    const testing::DecodedVideo video =
+        DecodeVideo(folder / "run.gif", [&](int k, const QImage& got) {
+            differing.push_back(testing::DifferingPixels(got, drawn[static_cast<std::size_t>(k)]));
+        });
+    EXPECT_EQ(video.size, w.View().Image().size());
+    EXPECT_EQ(differing, std::vector<std::int64_t>(drawn.size(), 0));
+}
+
+// RUN during a recording starts the run again and the recording goes on; a pause records
+// nothing; REC, or its key, ends it; an MP4 drops an odd last row or column.
+TEST_F(WindowTest, RunKeepsTheRecordingGoingAndRecEndsIt) {
+    TFmVandro& w = Open(SceneFile("three.per", 3).string());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    Frame();
+    chooser.saveAnswers.push_back((folder / "run.mp4").string());
+    QTest::keyClick(&w, Qt::Key_V);  // stopped: the picture as it stands is the first frame
+    Find<QPushButton>(w, "RunProg")->click();
+    QCoreApplication::processEvents();
+    for (int f = 0; f < 5; ++f) Frame();
+    Find<QPushButton>(w, "PauseToggle")->click();
+    for (int f = 0; f < 5; ++f) Frame();
+    Find<QPushButton>(w, "PauseToggle")->click();
+    Find<QPushButton>(w, "RunProg")->click();
+    for (int f = 0; f < 3; ++f) Frame();
+    EXPECT_TRUE(Find<QPushButton>(w, "RecordVideo")->isChecked());
+    QTest::keyClick(&w, Qt::Key_V);
+    EXPECT_FALSE(Find<QPushButton>(w, "RecordVideo")->isChecked());
+    EXPECT_NE(w.StatusText().indexOf("Recorded 11 frames to"), -1) << w.StatusText().toStdString();
+
+    const testing::DecodedVideo video = DecodeVideo(folder / "run.mp4");
+    EXPECT_EQ(video.frameTimes.size(), 11u);  // 1 + set-up + 5 + set-up + 3
+    EXPECT_EQ(video.size, EncodableFrameSize(VideoFormat::Mp4, w.View().Image().size()));
+    EXPECT_DOUBLE_EQ(video.declaredRate, 30.0);
+}
+
+TEST_F(WindowTest, RecordingGoingWhenTheWindowGoesIsFinished) {
+    TFmVandro& w = Open();
+    Frame();
+    Find<QPushButton>(w, "RunProg")->click();
+    chooser.saveAnswers.push_back((folder / "end.gif").string());
+    Find<QPushButton>(w, "RecordVideo")->click();
+    for (int f = 0; f < 4; ++f) Frame();
+    window.reset();  // as at the program's end
+    EXPECT_EQ(DecodeVideo(folder / "end.gif").frameTimes.size(), 5u);
+}
+
+TEST_F(WindowTest, RecWithACancelOrABadNameRecordsNothing) {
+    TFmVandro& w = Open();
+    Frame();
+    QPushButton* rec = Find<QPushButton>(w, "RecordVideo");
+    rec->click();  // the dialog is cancelled
+    EXPECT_FALSE(rec->isChecked());
+    chooser.saveAnswers.push_back((folder / "run.avi").string());
+    rec->click();
+    EXPECT_FALSE(rec->isChecked());
+    EXPECT_EQ(w.StatusText(),
+              "run.avi: not a video name: the name must end in .mp4 or .gif; nothing is recorded");
+    chooser.saveAnswers.push_back((folder / "none" / "run.gif").string());
+    rec->click();
+    EXPECT_EQ(w.StatusText(),
+              "run.gif: cannot create the file (No such file or directory); nothing is recorded");
+    EXPECT_FALSE(rec->isChecked());
+    EXPECT_EQ(chooser.saveRequests.back().fileName, (folder / "run.avi").string());
+    EXPECT_FALSE(fs::exists(folder / "run.avi"));
 }
 
 }  // namespace
