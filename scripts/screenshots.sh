@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README: the window running the queue scene, the open editor with
-# its copy panel, and a vandro-sim picture of the queue with trails. Needs a build in build/
-# and Xvfb, xdotool and imagemagick (scripts/install-deps.sh --test installs them).
+# its copy panel, and a vandro-sim picture and animated GIF of the queue with trails. Needs a
+# build in build/ and Xvfb, xdotool and imagemagick (scripts/install-deps.sh --test installs
+# them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/images
@@ -9,6 +10,7 @@ mkdir -p "$out"
 scene=build/share/vandro/examples/queue.per
 
 build/bin/vandro-sim run "$scene" --seed 1 --trails --png "$out/queue-trails.png"
+build/bin/vandro-sim run "$scene" --seed 1 --trails --video "$out/queue-run.gif"
 
 source scripts/xvfb-session.sh
 work=$(mktemp -d)
