@@ -34,8 +34,10 @@ void RunRecording::Start(const std::filesystem::path& path) {
     const std::optional<VideoFormat> format = VideoFormatOf(path);
     const QSize size =
         format ? EncodableFrameSize(*format, view_.Image().size()) : view_.Image().size();
-    recorder_ = std::make_unique<VideoRecorder>(path, VideoSettings{size, kDefaultFramesPerSecond,
-                                                                    ArenaColours()});
+    // The frame loop draws 30 frames a second at most: the video plays them at that pace.
+    constexpr int kFramesPerSecond = static_cast<int>(1'000'000'000 / kFrameNanoseconds);
+    recorder_ = std::make_unique<VideoRecorder>(
+        path, VideoSettings{size, kFramesPerSecond, ArenaColours()});
     size_ = size;
     frames_ = 0;
     resetPending_ = false;

@@ -21,6 +21,7 @@ namespace vandro {
 namespace {
 
 const QColor kLime(0, 255, 0);
+const QColor kRecordingCaption(255, 0, 0);  ///< REC's caption while it records
 
 // The first of the families that is installed, so a font named by the layout gets its
 // metric-compatible or nearest free stand-in where it is missing.
@@ -81,6 +82,10 @@ QString LoadStatusText(const LoadReport& report) {
             return QStringLiteral("%1 could not be read; the default scene is used").arg(name);
     }
     return {};
+}
+
+QString FramesText(qint64 frames) {
+    return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
 }
 
 }  // namespace
@@ -335,14 +340,13 @@ void TFmVandro::RecordVideoClick() {
         return;
     }
     ShowRecordingState();
-    ShowStatus(QStringLiteral("Recording %1: 1 frame").arg(name));
 }
 
 void TFmVandro::ConnectRecording() {
     connect(recording_.get(), &RunRecording::frameRecorded, this, [this](qint64 frames) {
         const QString name =
             QString::fromStdString(std::filesystem::path(videoName_).filename().string());
-        ShowStatus(QStringLiteral("Recording %1: %2 frames").arg(name).arg(frames));
+        ShowStatus(QStringLiteral("Recording %1: %2").arg(name, FramesText(frames)));
     });
     connect(recording_.get(), &RunRecording::ended, this, &TFmVandro::RecordingEnded);
 }
@@ -352,14 +356,15 @@ void TFmVandro::ShowRecordingState() {
     const bool on = recording_->Recording();
     recordVideo_->setChecked(on);
     QPalette palette = recordVideo_->palette();
-    palette.setColor(QPalette::ButtonText, on ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    palette.setColor(QPalette::ButtonText,
+                     on ? kRecordingCaption : this->palette().color(QPalette::ButtonText));
     recordVideo_->setPalette(palette);
 }
 
 void TFmVandro::RecordingEnded(const QString& path, const RecordingResult& result) {
     ShowRecordingState();
     if (result.error.empty()) {
-        ShowStatus(QStringLiteral("Recorded %1 frames to %2").arg(result.frames).arg(path));
+        ShowStatus(QStringLiteral("Recorded %1 to %2").arg(FramesText(result.frames), path));
     } else {
         ShowStatus(QStringLiteral("Recording failed, nothing kept: %1: %2")
                        .arg(path, QString::fromStdString(result.error)));
