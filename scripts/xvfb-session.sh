@@ -1,26 +1,32 @@
 # Sourced, not run: a private Xvfb display for the program, shared by the end-to-end test and
 # scripts/screenshots.sh. Needs xvfb, x11-utils and xdotool (scripts/install-deps.sh --test).
 #
-#   start_xvfb LOG          starts an X server on a free display and exports DISPLAY
+#   start_xvfb LOG          starts an X server on a display of its own and exports DISPLAY
 #   start_vandro DIR LOG PROGRAM [ARGS...]
 #                           starts the program in folder DIR (where its note files go); sets $app
 #   wait_for_window         prints the id of the program's window, or fails after 10 s
 #   stop_xvfb_session       ends the program and the server; installed as the EXIT trap
 
 start_xvfb() {
-    local log=$1 number
+    local log=$1 number_file number=""
     unset QT_QPA_PLATFORM  # the program is to use the real X11 platform
-    # A display nobody uses: the first whose lock file is free.
-    for number in $(shuf -i 90-899 -n 50); do
-        [[ -e "/tmp/.X${number}-lock" ]] || break
-    done
-    Xvfb ":$number" -screen 0 1280x900x24 -nolisten tcp >"$log" 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it accepts clients, so two
+    # sessions started at once never share a display.
+    number_file=$(mktemp)
+    Xvfb -displayfd 1 -screen 0 1280x900x24 -nolisten tcp >"$number_file" 2>"$log" &
     xvfb_pid=$!
-    export DISPLAY=":$number"
     trap stop_xvfb_session EXIT
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-    echo "Xvfb did not start; see $log" >&2
-    return 1
+    for _ in $(seq 100); do
+        number=$(head -n 1 "$number_file")
+        [[ -n "$number" ]] && break
+        sleep 0.1
+    done
+    rm -f "$number_file"
+    if [[ -z "$number" ]]; then
+        echo "Xvfb did not start; see $log" >&2
+        return 1
+    fi
+    export DISPLAY=":$number"
 }
 
 start_vandro() {
