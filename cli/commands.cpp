@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cli/progress_bar.h"
-#include "cli/scene_json.h"
 #include "cli/sim_run.h"
+#include "json/scene_json.h"
 #include "model/parameter_file.h"
 #include "video/video_error.h"
 #include "video/video_writer.h"

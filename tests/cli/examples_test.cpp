@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "cli/scene_json.h"
 #include "cli/sim_run.h"
+#include "json/scene_json.h"
 
 namespace vandro {
 namespace {

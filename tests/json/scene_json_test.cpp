@@ -1,4 +1,4 @@
-#include "cli/scene_json.h"
+#include "json/scene_json.h"
 
 #include <gtest/gtest.h>
 
