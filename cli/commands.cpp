@@ -18,21 +18,6 @@
 namespace vandro {
 namespace {
 
-std::string LoadFailureReason(const LoadResult& result) {
-    switch (result.status) {
-        case LoadStatus::Loaded:
-            break;
-        case LoadStatus::Missing:
-            return "no such file";
-        case LoadStatus::Unreadable:
-            return "cannot be read";
-        case LoadStatus::TooShort:
-            return "not a parameter file (" + std::to_string(result.fileSize) + " bytes, need " +
-                   std::to_string(kTableBytes) + ")";
-    }
-    return "loaded";
-}
-
 // Unlike the window, the runner never puts the default scene in place of a bad file.
 bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
     const LoadResult result = ReadParameterFile(path, table);

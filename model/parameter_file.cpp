@@ -116,6 +116,21 @@ LoadResult ReadParameterFile(const std::filesystem::path& path, PersonTable& tab
     return {LoadStatus::Loaded, size};
 }
 
+std::string LoadFailureReason(const LoadResult& result) {
+    switch (result.status) {
+        case LoadStatus::Loaded:
+            break;
+        case LoadStatus::Missing:
+            return "no such file";
+        case LoadStatus::Unreadable:
+            return "cannot be read";
+        case LoadStatus::TooShort:
+            return "not a parameter file (" + std::to_string(result.fileSize) + " bytes, need " +
+                   std::to_string(kTableBytes) + ")";
+    }
+    return "loaded";
+}
+
 SaveStatus WriteParameterFile(const std::filesystem::path& path, const PersonTable& table) {
     TableBytes bytes;
     EncodeTable(table, bytes);

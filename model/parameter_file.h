@@ -36,6 +36,10 @@ struct LoadResult {
 /// when the result is Loaded. A file longer than 40960 bytes loads its first 40960 bytes.
 LoadResult ReadParameterFile(const std::filesystem::path& path, PersonTable& table);
 
+/// Why a load failed, in the words the runner and the Python module report after the file's
+/// name: "no such file", "cannot be read" or "not a parameter file (100 bytes, need 40960)".
+std::string LoadFailureReason(const LoadResult& result);
+
 /// A failure while writing or closing a parameter file that was created. Its text is the one the
 /// user sees: "Disk full", "File access denied", "File not found", "Invalid filename",
 /// "Too many open files" or "I/O error N".
