@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
+  python3-dev pybind11-dev python3-numpy
   fonts-liberation fonts-dejavu-core
 )
 if [[ "${1:-}" == "--test" ]]; then
@@ -16,6 +17,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth x11-utils xdotool imagemagick)
   # The test command checks the formatting of the sources.
   packages+=(clang-format git)
+  # The Python module's tests, its Dask sweep and the example that draws its picture.
+  packages+=(python3-pytest python3-distributed python3-matplotlib)
 fi
 
 missing=()

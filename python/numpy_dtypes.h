@@ -1,0 +1,18 @@
+#pragma once
+// The NumPy record types of the module: the person record, field by field as the record field
+// table names it, and the row of a run's loop signals.
+
+#include <pybind11/numpy.h>
+
+namespace vandro {
+
+/// The 160-byte person record: little-endian float32 reals, int16 integers and the reserved
+/// bytes as one little-endian uint16 ("Reserved"), at the record's offsets.
+pybind11::dtype PersonDtype();
+
+/// A row of a run's loop signals: frame, person, every loop's input, error and output (float32,
+/// record names), LeftSum, RightSum and speed (float64, as the step computes them), heading, x
+/// and y (float32).
+pybind11::dtype SignalDtype();
+
+}  // namespace vandro

@@ -1,0 +1,89 @@
+#include "python/run_recorder.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace vandro {
+namespace {
+
+std::array<LoopColumn, kLoopColumnCount> MakeLoopColumns() {
+    // The loops in record order, and of each the three values the step rewrites.
+    constexpr std::array<std::string_view, 6> kLoops = {"AvoidProx", "AvoidDir", "DestProx",
+                                                        "DestDir",   "SeekProx", "SeekDir"};
+    constexpr std::array<std::string_view, 3> kParts = {"In", "Err", "Out"};
+    std::array<LoopColumn, kLoopColumnCount> columns;
+    std::size_t k = 0;
+    for (std::string_view loop : kLoops) {
+        for (std::string_view part : kParts) {
+            std::string name = std::string(loop) + std::string(part);
+            const RecordField* field = FindRecordField(name);
+            if (!field) throw std::logic_error("no record field " + name);
+            columns[k++] = {std::move(name), field};
+        }
+    }
+    return columns;
+}
+
+}  // namespace
+
+const std::array<LoopColumn, kLoopColumnCount>& LoopColumns() {
+    static const std::array<LoopColumn, kLoopColumnCount> columns = MakeLoopColumns();
+    return columns;
+}
+
+std::vector<int> ActivePersons(const PersonTable& table) {
+    std::vector<int> persons;
+    for (int i = 0; i < kPersonCount; ++i) {
+        if (table[i].Activity == Activity::Active) persons.push_back(i);
+    }
+    return persons;
+}
+
+RunRecorder::RunRecorder(std::vector<int> persons, std::span<float> trajectory,
+                         std::span<SignalRow> signals)
+    : persons_(std::move(persons)), trajectory_(trajectory), signals_(signals) {}
+
+void RunRecorder::Record(std::int64_t frame, const PersonTable& table) {
+    const std::size_t first = static_cast<std::size_t>(frame) * persons_.size();
+    // A frame beyond the memory given is not stored: the caller sized it for the run.
+    if ((first + persons_.size()) * kTrajectoryValues > trajectory_.size()) return;
+    float* out = trajectory_.data() + first * kTrajectoryValues;
+    for (const int i : persons_) {
+        const PersonRecord& p = table[i];
+        *out++ = p.PosX;
+        *out++ = p.PosY;
+        *out++ = p.Heading;
+    }
+    if (frame >= 1 && !signals_.empty()) RecordSignals(frame, table);
+}
+
+void RunRecorder::Stepped(int i, const StepSignals& signals) {
+    if (IsPersonIndex(i)) stepped_[static_cast<std::size_t>(i)] = signals;
+}
+
+// After the whole frame: a person's record no longer changes once it has been stepped, so the
+// table now holds what the step left in it when it moved that person.
+void RunRecorder::RecordSignals(std::int64_t frame, const PersonTable& table) {
+    const std::size_t first = static_cast<std::size_t>(frame - 1) * persons_.size();
+    if (first + persons_.size() > signals_.size()) return;
+    SignalRow* row = signals_.data() + first;
+    for (const int i : persons_) {
+        const PersonRecord& p = table[i];
+        const StepSignals& s = stepped_[static_cast<std::size_t>(i)];
+        row->frame = frame;
+        row->leftSum = s.leftSum;
+        row->rightSum = s.rightSum;
+        row->speed = s.speed;
+        row->person = i;
+        for (std::size_t k = 0; k < kLoopColumnCount; ++k) {
+            row->loops[k] = GetReal(p, *LoopColumns()[k].field);
+        }
+        row->heading = p.Heading;
+        row->x = p.PosX;
+        row->y = p.PosY;
+        ++row;
+    }
+}
+
+}  // namespace vandro

@@ -1,0 +1,320 @@
+// The Python module vandro: scenes as NumPy arrays over the table's own memory, the parameter
+// file, the scene JSON and headless runs, with the model's own functions, so a run gives what
+// vandro-sim gives for the same scene, seed and frames.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "json/scene_json.h"
+#include "model/parameter_file.h"
+#include "model/person_table.h"
+#include "model/scene.h"
+#include "python/numpy_dtypes.h"
+#include "python/run_recorder.h"
+
+namespace py = pybind11;
+
+namespace vandro {
+namespace {
+
+// A scene as Python holds it. Steps run without the GIL, so another thread could reach the same
+// scene meanwhile; `busy` makes such a second call fail instead of two threads writing one table.
+struct PyScene {
+    explicit PyScene(Scene s) : scene(std::move(s)) {}
+    Scene scene;
+    std::atomic<bool> busy{false};
+};
+
+// Held by every call that steps or reads the whole table.
+class BusyScene {
+  public:
+    explicit BusyScene(PyScene& s) : scene_(s) {
+        if (scene_.busy.exchange(true)) {
+            throw std::runtime_error("the scene is being run or saved by another thread");
+        }
+    }
+    ~BusyScene() { scene_.busy = false; }
+    BusyScene(const BusyScene&) = delete;
+    BusyScene& operator=(const BusyScene&) = delete;
+
+  private:
+    PyScene& scene_;
+};
+
+// A new scene counts its used persons, as the window's load step does, so that a step straight
+// away divides by the right count; its generator is seeded from the clock until a set-up.
+std::unique_ptr<PyScene> NewScene(const PersonTable& table) {
+    auto made = std::make_unique<PyScene>(Scene(table, RandomGenerator::FromClock()));
+    RecountUsed(made->scene);
+    return made;
+}
+
+[[noreturn]] void Raise(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw py::error_already_set();
+}
+
+// The dtypes live as long as the process: a static py::object would be released after the
+// interpreter is gone.
+const py::dtype& PersonDtypeOnce() {
+    static const auto* dtype = new py::dtype(PersonDtype());
+    return *dtype;
+}
+
+const py::dtype& SignalDtypeOnce() {
+    static const auto* dtype = new py::dtype(SignalDtype());
+    return *dtype;
+}
+
+void RequireFrameCount(std::int64_t frames) {
+    if (frames < 0 || frames > kMaxRunFrames) {
+        throw py::value_error("frames must be from 0 to " + std::to_string(kMaxRunFrames));
+    }
+}
+
+// A long run on the main thread stays interruptible: about ten times a second it takes the GIL
+// for a moment and stops with the pending exception (KeyboardInterrupt after Ctrl+C), leaving
+// the table at that frame. Other threads never see signals, so they never take the GIL.
+class InterruptCheck {
+  public:
+    InterruptCheck() {  // with the GIL held
+        const py::module_ threading = py::module_::import("threading");
+        mainThread_ = threading.attr("current_thread")().is(threading.attr("main_thread")());
+    }
+
+    void AfterFrame() {
+        if (!mainThread_ || Clock::now() < next_) return;
+        next_ = Clock::now() + kInterval;
+        const py::gil_scoped_acquire acquire;
+        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kInterval{100};
+    bool mainThread_ = false;
+    Clock::time_point next_ = Clock::now() + kInterval;
+};
+
+PyObject* LoadErrorType(LoadStatus status) {
+    switch (status) {
+        case LoadStatus::Missing:
+            return PyExc_FileNotFoundError;
+        case LoadStatus::TooShort:
+            return PyExc_ValueError;
+        case LoadStatus::Loaded:
+        case LoadStatus::Unreadable:
+            break;
+    }
+    return PyExc_OSError;
+}
+
+std::unique_ptr<PyScene> Load(const std::filesystem::path& path) {
+    PersonTable table{};
+    const LoadResult result = ReadParameterFile(path, table);
+    if (!result.Loaded()) {
+        Raise(LoadErrorType(result.status), path.string() + ": " + LoadFailureReason(result));
+    }
+    return NewScene(table);
+}
+
+void Save(PyScene& s, const std::filesystem::path& path) {
+    const BusyScene busy(s);
+    SaveStatus status = SaveStatus::Saved;
+    try {
+        status = WriteParameterFile(path, s.scene.table);
+    } catch (const ParameterFileError& e) {
+        Raise(PyExc_OSError, path.string() + ": " + e.what());
+    }
+    if (status == SaveStatus::CannotCreate) {
+        Raise(PyExc_OSError, path.string() + ": cannot create the file");
+    }
+}
+
+std::unique_ptr<PyScene> DefaultSceneOf() {
+    PersonTable table{};
+    DefaultScene(table);
+    return NewScene(table);
+}
+
+std::unique_ptr<PyScene> FromJson(const std::string& text) {
+    try {
+        return NewScene(TableFromJsonText(text));
+    } catch (const SceneJsonError& e) {
+        Raise(PyExc_ValueError, e.what());
+    }
+}
+
+std::string ToJson(PyScene& s) {
+    const BusyScene busy(s);
+    return TableToJsonText(s.scene.table);
+}
+
+std::unique_ptr<PyScene> Copy(PyScene& s) {
+    const BusyScene busy(s);
+    return std::make_unique<PyScene>(s.scene);
+}
+
+// A pickled scene is the parameter file's bytes and the used count; the generator is not
+// carried, since every run seeds its own.
+py::tuple PickleState(PyScene& s) {
+    const BusyScene busy(s);
+    std::array<unsigned char, kTableBytes> bytes{};
+    EncodeTable(s.scene.table, bytes);
+    return py::make_tuple(py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                          s.scene.usedCount);
+}
+
+std::unique_ptr<PyScene> Unpickle(const py::tuple& state) {
+    if (state.size() != 2) throw py::value_error("not a pickled vandro.Scene");
+    const std::string bytes = state[0].cast<std::string>();
+    if (bytes.size() != kTableBytes) throw py::value_error("not a pickled vandro.Scene");
+    PersonTable table{};
+    DecodeTable(std::span<const unsigned char, kTableBytes>(
+                    reinterpret_cast<const unsigned char*>(bytes.data()), kTableBytes),
+                table);
+    auto made = NewScene(table);
+    made->scene.usedCount = state[1].cast<std::int32_t>();
+    return made;
+}
+
+py::array Persons(const py::object& self) {
+    PyScene& s = self.cast<PyScene&>();
+    // A view of the table itself: writes go straight into the scene, which the array keeps alive.
+    return py::array(PersonDtypeOnce(), {kPersonCount},
+                     {static_cast<py::ssize_t>(sizeof(PersonRecord))}, s.scene.table.persons.data(),
+                     self);
+}
+
+void SetUp(PyScene& s, std::optional<std::uint64_t> seed, bool noise) {
+    const BusyScene busy(s);
+    s.scene.random = MakeRunGenerator(seed, !noise);
+    RecountUsed(s.scene);
+    ResetScene(s.scene);
+}
+
+void Step(PyScene& s, std::int64_t frames) {
+    RequireFrameCount(frames);
+    const BusyScene busy(s);
+    InterruptCheck interrupt;
+    const py::gil_scoped_release release;
+    RunFrames(s.scene, frames, nullptr,
+              [&interrupt](std::int64_t, const PersonTable&) { interrupt.AfterFrame(); });
+}
+
+py::object Run(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> seed, bool noise,
+               bool signals, bool resume) {
+    RequireFrameCount(frames);
+    const BusyScene busy(s);
+    // The set-up moves persons but changes no Activity, so the Active persons are known now.
+    std::vector<int> persons = ActivePersons(s.scene.table);
+    const auto count = static_cast<py::ssize_t>(persons.size());
+    const auto values = static_cast<py::ssize_t>(kTrajectoryValues);
+    // The arrays are made while the GIL is held; the run fills them without it.
+    py::array_t<float> trajectory(std::vector<py::ssize_t>{frames + 1, count, values});
+    py::array rows = signals ? py::array(SignalDtypeOnce(), std::vector<py::ssize_t>{frames, count})
+                             : py::array();
+    std::span<SignalRow> rowSpan;
+    if (signals) {
+        rowSpan = {static_cast<SignalRow*>(rows.mutable_data()),
+                   static_cast<std::size_t>(rows.size())};
+    }
+    RunRecorder recorder(std::move(persons),
+                         {trajectory.mutable_data(), static_cast<std::size_t>(trajectory.size())},
+                         rowSpan);
+    InterruptCheck interrupt;
+    {
+        const py::gil_scoped_release release;
+        s.scene.random = MakeRunGenerator(seed, !noise);
+        RunScene(s.scene, RunSettings{frames, resume}, signals ? &recorder : nullptr,
+                 [&recorder, &interrupt](std::int64_t frame, const PersonTable& table) {
+                     recorder.Record(frame, table);
+                     interrupt.AfterFrame();
+                 });
+    }
+    if (!signals) return trajectory;
+    return py::make_tuple(trajectory, rows);
+}
+
+std::string Repr(const PyScene& s) {
+    return "<vandro.Scene: " + std::to_string(CountUsed(s.scene.table)) + " used persons, " +
+           std::to_string(ActivePersons(s.scene.table).size()) + " Active>";
+}
+
+}  // namespace
+}  // namespace vandro
+
+PYBIND11_MODULE(vandro, m) {
+    using namespace vandro;
+    m.doc() =
+        "Vandro's pedestrian model: scenes of 256 person records as NumPy arrays, parameter "
+        "files, scene JSON and headless runs equal to vandro-sim's.";
+    m.attr("__version__") = VANDRO_VERSION;
+    m.attr("person_dtype") = PersonDtypeOnce();
+    m.attr("signal_dtype") = SignalDtypeOnce();
+    m.attr("PERSON_COUNT") = kPersonCount;
+    m.attr("MAX_RUN_FRAMES") = kMaxRunFrames;
+
+    py::class_<PyScene>(m, "Scene",
+                        "A scene: the table of 256 person records, the used-person count the step "
+                        "divides by, and the random generator of its runs.")
+        .def_property_readonly("persons", &Persons,
+                               "The 256 records as a structured array of person_dtype viewing "
+                               "the scene's own memory: a write through it changes the scene.")
+        .def_property_readonly(
+            "used_count", [](const PyScene& s) { return s.scene.usedCount; },
+            "The used persons (Inactive and Active) as last counted, by the load or by set_up.")
+        .def("save", &Save, py::arg("path"),
+             "Writes the scene to a parameter file (40960 bytes), through a temporary file that "
+             "replaces the target only when complete. Raises OSError naming the file and the "
+             "reason.")
+        .def("to_json", &ToJson, "The table as scene JSON text, all 256 records.")
+        .def("set_up", &SetUp, py::arg("seed") = py::none(), py::arg("noise") = true,
+             "The scene set-up of a run: the generator seeded with `seed` (from the clock when "
+             "None; the same seed gives the same run), heading noise on or off, the used persons "
+             "counted, obstacles scattered and Active persons put at their initial place and "
+             "heading.")
+        .def("step", &Step, py::arg("frames") = 1,
+             "Steps `frames` frames (0 to MAX_RUN_FRAMES) from the table as it is, without a "
+             "set-up. Releases the GIL while it steps; on the main thread Ctrl+C stops it within a "
+             "tenth of a second.")
+        .def("run", &Run, py::arg("frames"), py::kw_only(), py::arg("seed") = py::none(),
+             py::arg("noise") = true, py::arg("signals") = false, py::arg("resume") = false,
+             "set_up(seed, noise) (without the reset when `resume`), then `frames` steps, as "
+             "vandro-sim run does. Returns the trajectory, a float32 array of shape (frames + 1, "
+             "Active persons, 3) of x, y (world units) and heading (radians), frame 0 first, "
+             "persons in index order; with `signals` also a signal_dtype array of shape (frames, "
+             "Active persons): each stepped person's loops after frames 1 to `frames`. Releases "
+             "the GIL while it steps; on the main thread Ctrl+C stops it within a tenth of a "
+             "second.")
+        .def("copy", &Copy, "An independent copy: table, used count and generator.")
+        .def("__copy__", &Copy)
+        .def("__deepcopy__", [](PyScene& s, const py::object&) { return Copy(s); })
+        .def("__repr__", &Repr)
+        .def(py::pickle(&PickleState, &Unpickle));
+
+    m.def("load", &Load, py::arg("path"),
+          "Reads a parameter file: its first 40960 bytes. Raises FileNotFoundError, OSError "
+          "(cannot be read) or ValueError (shorter than 40960 bytes), each naming the file and "
+          "the reason.");
+    m.def("default_scene", &DefaultSceneOf,
+          "The scene without a file: one walker from (-450, 100) to (450, -350), the other 255 "
+          "records Unused.");
+    m.def("from_json", &FromJson, py::arg("text"),
+          "Builds a scene from scene JSON text (as to_json and vandro-sim dump write it). "
+          "Raises ValueError naming the place and the reason.");
+}

@@ -1,0 +1,122 @@
+"""Runs: equal to vandro-sim's, value for value, and the loop signals of every stepped person."""
+
+import _thread
+import threading
+
+import numpy as np
+import pytest
+
+import vandro
+
+
+def twenty_followers(examples):
+    """The default walker with twenty followers in a row, built through the array."""
+    scene = vandro.default_scene()
+    persons = scene.persons
+    persons[1:21] = vandro.load(examples / "queue.per").persons[1]
+    persons["InitX"][1:21] = -480 - 12 * np.arange(20)
+    persons["SeekPerNum"][1:21] = np.arange(20)
+    persons["SeekProxG"][1:21] = 30
+    return scene
+
+
+# (scene, seed, noise): files as they are, obstacles scattered by the seed, no noise, and a
+# scene edited in Python.
+RUNS = [
+    (lambda examples: vandro.load(examples / "queue.per"), 1, True),
+    (lambda examples: vandro.load(examples / "obstacles.per"), 7, True),
+    (lambda examples: vandro.load(examples / "crossing.per"), 2, False),
+    (twenty_followers, 12345678901234567890, True),
+]
+
+
+@pytest.mark.parametrize("make, seed, noise", RUNS)
+def test_a_run_equals_the_runners_value_for_value(examples, sim, read_trajectory, tmp_path, make,
+                                                   seed, noise):
+    scene = make(examples)
+    scene.save(tmp_path / "scene.per")
+    options = [] if noise else ["--no-noise"]
+    sim("run", tmp_path / "scene.per", "--frames", 120, "--seed", seed, *options,
+        "--trajectory", tmp_path / "run.csv", "--save", tmp_path / "after.per")
+
+    trajectory = scene.run(120, seed=seed, noise=noise)
+    assert trajectory.dtype == np.float32
+    np.testing.assert_array_equal(trajectory, read_trajectory(tmp_path / "run.csv"))
+    assert scene.persons.tobytes() == (tmp_path / "after.per").read_bytes()
+
+
+def test_set_up_and_step_are_the_run_in_pieces(examples):
+    scene = vandro.load(examples / "obstacles.per")
+    trajectory = scene.run(40, seed=5)
+    after_run = scene.persons.copy()
+
+    scene.set_up(seed=5)
+    scene.step()
+    scene.step(39)
+    assert scene.persons.tobytes() == after_run.tobytes()
+    # A resumed run goes on from the table as it is.
+    resumed = scene.run(10, seed=6, resume=True)
+    np.testing.assert_array_equal(resumed[0], trajectory[-1])
+
+
+def test_the_trajectory_holds_the_active_persons_in_index_order(examples):
+    scene = vandro.load(examples / "obstacles.per")  # person 0 walks, 1 to 20 stand
+    scene.persons["Activity"][[3, 9]] = 1
+    trajectory = scene.run(5, seed=1)
+    assert trajectory.shape == (6, 3, 3)
+    active = [0, 3, 9]
+    last = scene.persons[active]
+    np.testing.assert_array_equal(trajectory[-1],
+                                  np.stack([last["PosX"], last["PosY"], last["Heading"]], 1))
+    assert scene.run(0, seed=1).shape == (1, 3, 3)
+
+
+def test_signals_are_the_steps_values_after_each_frame(examples):
+    scene = vandro.load(examples / "queue.per")
+    frames = 60
+    trajectory, signals = scene.run(frames, seed=4, signals=True)
+    active = np.flatnonzero(scene.persons["Activity"] == 1)
+    assert signals.shape == (frames, len(active)) and signals.dtype == vandro.signal_dtype
+    assert (signals["frame"] == np.arange(1, frames + 1)[:, None]).all()
+    assert (signals["person"] == active).all()
+
+    # After the last frame the loops are what the table holds.
+    last, table = signals[-1], scene.persons[active]
+    for name in vandro.signal_dtype.names[2:20]:
+        np.testing.assert_array_equal(last[name], table[name], err_msg=name)
+    # Position and heading are the trajectory's frames 1 to N.
+    for k, name in enumerate(["x", "y", "heading"]):
+        np.testing.assert_array_equal(signals[name], trajectory[1:, :, k], err_msg=name)
+    # The step stores the sum of both sides as the crowding input, rounded to single.
+    np.testing.assert_array_equal((signals["RightSum"] + signals["LeftSum"]).astype(np.float32),
+                                  signals["AvoidProxIn"])
+    # The speed is how far each person moved in its frame.
+    moved = np.hypot(*np.moveaxis(np.diff(trajectory[:, :, :2], axis=0), 2, 0))
+    np.testing.assert_allclose(moved, signals["speed"], rtol=1e-4, atol=1e-4)
+    assert signals["speed"].max() > 1.0
+
+
+def test_signals_leave_the_run_unchanged(examples):
+    with_signals, _ = vandro.load(examples / "crossing.per").run(50, seed=9, signals=True)
+    without = vandro.load(examples / "crossing.per").run(50, seed=9)
+    np.testing.assert_array_equal(with_signals, without)
+
+
+@pytest.mark.parametrize("frames", [-1, vandro.MAX_RUN_FRAMES + 1])
+def test_frames_out_of_range_are_refused(frames):
+    scene = vandro.default_scene()
+    with pytest.raises(ValueError, match="frames must be from 0 to 1000000000000"):
+        scene.run(frames, seed=1)
+    with pytest.raises(ValueError):
+        scene.step(frames)
+
+
+# Each would take half a minute or more to the end.
+@pytest.mark.parametrize("call", [lambda scene: scene.run(3 * 10**6, seed=1),
+                                  lambda scene: scene.step(10**7)])
+def test_ctrl_c_stops_a_long_run(call):
+    scene = vandro.default_scene()
+    threading.Timer(0.2, _thread.interrupt_main).start()
+    with pytest.raises(KeyboardInterrupt):
+        call(scene)
+    scene.step()  # the scene is free again
