@@ -2,9 +2,11 @@
 the reading of the runner's trajectory CSV. CTest sets VANDRO_SIM and VANDRO_EXAMPLES and puts
 the built module on PYTHONPATH."""
 
+import importlib.util
 import os
 import pathlib
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -14,6 +16,22 @@ import pytest
 def examples():
     """The folder of the built example scenes (queue.per, crossing.per, obstacles.per)."""
     return pathlib.Path(os.environ["VANDRO_EXAMPLES"])
+
+
+@pytest.fixture(scope="session")
+def example_script():
+    """Imports a script of python/examples by its name ("sweep", "tour"), with its folder on
+    sys.path as when it runs as a script."""
+    folder = pathlib.Path(__file__).resolve().parents[2] / "python" / "examples"
+    sys.path.insert(0, str(folder))
+
+    def load(name):
+        spec = importlib.util.spec_from_file_location(name, folder / f"{name}.py")
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        return module
+
+    return load
 
 
 @pytest.fixture(scope="session")

@@ -1,11 +1,18 @@
-"""Runs side by side: threads at once, and a small Dask cluster, give what one loop gives."""
+"""Runs side by side: threads at once, a small Dask cluster and a thread pool give what one loop
+gives. The sweeps are the ones of python/examples/sweep.py."""
 
+import concurrent.futures
 import threading
 
 import numpy as np
 import pytest
 
 import vandro
+
+
+@pytest.fixture(scope="module")
+def sweep(example_script):
+    return example_script("sweep")
 
 
 def test_two_threads_at_once_give_what_one_after_the_other_gives(examples):
@@ -29,31 +36,32 @@ def test_two_threads_at_once_give_what_one_after_the_other_gives(examples):
         np.testing.assert_array_equal(results[k], alone[k])
 
 
-def follower_gap(scene, gain, seed):
-    """One sweep task: the queue with the followers' seek-proximity gain set to `gain`; the mean
-    distance of each follower to the person it seeks over the last 100 of 300 frames."""
-    scene = scene.copy()
-    scene.persons["SeekProxG"][1:16] = gain
-    trajectory = scene.run(300, seed=seed)
-    gaps = np.hypot(*np.moveaxis(trajectory[-100:, 1:, :2] - trajectory[-100:, :-1, :2], 2, 0))
-    return gaps.mean(axis=0)
+TASKS = [(gain, seed) for gain in (10.0, 40.0) for seed in (1, 2)]
+
+
+@pytest.fixture(scope="module")
+def queue_and_loop(examples, sweep):
+    scene = vandro.load(examples / "queue.per")
+    loop = {task: sweep.follower_gap(scene, *task) for task in TASKS}
+    assert loop[(10.0, 1)] != loop[(40.0, 1)]  # the gain changes the queue
+    assert loop[(40.0, 1)] != loop[(40.0, 2)]  # and so does the seed
+    return scene, loop
 
 
 # Debian's distributed and tornado disagree on a deprecated call; it is theirs, not ours.
 @pytest.mark.filterwarnings("ignore::DeprecationWarning")
-def test_a_dask_sweep_gives_what_a_loop_gives(examples):
+def test_a_dask_sweep_gives_what_a_loop_gives(sweep, queue_and_loop):
     import distributed
-    scene = vandro.load(examples / "queue.per")
-    tasks = [(gain, seed) for gain in (10.0, 40.0) for seed in (1, 2)]
-    loop = [follower_gap(scene, gain, seed) for gain, seed in tasks]
 
+    scene, loop = queue_and_loop
     # Workers in this process and no dashboard: nothing listens on a network port.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
                                   dashboard_address=None) as cluster, \
             distributed.Client(cluster) as client:
-        futures = [client.submit(follower_gap, scene, gain, seed, pure=False)
-                   for gain, seed in tasks]
-        swept = client.gather(futures)
-    for got, expected in zip(swept, loop):
-        np.testing.assert_array_equal(got, expected)
-    assert not np.array_equal(loop[0], loop[2])  # the gain changes the queue
+        assert sweep.sweep_dask(scene, TASKS, client) == loop
+
+
+def test_a_thread_pool_sweep_gives_what_a_loop_gives(sweep, queue_and_loop):
+    scene, loop = queue_and_loop
+    with concurrent.futures.ThreadPoolExecutor(2) as executor:
+        assert sweep.sweep_futures(scene, TASKS, executor) == loop
