@@ -8,9 +8,10 @@ namespace vandro {
 namespace {
 
 std::array<LoopColumn, kLoopColumnCount> MakeLoopColumns() {
-    // The loops in record order, and of each the three values the step rewrites.
-    constexpr std::array<std::string_view, 6> kLoops = {"AvoidProx", "AvoidDir", "DestProx",
-                                                        "DestDir",   "SeekProx", "SeekDir"};
+    // The loops in the order the loop inspector shows them (avoidance, seeking a person, the
+    // destination), and of each the three values the step rewrites.
+    constexpr std::array<std::string_view, 6> kLoops = {"AvoidProx", "AvoidDir", "SeekProx",
+                                                        "SeekDir",   "DestProx", "DestDir"};
     constexpr std::array<std::string_view, 3> kParts = {"In", "Err", "Out"};
     std::array<LoopColumn, kLoopColumnCount> columns;
     std::size_t k = 0;

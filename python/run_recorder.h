@@ -25,7 +25,8 @@ struct LoopColumn {
     const RecordField* field;  ///< the field in kRecordFields
 };
 
-/// The input, error and output of each loop, loops in record order.
+/// The input, error and output of each loop: avoid proximity and direction, seek proximity
+/// and direction, destination proximity and direction.
 inline constexpr std::size_t kLoopColumnCount = 18;
 const std::array<LoopColumn, kLoopColumnCount>& LoopColumns();
 

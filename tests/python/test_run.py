@@ -71,6 +71,16 @@ def test_the_trajectory_holds_the_active_persons_in_index_order(examples):
     assert scene.run(0, seed=1).shape == (1, 3, 3)
 
 
+def test_the_signal_columns_are_the_signal_csvs():
+    loops = ["AvoidProx", "AvoidDir", "SeekProx", "SeekDir", "DestProx", "DestDir"]
+    columns = (["frame", "person"] + [loop + part for loop in loops for part in ("In", "Err", "Out")]
+               + ["LeftSum", "RightSum", "speed", "heading", "x", "y"])
+    dtype = vandro.signal_dtype
+    assert list(dtype.names) == columns
+    assert [dtype[name].str for name in columns] \
+        == ["<i8", "<i4"] + ["<f4"] * 18 + ["<f8"] * 3 + ["<f4"] * 3
+
+
 def test_signals_are_the_steps_values_after_each_frame(examples):
     scene = vandro.load(examples / "queue.per")
     frames = 60
