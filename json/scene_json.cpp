@@ -1,9 +1,13 @@
 #include "json/scene_json.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
 
+#include "base/message_text.h"
 #include "model/record_fields.h"
 
 namespace vandro {
@@ -12,6 +16,114 @@ namespace {
 constexpr const char* kNaN = "NaN";
 constexpr const char* kInfinity = "Infinity";
 constexpr const char* kMinusInfinity = "-Infinity";
+
+bool IsPlainName(std::string_view key) {
+    if (key.empty() || key.size() > 64) return false;
+    for (const char c : key) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(c >= '0' && c <= '9')) return false;
+    }
+    return true;
+}
+
+// A key from the text as a message shows it: quoted, escaped, and cut when long, so that a
+// message stays a line.
+std::string ShownKey(std::string_view key) {
+    constexpr std::size_t kShownKeyBytes = 64;
+    if (key.size() <= kShownKeyBytes) return Quoted(key);
+    return Quoted(key.substr(0, kShownKeyBytes)) + "...";
+}
+
+// The place of a member: "persons[3].InitX", or persons[3]["odd key"] for a key that is not a
+// plain name.
+std::string Member(const std::string& where, std::string_view key) {
+    if (IsPlainName(key)) return where.empty() ? std::string(key) : where + "." + std::string(key);
+    return where + "[" + ShownKey(key) + "]";
+}
+
+std::string Element(const std::string& where, std::size_t index) {
+    return where + "[" + std::to_string(index) + "]";
+}
+
+// Follows nlohmann's parse through its callback: knows where in the text's tree the parser is,
+// refuses nesting deeper than kMaxSceneJsonDepth before it is built and a key given twice in
+// one object.
+class ParseGuard {
+  public:
+    bool Event(int depth, SceneJson::parse_event_t event, const SceneJson& parsed) {
+        using Event = SceneJson::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                // `depth` counts the levels around the new one.
+                if (depth + 1 > kMaxSceneJsonDepth) {
+                    throw SceneJsonError("nested deeper than " +
+                                         std::to_string(kMaxSceneJsonDepth) + " levels at " +
+                                         PlaceOrTop(levels_.size()));
+                }
+                levels_.push_back(Level{event == Event::object_start, {}, {}, 0});
+                break;
+            case Event::key:
+                Key(parsed.get_ref<const std::string&>());
+                break;
+            case Event::value:
+                ElementDone();
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                levels_.pop_back();
+                ElementDone();
+                break;
+        }
+        return true;
+    }
+
+  private:
+    struct Level {
+        bool object;
+        std::set<std::string, std::less<>> keys;  ///< an object's keys so far
+        std::string key;                          ///< an object's member being read
+        std::size_t index;                        ///< an array's element being read
+    };
+
+    void Key(const std::string& key) {
+        Level& level = levels_.back();
+        if (!level.keys.insert(key).second) {
+            throw SceneJsonError("duplicate key " + ShownKey(key) + " at " +
+                                 PlaceOrTop(levels_.size() - 1));
+        }
+        level.key = key;
+    }
+
+    void ElementDone() {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+    }
+
+    // The place of the value that the first `count` levels lead to.
+    std::string PlaceOrTop(std::size_t count) const {
+        std::string where;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Level& level = levels_[k];
+            where = level.object ? Member(where, level.key) : Element(where, level.index);
+        }
+        return where.empty() ? "the top level" : where;
+    }
+
+    std::vector<Level> levels_;
+};
+
+// nlohmann would end the text at a NUL and ignore the rest.
+void RefuseNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return;
+    const std::string_view before = text.substr(0, nul);
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t lineStart = before.rfind('\n');
+    const std::size_t column = nul - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    throw SceneJsonError("not valid JSON: a NUL byte at line " + std::to_string(line) +
+                         ", column " + std::to_string(column));
+}
 
 SceneJson RealToJson(float value) {
     if (std::isnan(value)) return kNaN;
@@ -90,8 +202,8 @@ PersonRecord PersonFromJson(const SceneJson& entry, const std::string& where) {
     for (const auto& [key, value] : entry.items()) {
         if (key == "index") continue;
         const RecordField* field = FindRecordField(key);
-        if (!field) throw SceneJsonError(where + "." + key + ": unknown field");
-        FieldFromJson(person, *field, value, where + "." + key);
+        if (!field) throw SceneJsonError(Member(where, key) + ": unknown field");
+        FieldFromJson(person, *field, value, Member(where, key));
     }
     return person;
 }
@@ -101,7 +213,7 @@ const SceneJson& PersonsArray(const SceneJson& scene) {
     for (const auto& [key, value] : scene.items()) {
         // "description" lets a scene say what it shows; JSON has no comments.
         if (key != "persons" && key != "description") {
-            throw SceneJsonError(key + ": unknown key");
+            throw SceneJsonError(Member("", key) + ": unknown key");
         }
     }
     const auto persons = scene.find("persons");
@@ -137,35 +249,43 @@ PersonTable TableFromJson(const SceneJson& scene) {
     PersonTable table{};
     for (int i = 0; i < kPersonCount; ++i) ClearRecord(table, i);
 
-    std::array<bool, kPersonCount> listed{};
+    // Where each person was listed, so that a second listing can name the first.
+    std::array<std::optional<std::size_t>, kPersonCount> listedAt{};
     for (std::size_t k = 0; k < persons.size(); ++k) {
-        const std::string where = "persons[" + std::to_string(k) + "]";
+        const std::string where = Element("persons", k);
         const SceneJson& entry = persons[k];
         if (!entry.is_object()) throw SceneJsonError(where + ": expected an object");
         const int index = IndexFromJson(entry, where);
-        if (listed[static_cast<std::size_t>(index)]) {
+        std::optional<std::size_t>& first = listedAt[static_cast<std::size_t>(index)];
+        if (first) {
             throw SceneJsonError(where + ".index: person " + std::to_string(index) +
-                                 " is listed twice");
+                                 " is listed twice (first at " + Element("persons", *first) + ")");
         }
-        listed[static_cast<std::size_t>(index)] = true;
+        first = k;
         table[index] = PersonFromJson(entry, where);
     }
     return table;
 }
 
-PersonTable TableFromJsonText(std::string_view text) {
-    SceneJson scene;
+SceneJson ParseSceneJson(std::string_view text) {
+    RefuseNul(text);
+    ParseGuard guard;
     try {
-        scene = SceneJson::parse(text);
+        return SceneJson::parse(
+            text, [&guard](int depth, SceneJson::parse_event_t event, SceneJson& parsed) {
+                return guard.Event(depth, event, parsed);
+            });
     } catch (const SceneJson::exception& e) {
-        // nlohmann's texts start with a tag such as "[json.exception.parse_error.101] ".
+        // nlohmann's texts start with a tag such as "[json.exception.parse_error.101] "; what
+        // follows may quote the text itself.
         std::string reason = e.what();
         if (const std::size_t tagEnd = reason.find("] "); tagEnd != std::string::npos) {
             reason.erase(0, tagEnd + 2);
         }
-        throw SceneJsonError("not valid JSON: " + reason);
+        throw SceneJsonError("not valid JSON: " + EscapeControls(reason));
     }
-    return TableFromJson(scene);
 }
+
+PersonTable TableFromJsonText(std::string_view text) { return TableFromJson(ParseSceneJson(text)); }
 
 }  // namespace vandro

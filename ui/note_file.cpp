@@ -1,11 +1,11 @@
 #include "ui/note_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+
 #include <stdexcept>
-#include <system_error>
 
 #include "base/replace_file.h"
+#include "base/small_file.h"
 
 namespace vandro {
 namespace {
@@ -20,22 +20,34 @@ std::string WithoutCarriageReturns(const std::string& text) {
     return out;
 }
 
+std::string TooLargeReason() { return "larger than " + SizeText(kMaxNoteFileBytes); }
+
+// A regular file too large to be read: the memo did not show it, so it must not be replaced.
+bool IsTooLargeToRead(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<std::uintmax_t>(info.st_size) > kMaxNoteFileBytes;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
                                         const std::string& name) {
-    const std::filesystem::path path = folder / name;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec)) {
-        throw std::runtime_error("Cannot open file " + name);
+    SmallFile file = ReadSmallFile(folder / name, kMaxNoteFileBytes);
+    switch (file.status) {
+        case SmallFileStatus::Read:
+            break;
+        case SmallFileStatus::Missing:
+            return std::nullopt;
+        case SmallFileStatus::NotRegular:
+            throw std::runtime_error("Cannot open file " + name + ": not a regular file");
+        case SmallFileStatus::TooLarge:
+            throw std::runtime_error("Cannot open file " + name + ": " + TooLargeReason());
+        case SmallFileStatus::Unreadable:
+            throw std::runtime_error("Cannot open file " + name);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("Cannot open file " + name);
     // A memo holds lines: the line end of the last line is not part of its text.
-    std::string lines = WithoutCarriageReturns(text.str());
+    std::string lines = WithoutCarriageReturns(file.bytes);
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
     return lines;
 }
@@ -44,6 +56,14 @@ void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
                    const std::string& text) {
     std::string lines = text;
     if (!lines.empty() && lines.back() != '\n') lines += '\n';  // every line ends in a line end
+    if (lines.size() > kMaxNoteFileBytes) {
+        throw std::runtime_error("Cannot create file " + name + ": the text is " +
+                                 TooLargeReason());
+    }
+    if (IsTooLargeToRead(folder / name)) {
+        throw std::runtime_error("Cannot create file " + name + ": the file there is " +
+                                 TooLargeReason() + " and is kept as it is");
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(lines.data());
     try {
         if (ReplaceFileContents(folder / name, {bytes, lines.size()}) == ReplaceStatus::Replaced) {

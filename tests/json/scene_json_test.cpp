@@ -128,7 +128,7 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
         {R"({"persons": [{"index": -1}]})", "persons[0].index: expected an integer from 0 to 255"},
         {R"({"persons": [{"index": 1.5}]})", "persons[0].index: expected an integer from 0 to 255"},
         {R"({"persons": [{"index": 2}, {"index": 2}]})",
-         "persons[1].index: person 2 is listed twice"},
+         "persons[1].index: person 2 is listed twice (first at persons[0])"},
         {R"({"persons": [{"index": 0}, {"index": 1}, {"index": 2}, {"index": 3, "InitX": "x"}]})",
          "persons[3].InitX: expected a number"},
         {R"({"persons": [{"index": 0, "InitX": null}]})", "persons[0].InitX: expected a number"},
@@ -141,6 +141,14 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
         {R"({"persons": [{"index": 0, "SeekMode": 18446744073709551615}]})",
          "persons[0].SeekMode: expected an integer from -32768 to 32767"},
         {R"({"persons": [{"index": 0, "InitZ": 1}]})", "persons[0].InitZ: unknown field"},
+        {R"({"persons": [{"index": 0, "Init X": 1}]})", "persons[0][\"Init X\"]: unknown field"},
+        // A key from the file reaches the message with its control characters escaped.
+        {R"({"pe\u001b[2Jople": []})", "[\"pe\\x1B[2Jople\"]: unknown key"},
+        {R"({"persons": [], "persons": []})", "duplicate key \"persons\" at the top level"},
+        {R"({"persons": [{"index": 0}, {"index": 1, "InitX": 1, "InitX": 2}]})",
+         "duplicate key \"InitX\" at persons[1]"},
+        {R"({"description": {"a": [0, [], {"b": 1, "b": 2}]}, "persons": []})",
+         "duplicate key \"b\" at description.a[2]"},
     };
     for (const BadScene& c : cases) {
         try {
@@ -153,15 +161,66 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
 }
 
 TEST(SceneJson, ReportsTextThatIsNotJson) {
-    for (const char* text :
-         {"", "{\"persons\": [", "{\"persons\": [{\"index\": 0, \"InitX\": 1e39}]}"}) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "",
+        "{\"persons\": [",
+        "{\"persons\": [{\"index\": 0, \"InitX\": 1e39}]}",  // beyond single precision
+        "{\"persons\": []} trailing",
+        "{\"persons\": []}{}",
+        "{\"persons\": [\x1b[2J\xff",  // text from the file in nlohmann's message
+    };
+    for (const std::string& text : texts) {
         try {
             TableFromJsonText(text);
             ADD_FAILURE() << "accepted " << text;
         } catch (const SceneJsonError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("not valid JSON: ", 0), 0u) << e.what();
-            EXPECT_EQ(std::string(e.what()).find("[json.exception"), std::string::npos);
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("not valid JSON: ", 0), 0u) << message;
+            EXPECT_EQ(message.find("[json.exception"), std::string::npos);
+            EXPECT_EQ(message.find_first_of("\x1b\xff"), std::string::npos) << message;
         }
+    }
+}
+
+TEST(SceneJson, RefusesANulByteInsteadOfEndingTheTextThere) {
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
+        {"{\"persons\": []}\0{\"persons\": [1]}"s,
+         "not valid JSON: a NUL byte at line 1, column 16"},
+        {"{\"persons\":\n  [\0]}"s, "not valid JSON: a NUL byte at line 2, column 4"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            TableFromJsonText(text);
+            ADD_FAILURE() << "accepted " << message;
+        } catch (const SceneJsonError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+}
+
+TEST(SceneJson, RefusesDeepNestingWhileParsing) {
+    const auto nested = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    EXPECT_NO_THROW(ParseSceneJson(nested(kMaxSceneJsonDepth)));
+    try {
+        // Deep enough to overflow the stack of a parser that recursed or destroyed recursively.
+        ParseSceneJson(nested(300000));
+        ADD_FAILURE() << "accepted deep nesting";
+    } catch (const SceneJsonError& e) {
+        std::string place;
+        for (int k = 0; k < kMaxSceneJsonDepth; ++k) place += "[0]";
+        EXPECT_EQ(e.what(), "nested deeper than 64 levels at " + place);
+    }
+    try {
+        ParseSceneJson(R"({"persons": [{"index": 0, "InitX": )" + nested(100) + "}]}");
+        ADD_FAILURE() << "accepted deep nesting";
+    } catch (const SceneJsonError& e) {
+        EXPECT_EQ(
+            std::string(e.what()).rfind("nested deeper than 64 levels at persons[0].InitX[0]"), 0u)
+            << e.what();
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -398,6 +399,66 @@ TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
     Find<QPushButton>(w, "EditParams")->click();
     Find<QPushButton>(w, "EditParams")->click();  // END EDIT writes the notes back
     EXPECT_EQ(FileText(folder / "Editing.txt"), latin1);
+}
+
+// A note file that is not a small regular file: each could hang or flood a start-up that read
+// it blindly.
+struct HostileNote {
+    const char* name;
+    const char* note;  ///< the note file made hostile
+    void (*make)(const fs::path& file);
+    const char* error;  ///< what start-up shows
+};
+
+const HostileNote kHostileNotes[] = {
+    {"Fifo", "Editing.txt", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+     "Cannot open file Editing.txt: not a regular file"},
+    {"LinkToDevZero", "buttons.txt", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+     "Cannot open file buttons.txt: not a regular file"},
+    {"OverTheLimit", "Editing.txt",
+     [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << std::string(kMaxNoteFileBytes + 1, 'n');
+     },
+     "Cannot open file Editing.txt: larger than 1 MiB"},
+    {"Folder", "buttons.txt", [](const fs::path& f) { fs::create_directory(f); },
+     "Cannot open file buttons.txt: not a regular file"},
+};
+
+class HostileNoteTest : public WindowTest, public ::testing::WithParamInterface<HostileNote> {};
+
+TEST_P(HostileNoteTest, IsReportedAndStartUpGoesOn) {
+    const HostileNote& c = GetParam();
+    fs::remove(folder / c.note);
+    c.make(folder / c.note);
+    TFmVandro& w = Open();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0], c.error);
+    const bool help = std::string(c.note) == kHelpFileName;
+    const auto* memo1 = Find<QPlainTextEdit>(w, "Memo1");
+    const auto* memo2 = Find<QPlainTextEdit>(w, "Memo2");
+    EXPECT_TRUE((help ? memo1 : memo2)->toPlainText().isEmpty());
+    EXPECT_EQ((help ? memo2 : memo1)->toPlainText(), help ? "notes line" : "help line");
+    EXPECT_TRUE(memo1->isHidden());  // the rest of the start-up ran
+    Frame();
+    EXPECT_EQ(chooser.openRequests.size(), 1u);  // and so does the frame loop
+}
+
+INSTANTIATE_TEST_SUITE_P(NoteFiles, HostileNoteTest, ::testing::ValuesIn(kHostileNotes),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(WindowTest, NotesTooLargeToReadAreNotReplacedByTheEmptyMemo) {
+    const std::string big(kMaxNoteFileBytes + 1, 'n');
+    std::ofstream(folder / "Editing.txt", std::ios::binary) << big;
+    TFmVandro& w = Open();
+    Frame();
+    errors.shown.clear();
+    Find<QPushButton>(w, "EditParams")->click();
+    Find<QPushButton>(w, "EditParams")->click();  // END EDIT would write the empty memo back
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0],
+              "Cannot create file Editing.txt: the file there is larger than 1 MiB and is kept "
+              "as it is");
+    EXPECT_EQ(FileText(folder / "Editing.txt"), big);
 }
 
 }  // namespace
