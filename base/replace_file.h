@@ -1,7 +1,8 @@
 #pragma once
 // Replacing a file's contents safely: the bytes go to a temporary file beside the target, which
 // is renamed over the target only after a complete, synced write. Until then the old file is
-// untouched, so a failed write (a full disk, an I/O error) never leaves half a file.
+// untouched, so a failed write (a full disk, an I/O error) never leaves half a file. The
+// window's saves use it; it is an OutputFile that refuses every target but a regular file.
 
 #include <filesystem>
 #include <span>
@@ -27,11 +28,11 @@ enum class ReplaceStatus {
     CannotCreate,  ///< nothing written: the folder, or the target itself, may not be written
 };
 
-/// Writes `bytes` as the whole contents of `path`. A symbolic link is followed; an existing
-/// file keeps its permission bits, a new one gets the user's usual ones (the umask's). A
-/// target that is not a regular file, or an existing file that may not be written, is not
-/// replaced. Throws FileWriteError when the write fails after the temporary file was created;
-/// the temporary file is removed then.
+/// Writes `bytes` as the whole contents of `path`. A symbolic link is followed, a dangling one
+/// to where it points; an existing file keeps its permission bits, a new one gets the user's
+/// usual ones (the umask's). A target that is not a regular file, or an existing file that may
+/// not be written, is not replaced. Throws FileWriteError when the write or the sync fails
+/// after the temporary file was created; the temporary file is gone then.
 ReplaceStatus ReplaceFileContents(const std::filesystem::path& path,
                                   std::span<const unsigned char> bytes);
 

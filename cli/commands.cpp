@@ -7,6 +7,9 @@
 #include <optional>
 #include <sstream>
 
+#include "base/output_file.h"
+#include "base/small_file.h"
+#include "base/message_text.h"
 #include "cli/progress_bar.h"
 #include "cli/sim_run.h"
 #include "json/scene_json.h"
@@ -25,33 +28,75 @@ bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
     return result.Loaded();
 }
 
-int SaveTable(const std::string& path, const PersonTable& table, std::ostream& err) {
-    try {
-        if (WriteParameterFile(path, table) == SaveStatus::CannotCreate) {
-            err << path << ": cannot create the file\n";
-            return kExitIoFailure;
-        }
-    } catch (const ParameterFileError& e) {
-        err << path << ": " << e.what() << '\n';
-        return kExitIoFailure;
-    }
-    return kExitSuccess;
+// How an output is named in a message.
+std::string OutputName(const std::string& name) {
+    return name == "-" ? "standard output" : EscapeControls(name);
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path, std::ostream& err) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        err << path << ": no such file\n";
-        return std::nullopt;
+// Opens an output before any work is done; false, with the message, for a bad name.
+bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err) {
+    try {
+        output.emplace(name);
+        return true;
+    } catch (const OutputError& e) {
+        err << OutputName(name) << ": " << e.what() << '\n';
+        return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || std::filesystem::is_directory(path, error)) {
-        err << path << ": cannot be read\n";
-        return std::nullopt;
+}
+
+// Finishes an output; false, with the message, when it could not be written.
+bool CommitOutput(OutputFile& output, std::ostream& err) {
+    try {
+        output.Commit();
+        return true;
+    } catch (const OutputError& e) {
+        err << OutputName(output.Name()) << ": " << e.what() << '\n';
+        return false;
     }
-    return std::move(text).str();
+}
+
+// Writes a whole output that is ready at once: a table, a JSON text.
+int WriteWholeOutput(const std::string& name, std::string_view bytes, std::ostream& err) {
+    std::optional<OutputFile> output;
+    if (!OpenOutput(output, name, err)) return kExitIoFailure;
+    output->Write(bytes);
+    return CommitOutput(*output, err) ? kExitSuccess : kExitIoFailure;
+}
+
+std::string TableFileBytes(const PersonTable& table) {
+    std::string bytes(kTableBytes, '\0');
+    EncodeTable(table, std::span<unsigned char, kTableBytes>(
+                           reinterpret_cast<unsigned char*>(bytes.data()), kTableBytes));
+    return bytes;
+}
+
+int SaveTable(const std::string& path, const PersonTable& table, std::ostream& err) {
+    return WriteWholeOutput(path, TableFileBytes(table), err);
+}
+
+// The scene JSON is read whole, but only from a regular file and with a bound, so that a
+// pipe, /dev/zero or a huge file cannot block the build or fill the memory.
+std::optional<std::string> ReadSceneJsonFile(const std::string& path, std::ostream& err) {
+    SmallFile file = ReadSmallFile(path, kMaxSceneJsonBytes);
+    switch (file.status) {
+        case SmallFileStatus::Read:
+            return std::move(file.bytes);
+        case SmallFileStatus::Missing:
+            err << EscapeControls(path) << ": no such file\n";
+            break;
+        case SmallFileStatus::NotRegular:
+            err << EscapeControls(path) << ": not a regular file\n";
+            break;
+        case SmallFileStatus::TooLarge:
+            err << EscapeControls(path) << ": larger than the " << SizeText(kMaxSceneJsonBytes)
+                << " a scene may have\n";
+            break;
+        case SmallFileStatus::Unreadable:
+            err << EscapeControls(path) << ": cannot be read (" << std::strerror(file.errorNumber)
+                << ")\n";
+            break;
+    }
+    return std::nullopt;
 }
 
 std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : "unknown reason"; }
@@ -151,25 +196,20 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     return kExitSuccess;
 }
 
-int DumpCommand(const std::string& scene, std::ostream& out, std::ostream& err) {
+int DumpCommand(const std::string& scene, const std::string& output, std::ostream& err) {
     PersonTable table{};
     if (!LoadScene(scene, table, err)) return kExitBadInput;
-    out << TableToJsonText(table) << std::flush;
-    if (!out) {
-        err << "vandro-sim: the JSON could not be written\n";
-        return kExitIoFailure;
-    }
-    return kExitSuccess;
+    return WriteWholeOutput(output, TableToJsonText(table), err);
 }
 
 int BuildCommand(const std::string& json, const std::string& output, std::ostream& err) {
-    const std::optional<std::string> text = ReadTextFile(json, err);
+    const std::optional<std::string> text = ReadSceneJsonFile(json, err);
     if (!text) return kExitBadInput;
     PersonTable table{};
     try {
         table = TableFromJsonText(*text);
     } catch (const SceneJsonError& e) {
-        err << json << ": " << e.what() << '\n';
+        err << EscapeControls(json) << ": " << e.what() << '\n';
         return kExitBadInput;
     }
     return SaveTable(output, table, err);

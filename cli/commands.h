@@ -36,13 +36,13 @@ struct RunCommandOptions {
 /// vandro-sim run: loads the scene, runs it and writes what was asked for.
 int RunCommand(const RunCommandOptions& options, std::ostream& err);
 
-/// vandro-sim dump: the table of a .per file as JSON on `out`.
-int DumpCommand(const std::string& scene, std::ostream& out, std::ostream& err);
+/// vandro-sim dump: the table of a .per file as JSON in `output` ("-": standard output).
+int DumpCommand(const std::string& scene, const std::string& output, std::ostream& err);
 
-/// vandro-sim build: a .per file from scene JSON.
+/// vandro-sim build: a .per file from scene JSON. `output` "-" is standard output.
 int BuildCommand(const std::string& json, const std::string& output, std::ostream& err);
 
-/// vandro-sim new: a .per file holding the default scene.
+/// vandro-sim new: a .per file holding the default scene. `output` "-" is standard output.
 int NewCommand(const std::string& output, std::ostream& err);
 
 }  // namespace vandro

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -22,24 +23,46 @@ using vandro::RunCommandOptions;
 
 struct Arguments {
     RunCommandOptions run;
-    std::string pictureSize;  // run --size WxH
-    std::uint64_t seed = 0;
-    std::string scene;   // dump
-    std::string json;    // build
-    std::string output;  // build, new
+    std::string pictureSize;                                            // run --size WxH
+    std::string frames = "300";                                         // run --frames, decimal
+    std::string seed;                                                   // run --seed, decimal
+    std::string fps = std::to_string(vandro::kDefaultFramesPerSecond);  // run --fps, decimal
+    std::string scene;                                                  // dump
+    std::string json;                                                   // build
+    std::string output;  // dump, build, new; "-" for standard output
 };
 
-// A seed is a number of digits only that fits 64 bits: CLI11 would wrap "-5" into a huge
-// unsigned value and clamp one that is too big.
-CLI::Validator WholeNumber() {
+// Every number on the command line is decimal digits only, whatever CLI11 would make of it: it
+// reads "010" as octal and "0x10" as hexadecimal, wraps "-5" into a huge unsigned value and
+// clamps one that is too big.
+template <class Number>
+std::optional<Number> ParseDecimal(std::string_view text, Number low, Number high) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value, 10);
+    if (text.empty() || text.front() == '-' || error != std::errc{} || last != end) {
+        return std::nullopt;
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+template <class Number>
+CLI::Validator DecimalNumber(Number low, Number high) {
+    return CLI::Validator(
+        [low, high](const std::string& text) -> std::string {
+            if (ParseDecimal(text, low, high)) return {};
+            return "expected a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not " + text;
+        },
+        "");
+}
+
+// An output named by an empty text would silently be no output at all.
+CLI::Validator FileName() {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
-            std::uint64_t value = 0;
-            const char* end = text.data() + text.size();
-            const auto [last, error] = std::from_chars(text.data(), end, value);
-            if (!text.empty() && error == std::errc{} && last == end) return {};
-            return "expected a whole number from 0 to " +
-                   std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", not " + text;
+            return text.empty() ? "the file name is empty" : "";
         },
         "");
 }
@@ -74,26 +97,36 @@ CLI::Validator PictureSize() {
 CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     CLI::App* run = app.add_subcommand("run", "Run a scene for a number of frames");
     run->add_option("scene", args.run.scene, "Parameter file (.per) to run")->required();
-    run->add_option("--frames", args.run.frames, "Frames to step (0 steps none)")
-        ->check(CLI::Range(0, std::numeric_limits<int>::max()))
+    run->add_option("--frames", args.frames, "Frames to step (0 steps none)")
+        ->check(DecimalNumber<int>(0, std::numeric_limits<int>::max()))
+        ->type_name("N")
         ->capture_default_str();
-    seedOption = run->add_option("--seed", args.seed,
-                                 "Seed of the random generator; the same seed gives the same run "
-                                 "(default: from the clock)")
-                     ->check(WholeNumber());
+    seedOption =
+        run->add_option("--seed", args.seed,
+                        "Seed of the random generator; the same seed gives the same run "
+                        "(default: from the clock)")
+            ->check(DecimalNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()))
+            ->type_name("N");
     run->add_flag("--no-noise", args.run.noNoise, "No random heading noise");
     run->add_flag("--resume", args.run.resume,
                   "Start from the table as stored, without putting the persons at their start");
     run->add_option("--trajectory", args.run.trajectory,
-                    "Write frame,person,x,y,heading of every Active person and frame to a CSV");
-    run->add_option("--save", args.run.save, "Write the final table to a parameter file");
+                    "Write frame,person,x,y,heading of every Active person and frame to a CSV "
+                    "(- for standard output)")
+        ->check(FileName());
+    run->add_option("--save", args.run.save,
+                    "Write the final table to a parameter file (- for standard output)")
+        ->check(FileName());
     run->add_option("--png", args.run.png,
-                    "Write a picture of the last frame, drawn as the window draws it");
+                    "Write a picture of the last frame, drawn as the window draws it")
+        ->check(FileName());
     run->add_option("--video", args.run.video,
                     "Write every frame as a video, drawn as the window draws it: H.264 in an "
-                    "MP4 (.mp4) or an animated GIF (.gif)");
-    run->add_option("--fps", args.run.fps, "Frames a second of the video")
-        ->check(CLI::Range(vandro::kMinFramesPerSecond, vandro::kMaxFramesPerSecond))
+                    "MP4 (.mp4) or an animated GIF (.gif)")
+        ->check(FileName());
+    run->add_option("--fps", args.fps, "Frames a second of the video")
+        ->check(DecimalNumber<int>(vandro::kMinFramesPerSecond, vandro::kMaxFramesPerSecond))
+        ->type_name("N")
         ->capture_default_str();
     run->add_option("--size", args.pictureSize,
                     "Size of the picture and the video (default 1080x800)")
@@ -119,13 +152,21 @@ int main(int argc, char** argv) {
 
     CLI::App* dump = app.add_subcommand("dump", "Print a parameter file's table as JSON");
     dump->add_option("scene", args.scene, "Parameter file (.per)")->required();
+    args.output = "-";
+    dump->add_option("-o,--output", args.output,
+                     "JSON file to write (default - for standard output)")
+        ->check(FileName());
 
     CLI::App* build = app.add_subcommand("build", "Make a parameter file from scene JSON");
     build->add_option("scene", args.json, "Scene JSON")->required();
-    build->add_option("-o,--output", args.output, "Parameter file to write")->required();
+    build->add_option("-o,--output", args.output, "Parameter file to write (- for standard output)")
+        ->required()
+        ->check(FileName());
 
     CLI::App* create = app.add_subcommand("new", "Write the default scene to a parameter file");
-    create->add_option("output", args.output, "Parameter file to write")->required();
+    create->add_option("output", args.output, "Parameter file to write (- for standard output)")
+        ->required()
+        ->check(FileName());
 
     try {
         app.parse(argc, argv);
@@ -136,14 +177,20 @@ int main(int argc, char** argv) {
     }
 
     if (*run) {
-        if (*seedOption) args.run.seed = args.seed;
+        args.run.frames = *ParseDecimal(args.frames, 0, std::numeric_limits<int>::max());
+        args.run.fps =
+            *ParseDecimal(args.fps, vandro::kMinFramesPerSecond, vandro::kMaxFramesPerSecond);
+        if (*seedOption) {
+            args.run.seed = ParseDecimal(args.seed, std::uint64_t{0},
+                                         std::numeric_limits<std::uint64_t>::max());
+        }
         if (const auto size = ParsePictureSize(args.pictureSize)) {
             std::tie(args.run.pngWidth, args.run.pngHeight) = *size;
         }
         args.run.showProgress = ::isatty(STDERR_FILENO) == 1;
         return vandro::RunCommand(args.run, std::cerr);
     }
-    if (*dump) return vandro::DumpCommand(args.scene, std::cout, std::cerr);
+    if (*dump) return vandro::DumpCommand(args.scene, args.output, std::cerr);
     if (*build) return vandro::BuildCommand(args.json, args.output, std::cerr);
     return vandro::NewCommand(args.output, std::cerr);
 }

@@ -1,0 +1,138 @@
+#pragma once
+// An output file of a run (a trajectory, a picture, a saved table, a video): opened before the
+// run, so that a bad name is found before any work is done; written while or after the run;
+// and committed at the end, so that a failed or killed run never leaves half a file under the
+// name, and a working output is written even when another one fails.
+//
+// Where the bytes go depends on what the name leads to, symbolic links followed (a dangling
+// link too: the file is created where it points):
+//   - "-": standard output, written in place.
+//   - A regular file, or no file yet: the bytes go to a new file in the target's folder that
+//     has no name at first (O_TMPFILE on Linux), so that a killed process leaves nothing
+//     behind. Commit syncs it and gives it the target's name, replacing an old file in one
+//     step; until then an old file is untouched. Where the file system has no nameless files,
+//     a hidden ".vandro-save-XXXXXXXXXX" beside the target takes their place (removed on
+//     failure, but left behind by a killed process). An existing file keeps its permission
+//     bits; a new one gets the user's usual ones (the umask's); an existing file that may not
+//     be written is not replaced.
+//   - Anything else: a device (/dev/null, /dev/full, a terminal), a pipe, /dev/stdout or
+//     /dev/fd/N (written through that very descriptor, so a log appended to with ">>" keeps
+//     its lines) or another process's descriptor under /proc: written in place and never
+//     replaced by a rename. A folder is refused.
+//
+// Typical use, with one message a failed output:
+//
+//     std::optional<OutputFile> csv;
+//     try { csv.emplace(name); } catch (const OutputError& e) { report(e); return; }
+//     ...  csv->Text() << "frame,person\n";             // while the run goes on
+//     try { csv->Commit(); } catch (const OutputError& e) { report(e); }
+//
+// A writer of its own (an image encoder, a video muxer) writes through Descriptor(), seeks
+// only when Seekable(), and tells a failure with RecordFailure so that Commit reports it.
+//
+// Errors are kept, not thrown, while writing: the first failed write marks the output failed,
+// later writes to it do nothing, and Commit throws the first error. So a run that fills the
+// disk with its trajectory still computes and writes its other outputs.
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vandro {
+
+/// A failure of an output: what went wrong, at which stage, and the errno behind it.
+class OutputError : public std::runtime_error {
+  public:
+    enum class Stage {
+        Open,   ///< nothing was created: a bad name, a missing or read-only folder
+        Write,  ///< a write or the final sync failed (a full disk, an I/O error)
+        Place,  ///< the complete file could not be given its name
+    };
+    /// `reason` is the whole text the user sees after the name, for example
+    /// "cannot be written (Disk full)".
+    OutputError(Stage stage, int errorNumber, const std::string& reason)
+        : std::runtime_error(reason), stage_(stage), errorNumber_(errorNumber) {}
+    Stage At() const { return stage_; }
+    int ErrorNumber() const { return errorNumber_; }  ///< 0 when no errno applies
+
+  private:
+    Stage stage_;
+    int errorNumber_;
+};
+
+/// How an errno reads in a message: "Disk full" for ENOSPC, otherwise the system's text.
+std::string OutputErrorText(int errorNumber);
+
+class OutputFile {
+  public:
+    enum class Where {
+        StandardOutput,  ///< "-", or a name for the program's own standard output
+        InPlace,         ///< a device, a pipe or another descriptor, written as it is
+        Replaced,        ///< a regular file (or none yet), replaced whole by Commit
+    };
+    /// What to do with a target that is not a regular file.
+    enum class OtherTargets {
+        WriteInPlace,  ///< as the runner does: "--save /dev/null" or a pipe work
+        Refuse,        ///< as the window does: its saves only ever replace regular files
+    };
+
+    /// Opens the output `name` as described above: standard output for "-", otherwise the
+    /// target the name leads to. Throws OutputError (Stage::Open) for an empty name, a folder,
+    /// a missing or unwritable folder, a read-only existing file, a refused non-regular target
+    /// and too many links. May block while a pipe has no reader, as any writer to it does.
+    explicit OutputFile(std::string name, OtherTargets others = OtherTargets::WriteInPlace);
+    /// Abandons the output when it was not committed.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const std::string& Name() const { return name_; }  ///< as given
+    Where Kind() const { return where_; }
+    /// True when the bytes go to a regular file that may be seeked in (Kind() Replaced): an
+    /// MP4 muxer may write its index at the start after the rest.
+    bool Seekable() const { return where_ == Where::Replaced; }
+
+    /// A buffered text stream onto the output. Its buffer is written out before any other
+    /// write, by Descriptor() and by Commit().
+    std::ostream& Text();
+    /// Appends bytes. A failure is kept (see above).
+    void Write(std::span<const unsigned char> bytes);
+    void Write(std::string_view bytes);
+    /// The descriptor the bytes go to, after what Text() holds is written out; for writers of
+    /// their own. Stays owned by this object: do not close it.
+    int Descriptor();
+    /// Marks the output failed with an errno, for writers of their own; the first one counts.
+    void RecordFailure(int errorNumber);
+    bool Failed() const { return failure_ != 0; }
+
+    /// Finishes the output: writes out the buffer, syncs a regular file and gives it the
+    /// target's name. Throws OutputError with the first write error, or one of the sync or
+    /// the naming; the output is abandoned then. Call at most once.
+    void Commit();
+    /// Drops the output: a file not yet named is removed, a descriptor closed. What was written
+    /// in place (to a device, a pipe, standard output) stays written.
+    void Abandon() noexcept;
+
+  private:
+    class TextBuffer;
+    void FlushText();
+    void WriteOut(std::span<const unsigned char> bytes);  ///< past the text buffer
+    void Place();
+
+    std::string name_;
+    Where where_ = Where::Replaced;
+    int fd_ = -1;
+    std::string target_;     ///< Replaced: the path the file gets
+    std::string namedTemp_;  ///< Replaced without O_TMPFILE: the hidden file's path
+    bool targetExisted_ = false;
+    int failure_ = 0;    ///< the first write errno, 0 while none
+    bool done_ = false;  ///< committed or abandoned
+    std::unique_ptr<TextBuffer> textBuffer_;
+    std::unique_ptr<std::ostream> text_;
+};
+
+}  // namespace vandro
