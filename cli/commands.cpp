@@ -1,11 +1,7 @@
 #include "cli/commands.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "base/output_file.h"
 #include "base/small_file.h"
@@ -24,7 +20,7 @@ namespace {
 // Unlike the window, the runner never puts the default scene in place of a bad file.
 bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
     const LoadResult result = ReadParameterFile(path, table);
-    if (!result.Loaded()) err << path << ": " << LoadFailureReason(result) << '\n';
+    if (!result.Loaded()) err << EscapeControls(path) << ": " << LoadFailureReason(result) << '\n';
     return result.Loaded();
 }
 
@@ -99,7 +95,37 @@ std::optional<std::string> ReadSceneJsonFile(const std::string& path, std::ostre
     return std::nullopt;
 }
 
-std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : "unknown reason"; }
+// The outputs of a run. Each is opened before the first step, so that a bad name is found
+// before a long run rather than after it.
+struct RunOutputs {
+    std::optional<OutputFile> trajectory;
+    std::optional<OutputFile> picture;
+    std::optional<OutputFile> save;
+
+    // False, with a message for each bad name, when any could not be opened.
+    bool Open(const RunCommandOptions& options, std::ostream& err) {
+        bool opened = true;
+        const auto open = [&](std::optional<OutputFile>& output, const std::string& name) {
+            if (!name.empty()) opened = OpenOutput(output, name, err) && opened;
+        };
+        open(trajectory, options.trajectory);
+        open(picture, options.png);
+        open(save, options.save);
+        return opened;
+    }
+};
+
+// Writes the picture's bytes and commits it; false, with the message, on a failure.
+bool CommitPicture(OutputFile& output, const RunPicture& picture, std::ostream& err) {
+    const QByteArray png = picture.EncodePng();
+    if (png.isEmpty()) {
+        output.Abandon();
+        err << OutputName(output.Name()) << ": the picture could not be encoded\n";
+        return false;
+    }
+    output.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    return CommitOutput(output, err);
+}
 
 // The video of a run, opened before the first step: a name or size that makes no video is
 // bad input (status 2), a file that cannot be created an output failure (status 1).
@@ -108,19 +134,20 @@ int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& vide
     if (options.video.empty()) return kExitSuccess;
     const std::optional<VideoFormat> format = VideoFormatOf(options.video);
     if (!format) {
-        err << options.video << ": not a video name: the name must end in .mp4 or .gif\n";
+        err << OutputName(options.video)
+            << ": not a video name: the name must end in .mp4 or .gif\n";
         return kExitBadInput;
     }
     const VideoSettings settings{QSize(options.pngWidth, options.pngHeight), options.fps,
                                  ArenaColours()};
     if (const std::optional<std::string> problem = VideoSettingsProblem(*format, settings)) {
-        err << options.video << ": " << *problem << '\n';
+        err << OutputName(options.video) << ": " << *problem << '\n';
         return kExitBadInput;
     }
     try {
         video.emplace(options.video, settings);
     } catch (const VideoError& e) {
-        err << options.video << ": " << e.what() << '\n';
+        err << OutputName(options.video) << ": " << e.what() << '\n';
         return kExitIoFailure;
     }
     return kExitSuccess;
@@ -131,36 +158,40 @@ int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& vide
 int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     PersonTable table{};
     if (!LoadScene(options.scene, table, err)) return kExitBadInput;
-
-    // The outputs are opened before the run, so that a long run is not wasted on a bad name.
-    // The video goes first: it leaves nothing behind when a later output fails to open.
+    // Every output is opened before the first step, so that a long run is not wasted on a bad
+    // name; the video goes first, as a name or size that makes no video is bad input.
     std::optional<VideoWriter> video;
-    if (const int status = OpenVideo(options, video, err); status != kExitSuccess) return status;
-    std::ofstream csv;
+    const int videoStatus = OpenVideo(options, video, err);
+    if (videoStatus == kExitBadInput) return kExitBadInput;
+    RunOutputs outputs;
+    if (!outputs.Open(options, err) || videoStatus != kExitSuccess) return kExitIoFailure;
     std::optional<TrajectoryWriter> trajectory;
-    if (!options.trajectory.empty()) {
-        errno = 0;
-        csv.open(options.trajectory, std::ios::binary | std::ios::trunc);
-        if (!csv) {
-            err << options.trajectory << ": cannot create the file (" << ErrnoText() << ")\n";
-            return kExitIoFailure;
-        }
-        trajectory.emplace(csv);
-    }
+    if (outputs.trajectory) trajectory.emplace(outputs.trajectory->Text());
 
     Scene scene(table, MakeRunGenerator(options.seed, options.noNoise));
     // With a picture or a video the steps are drawn as the window draws them, from the same
     // scene; the video takes the picture of every frame, the set-up first.
     std::optional<RunPicture> picture;
-    if (!options.png.empty() || video) {
+    if (outputs.picture || video) {
         picture.emplace(
             scene, RunPictureOptions{QSize(options.pngWidth, options.pngHeight), options.trails});
     }
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
+    // An output that fails during the run (a full disk) does not stop it: the trajectory keeps
+    // its error for its commit, a failed video is dropped (its hidden file removed) and told
+    // at the end, and the run goes on for the other outputs.
+    std::optional<std::string> videoFailure;
     const FrameHook onFrame = [&](std::int64_t frame, const PersonTable& state) {
         if (trajectory) trajectory->WriteFrame(frame, state);
-        if (video) video->WriteFrame(picture->Image());
+        if (video) {
+            try {
+                video->WriteFrame(picture->Image());
+            } catch (const VideoError& e) {
+                videoFailure = e.what();
+                video.reset();
+            }
+        }
         if (progress) progress->Update(frame);
     };
     RecountUsed(scene);
@@ -169,31 +200,27 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     } else if (!options.resume) {
         ResetScene(scene);
     }
-    try {
-        onFrame(0, scene.table);
-        RunFrames(scene, options.frames, picture ? &picture->Observer() : nullptr, onFrame);
-        if (video) video->Finish();
-    } catch (const VideoError& e) {
-        // The run stops at the failed frame; the unfinished video is removed.
-        if (progress) progress->Finish();
-        err << options.video << ": " << e.what() << '\n';
-        return kExitIoFailure;
-    }
+    onFrame(0, scene.table);
+    RunFrames(scene, options.frames, picture ? &picture->Observer() : nullptr, onFrame);
     if (progress) progress->Finish();
 
-    if (trajectory) {
-        csv.close();
-        if (csv.fail()) {
-            err << options.trajectory << ": cannot be written\n";
-            return kExitIoFailure;
+    // Every output that can be written is written, whatever became of the others.
+    if (video) {
+        try {
+            video->Finish();
+        } catch (const VideoError& e) {
+            videoFailure = e.what();
         }
     }
-    if (!options.png.empty() && !picture->WritePng(options.png)) {
-        err << options.png << ": cannot write the picture\n";
-        return kExitIoFailure;
+    bool written = !videoFailure;
+    if (videoFailure) err << OutputName(options.video) << ": " << *videoFailure << '\n';
+    if (outputs.trajectory) written = CommitOutput(*outputs.trajectory, err) && written;
+    if (outputs.picture) written = CommitPicture(*outputs.picture, *picture, err) && written;
+    if (outputs.save) {
+        outputs.save->Write(TableFileBytes(scene.table));
+        written = CommitOutput(*outputs.save, err) && written;
     }
-    if (!options.save.empty()) return SaveTable(options.save, scene.table, err);
-    return kExitSuccess;
+    return written ? kExitSuccess : kExitIoFailure;
 }
 
 int DumpCommand(const std::string& scene, const std::string& output, std::ostream& err) {

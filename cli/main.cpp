@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "model/scene.h"
 #include "video/video_writer.h"
 
 namespace {
@@ -97,8 +98,10 @@ CLI::Validator PictureSize() {
 CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     CLI::App* run = app.add_subcommand("run", "Run a scene for a number of frames");
     run->add_option("scene", args.run.scene, "Parameter file (.per) to run")->required();
-    run->add_option("--frames", args.frames, "Frames to step (0 steps none)")
-        ->check(DecimalNumber<int>(0, std::numeric_limits<int>::max()))
+    run->add_option(
+           "--frames", args.frames,
+           "Frames to step, at most " + std::to_string(vandro::kMaxRunFrames) + " (0 steps none)")
+        ->check(DecimalNumber<std::int64_t>(0, vandro::kMaxRunFrames))
         ->type_name("N")
         ->capture_default_str();
     seedOption =
@@ -177,7 +180,7 @@ int main(int argc, char** argv) {
     }
 
     if (*run) {
-        args.run.frames = *ParseDecimal(args.frames, 0, std::numeric_limits<int>::max());
+        args.run.frames = *ParseDecimal(args.frames, std::int64_t{0}, vandro::kMaxRunFrames);
         args.run.fps =
             *ParseDecimal(args.fps, vandro::kMinFramesPerSecond, vandro::kMaxFramesPerSecond);
         if (*seedOption) {

@@ -1,5 +1,7 @@
 #include "view/run_picture.h"
 
+#include <QBuffer>
+
 namespace vandro {
 
 RunPicture::RunPicture(const Scene& scene, const RunPictureOptions& options)
@@ -15,8 +17,12 @@ void RunPicture::SetUp(Scene& scene, bool resume) {
     }
 }
 
-bool RunPicture::WritePng(const std::string& path) const {
-    return view_.Image().save(QString::fromStdString(path), "PNG");
+QByteArray RunPicture::EncodePng() const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!view_.Image().save(&buffer, "PNG")) return {};
+    return bytes;
 }
 
 }  // namespace vandro

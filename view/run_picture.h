@@ -2,6 +2,7 @@
 // A picture of a headless run: the scene drawn by the arena view onto an offscreen image, as
 // the window draws it. Needs no display and no application object.
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <string>
@@ -29,8 +30,9 @@ class RunPicture {
     StepObserver& Observer() { return view_; }
     const QImage& Image() const { return view_.Image(); }
 
-    /// Writes the picture as a PNG; false when the file could not be written.
-    bool WritePng(const std::string& path) const;
+    /// The picture encoded as a PNG file's bytes; empty when the encoder fails. The caller
+    /// writes them, so that the file is written as every other output is.
+    QByteArray EncodePng() const;
 
   private:
     ArenaView view_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -33,11 +35,30 @@ struct Outcome {
 class VandroSimTest : public ::testing::Test {
   protected:
     // Runs vandro-sim in the test's folder, so that names are short and messages exact.
-    Outcome Sim(const std::string& arguments) const {
-        const std::string command = "cd '" + folder_.string() + "' && '" VANDRO_SIM_PATH "' " +
-                                    arguments + " >stdout.txt 2>stderr.txt";
+    // `stdoutTo` redirects its standard output; `prefix` is shell run before it or a command it
+    // runs under (a limit, a timeout).
+    Outcome Sim(const std::string& arguments, const std::string& stdoutTo = ">stdout.txt",
+                const std::string& prefix = "") const {
+        const std::string command = "cd '" + folder_.string() + "' && " + prefix +
+                                    " '" VANDRO_SIM_PATH "' " + arguments + " " + stdoutTo +
+                                    " 2>stderr.txt";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Text("stderr.txt")};
+    }
+
+    bool Exists(const std::string& name) const {
+        std::error_code ignored;
+        return fs::exists(fs::symlink_status(folder_ / name, ignored));
+    }
+
+    // Every name in the folder, hidden ones included.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::string Text(const std::string& name) const {
@@ -87,7 +108,8 @@ TEST_F(VandroSimTest, ExitStatusesAndMessages) {
         {"new none/x.per", 1, "none/x.per: cannot create the file (No such file or directory)\n"},
         {"run scene.per --png p.png --size 80x600", 2, "--size: "},
         {"run scene.per --png p.png --size 800", 2, "--size: "},
-        {"run scene.per --frames 1 --png none/p.png", 1, "none/p.png: cannot write the picture\n"},
+        {"run scene.per --frames 1 --png none/p.png", 1,
+         "none/p.png: cannot create the file (No such file or directory)\n"},
     };
     for (const CommandCase& c : cases) {
         const Outcome outcome = Sim(c.arguments);
@@ -100,6 +122,144 @@ TEST_F(VandroSimTest, ExitStatusesAndMessages) {
         }
     }
     EXPECT_FALSE(fs::exists(folder_ / "out.per"));
+}
+
+// One hostile input or failing output each: what it guards, the command, the exit status,
+// what stderr says, and which files must be there afterwards, the outputs that did not fail
+// among them.
+struct RunnerCase {
+    const char* guards;
+    const char* arguments;
+    int status;
+    const char* message;  ///< a part of what stderr must say; "" for nothing, null for any
+    const char* present;  ///< names that must be there afterwards, separated by blanks
+    const char* absent;   ///< names that must not
+    const char* stdoutTo = ">stdout.txt";
+    const char* prefix = "";
+    std::function<void()> check = {};
+};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
+}
+
+TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOtherOutput) {
+    ASSERT_EQ(Sim("new scene.per").status, 0);
+    ASSERT_EQ(Sim("run scene.per --frames 1 --seed 1 --save one.per").status, 0);
+    Write("deep.json", std::string(300000, '[') + std::string(300000, ']'));
+    Write("huge.json", "");
+    fs::resize_file(folder_ / "huge.json", (16u << 20) + 1);
+    fs::create_symlink("/dev/zero", folder_ / "zero.json");
+    ASSERT_EQ(::mkfifo((folder_ / "fifo.json").c_str(), 0600), 0);
+    Write("dup.json", R"({"persons": [{"index": 0, "Activity": 1}], "persons": []})");
+    Write("dupfield.json", R"({"persons": [{"index": 0, "InitX": 1, "InitX": 2}]})");
+    Write("nul.json", std::string("{\"persons\": []}\0{\"persons\": [1]}", 33));
+    Write("trailing.json", R"({"persons": []} {"persons": []})");
+    Write("twice.json", R"({"persons": [{"index": 3}, {"index": 3}]})");
+    Write("type.json", R"({"persons": [{"index": 0, "InitX": true}]})");
+    Write("range.json", R"({"persons": [{"index": 0, "SeekMode": 40000}]})");
+    Write("real.json", R"({"persons": [{"index": 0, "InitX": 1e39}]})");
+    Write("escape.json", R"({"persons": [], "\u001b[2J": 1})");
+    Write("log.txt", "log line\n");
+    Write("old.csv", "old\n");
+    fs::create_symlink("made.per", folder_ / "dangling.per");
+
+    // clang-format off
+    const RunnerCase cases[] = {
+        {"1: deep nesting", "build deep.json -o out.per", 2,
+         "deep.json: nested deeper than 64 levels at [0][0]", "", "out.per"},
+        {"2: /dev/zero", "build zero.json -o out.per", 2,
+         "zero.json: not a regular file\n", "", "out.per"},
+        {"2: a FIFO", "build fifo.json -o out.per", 2,
+         "fifo.json: not a regular file\n", "", "out.per"},
+        {"2: huge input", "build huge.json -o out.per", 2,
+         "huge.json: larger than the 16 MiB a scene may have\n", "", "out.per"},
+        {"3: duplicate keys", "build dup.json -o out.per", 2,
+         "dup.json: duplicate key \"persons\" at the top level\n", "", "out.per"},
+        {"3: duplicate fields", "build dupfield.json -o out.per", 2,
+         "dupfield.json: duplicate key \"InitX\" at persons[0]\n", "", "out.per"},
+        {"3: a NUL", "build nul.json -o out.per", 2,
+         "nul.json: not valid JSON: a NUL byte at line 1, column 16\n", "", "out.per"},
+        {"trailing bytes", "build trailing.json -o out.per", 2,
+         "trailing.json: not valid JSON: parse error at line 1, column 17", "", "out.per"},
+        {"an index twice", "build twice.json -o out.per", 2,
+         "twice.json: persons[1].index: person 3 is listed twice (first at persons[0])\n", "",
+         "out.per"},
+        {"a wrong type", "build type.json -o out.per", 2,
+         "type.json: persons[0].InitX: expected a number\n", "", "out.per"},
+        {"an integer out of range", "build range.json -o out.per", 2,
+         "range.json: persons[0].SeekMode: expected an integer from -32768 to 32767\n", "",
+         "out.per"},
+        {"a real out of range", "build real.json -o out.per", 2,
+         "real.json: not valid JSON: number overflow parsing '1e39'", "", "out.per"},
+        {"4: frames beyond the maximum", "run scene.per --frames 1000000000001 --save s.per", 2,
+         "--frames: expected a whole number from 0 to 1000000000000, not 1000000000001", "",
+         "s.per"},
+        {"5: the picture onto a full device",
+         "run scene.per --frames 2 --png /dev/full --save s.per", 1,
+         "/dev/full: cannot be written (Disk full)\n", "s.per", ""},
+        {"6: one failing output",
+         "run scene.per --frames 2 --trajectory /dev/full --png p.png --save s.per", 1,
+         "/dev/full: cannot be written (Disk full)\n", "p.png s.per", ""},
+        // A run this long would not end: the bad name must be found before the first step.
+        {"7: outputs checked before the run",
+         "run scene.per --frames 1000000000000 --trajectory t.csv --save none/s.per", 1,
+         "none/s.per: cannot create the file (No such file or directory)\n", "", "t.csv"},
+        {"8: /dev/stdout appended to", "run scene.per --frames 1 --seed 1 --save /dev/stdout", 0,
+         "", "", "", ">>log.txt", "",
+         [&] { EXPECT_TRUE(Text("log.txt") == "log line\n" + Text("one.per")); }},
+        {"9: an empty name", "run scene.per --save ''", 2,
+         "--save: the file name is empty", "", ""},
+        {"9: an empty name", "run scene.per --trajectory '' --png p.png", 2,
+         "--trajectory: the file name is empty", "", "p.png"},
+        {"10: a dangling link", "run scene.per --frames 1 --save dangling.per", 0,
+         "", "made.per", "", ">stdout.txt", "",
+         [&] { EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.per")); }},
+        {"11: decimal numbers", "run scene.per --frames 010 --seed 010 --trajectory ten.csv", 0,
+         "", "ten.csv", "", ">stdout.txt", "",
+         [&] { EXPECT_NE(Text("ten.csv").find("\n10,0,"), std::string::npos); }},
+        {"11: decimal numbers", "run scene.per --frames 0x10", 2,
+         "--frames: expected a whole number from 0 to 1000000000000, not 0x10", "", ""},
+        // The file size limit (80 blocks: 40960 bytes in the shell's 512-byte blocks) fails the
+        // trajectory of 5001 rows but lets the 40960-byte save through, as a disk that is
+        // almost full would.
+        {"12: the trajectory onto a full disk",
+         "run scene.per --frames 5000 --trajectory old.csv --save s.per", 1,
+         "old.csv: cannot be written (File too large)\n", "s.per", "", ">stdout.txt",
+         "trap '' XFSZ; ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }},
+        {"13: a killed run", "run scene.per --frames 1000000000000 --save k.per --png k.png", 137,
+         nullptr, "", "k.per k.png", ">stdout.txt", "timeout -s KILL 0.5"},
+        {"14: control characters", "build escape.json -o out.per", 2,
+         "escape.json: [\"\\x1B[2J\"]: unknown key\n", "", "out.per"},
+        {"- for standard output", "run scene.per --frames 1 --trajectory - --save -", 0,
+         "", "", "-", ">stdout.txt", "",
+         [&] { EXPECT_EQ(Text("stdout.txt").rfind("frame,person,x,y,heading\n0,0,", 0), 0u); }},
+        {"- for standard output", "dump scene.per -o -", 0,
+         "", "", "-", ">stdout.txt", "",
+         [&] { EXPECT_EQ(Text("stdout.txt").rfind("{\"persons\": [", 0), 0u); }},
+    };
+    // clang-format on
+    for (const RunnerCase& c : cases) {
+        SCOPED_TRACE(std::string(c.guards) + ": " + c.arguments);
+        for (const std::string& name : Words(std::string(c.present) + " " + c.absent)) {
+            fs::remove(folder_ / name);
+        }
+        const Outcome outcome = Sim(c.arguments, c.stdoutTo, c.prefix);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.message && *c.message == '\0') {
+            EXPECT_EQ(outcome.err, "");
+        } else if (c.message) {
+            EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        }
+        EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
+        for (const std::string& name : Words(c.present)) EXPECT_TRUE(Exists(name)) << name;
+        for (const std::string& name : Words(c.absent)) EXPECT_FALSE(Exists(name)) << name;
+        if (c.check) c.check();
+    }
+    for (const std::string& name : Names()) {
+        EXPECT_NE(name.rfind(".vandro", 0), 0u) << "a temporary file is left: " << name;
+    }
 }
 
 TEST_F(VandroSimTest, NewWritesTheDefaultScene) {

@@ -8,7 +8,6 @@
 
 #include "model/scene.h"
 #include "tests/support/table_builders.h"
-#include "tests/support/temporary_folder.h"
 #include "view/arena_view.h"
 
 namespace vandro {
@@ -106,19 +105,16 @@ TEST(RunPicture, ResumeStartsFromTheTableAsStored) {
         << "the obstacle stays where the table has it";
 }
 
-TEST(RunPicture, WritesAPngOfThePicture) {
-    const testing::TemporaryFolder folder;
-    const std::string path = folder.In("picture.png");
+TEST(RunPicture, EncodesThePictureAsAPng) {
     Scene scene(WalkerAndObstacle(), Quiet());
     RunPicture picture(scene, {.size = QSize(640, 480), .trailsOn = true});
     picture.SetUp(scene, false);
-    ASSERT_TRUE(picture.WritePng(path));
+    const QByteArray png = picture.EncodePng();
 
-    QImage written(QString::fromStdString(path));
-    ASSERT_EQ(written.size(), QSize(640, 480));
-    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+    const QImage decoded = QImage::fromData(png, "PNG");
+    ASSERT_EQ(decoded.size(), QSize(640, 480));
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32),
               picture.Image().convertToFormat(QImage::Format_RGB32));
-    EXPECT_FALSE(picture.WritePng(folder.In("no/such/x.png")));
 }
 
 }  // namespace
