@@ -1,0 +1,57 @@
+// The parameter file's load, then the count of used persons, on any bytes as a file: a load
+// reads the first 40960 bytes exactly as they are, and nothing of a shorter file.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "model/parameter_file.h"
+#include "model/person_table.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+// A file in memory, reached by a path as a user's file is, so that the whole reader runs.
+struct MemoryFile {
+    MemoryFile() : fd(::memfd_create("scene.per", MFD_CLOEXEC)) {
+        FUZZ_CHECK(fd >= 0);
+        path = "/proc/self/fd/" + std::to_string(fd);
+    }
+    void Hold(const std::uint8_t* data, std::size_t size) const {
+        FUZZ_CHECK(::ftruncate(fd, 0) == 0);
+        FUZZ_CHECK(::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    }
+    int fd;
+    std::string path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vandro;
+    static const MemoryFile file;
+    file.Hold(data, size);
+
+    PersonTable table{};
+    ClearRecord(table, 7);  // a mark that a load which reads nothing must leave
+    const PersonTable before = table;
+    const LoadResult result = ReadParameterFile(file.path, table);
+    FUZZ_CHECK(result.fileSize == size);
+    if (size < kTableBytes) {
+        FUZZ_CHECK(result.status == LoadStatus::TooShort);
+        FUZZ_CHECK(std::memcmp(&table, &before, sizeof table) == 0);
+        return 0;
+    }
+    FUZZ_CHECK(result.Loaded());
+    std::array<unsigned char, kTableBytes> again{};
+    EncodeTable(table, again);
+    FUZZ_CHECK(std::memcmp(again.data(), data, kTableBytes) == 0);  // every byte carried
+
+    const std::int32_t used = CountUsed(table);
+    FUZZ_CHECK(used >= 0 && used <= kPersonCount);
+    return 0;
+}

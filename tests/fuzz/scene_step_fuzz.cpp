@@ -1,0 +1,87 @@
+// The scene set-up and a few steps of the steering step on any table, the program's fast step
+// and the reference step side by side: no crash, no undefined behaviour (a NaN or a huge value
+// turned into an integer, a division by zero), the two steps give the same bytes, the same
+// observer calls and the same random draws, and the persons that are not Active stay where the
+// set-up put them.
+//
+// Input: the table's 40960 bytes (a shorter input is padded with zeros), then optionally 8
+// bytes of seed and one byte of options (bit 0: resume, no set-up; bit 1: no heading noise).
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "model/parameter_file.h"
+#include "model/scene.h"
+#include "model/steer_step.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+constexpr int kSteps = 3;
+
+// Every call of the step's hooks, with the signals' bits.
+class RecordingObserver : public vandro::StepObserver {
+  public:
+    void Stepped(int i, const vandro::StepSignals& signals) override {
+        calls_.push_back(i);
+        const double values[] = {signals.leftSum, signals.rightSum, signals.speed, signals.u};
+        for (const double value : values) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            calls_.push_back(bits);
+        }
+    }
+    void BeforeMove(int i) override { calls_.push_back(1000 + i); }
+    void AfterMove(int i) override { calls_.push_back(2000 + i); }
+    const std::vector<std::uint64_t>& Calls() const { return calls_; }
+
+  private:
+    std::vector<std::uint64_t> calls_;
+};
+
+bool SameTable(const vandro::PersonTable& a, const vandro::PersonTable& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vandro;
+    std::array<unsigned char, kTableBytes> bytes{};
+    std::memcpy(bytes.data(), data, std::min(size, kTableBytes));
+    std::uint64_t seed = 0;
+    std::uint8_t options = 0;
+    if (size >= kTableBytes + sizeof seed) std::memcpy(&seed, data + kTableBytes, sizeof seed);
+    if (size > kTableBytes + sizeof seed) options = data[kTableBytes + sizeof seed];
+    const bool resume = (options & 1) != 0;
+    const auto noise =
+        (options & 2) != 0 ? RandomGenerator::HeadingNoise::Off : RandomGenerator::HeadingNoise::On;
+
+    PersonTable table{};
+    DecodeTable(bytes, table);
+    Scene scene(table, RandomGenerator(seed, noise));
+    RecountUsed(scene);
+    FUZZ_CHECK(scene.usedCount >= 0 && scene.usedCount <= kPersonCount);
+    if (!resume) ResetScene(scene);
+    const PersonTable setUp = scene.table;
+
+    Scene reference = scene;
+    RecordingObserver fastCalls, referenceCalls;
+    for (int step = 0; step < kSteps; ++step) {
+        StepScene(scene, &fastCalls);
+        ReferenceSteerStep(reference.table, reference.usedCount, reference.random, &referenceCalls);
+        FUZZ_CHECK(SameTable(scene.table, reference.table));
+    }
+    FUZZ_CHECK(fastCalls.Calls() == referenceCalls.Calls());
+    FUZZ_CHECK(scene.random.Below(1 << 30) == reference.random.Below(1 << 30));
+
+    // The step moves Active persons only.
+    for (int i = 0; i < kPersonCount; ++i) {
+        if (setUp[i].Activity == Activity::Active) continue;
+        FUZZ_CHECK(std::memcmp(&scene.table[i], &setUp[i], sizeof(PersonRecord)) == 0);
+    }
+    return 0;
+}
