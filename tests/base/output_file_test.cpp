@@ -35,16 +35,6 @@ class OutputFileTest : public ::testing::Test {
         std::ofstream(folder_ / name, std::ios::binary) << text;
     }
 
-    // Every name in the folder, to see that no temporary file is left behind.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // The error that opening `name` throws, or "" when it opens.
     static std::string OpenError(
         const std::string& name,
@@ -70,9 +60,9 @@ TEST_F(OutputFileTest, ANewFileHasNoNameUntilItIsCommitted) {
     EXPECT_TRUE(file.Seekable());
     file.Text() << "frame," << 1 << '\n';
     file.Write(std::string_view("raw\n"));  // after what the text stream holds
-    EXPECT_EQ(Names(), NameList{});
+    EXPECT_EQ(temp_.Names(), NameList{});
     file.Commit();
-    EXPECT_EQ(Names(), NameList{"out.csv"});
+    EXPECT_EQ(temp_.Names(), NameList{"out.csv"});
     EXPECT_EQ(Text(PathOf("out.csv")), "frame,1\nraw\n");
 }
 
@@ -91,7 +81,7 @@ TEST_F(OutputFileTest, AnOldFileStaysUntilTheCommitAndKeepsItsPermissions) {
     EXPECT_EQ(Text(PathOf("out.csv")), "new");
     EXPECT_EQ(fs::status(PathOf("out.csv")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(Names(), NameList{"out.csv"});
+    EXPECT_EQ(temp_.Names(), NameList{"out.csv"});
 }
 
 TEST_F(OutputFileTest, AKilledWriterLeavesNoNameBehind) {
@@ -108,7 +98,7 @@ TEST_F(OutputFileTest, AKilledWriterLeavesNoNameBehind) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(Names(), NameList{"out.per"});
+    EXPECT_EQ(temp_.Names(), NameList{"out.per"});
     EXPECT_EQ(Text(PathOf("out.per")), "old");
 }
 
@@ -203,7 +193,7 @@ TEST_F(OutputFileTest, AFailedWriteIsKeptAndReportedByTheCommit) {
     picture.RecordFailure(EIO);
     EXPECT_THROW(picture.Commit(), OutputError);
     EXPECT_EQ(Text(PathOf("picture.png")), "old");
-    EXPECT_EQ(Names(), NameList{"picture.png"});
+    EXPECT_EQ(temp_.Names(), NameList{"picture.png"});
 }
 
 TEST_F(OutputFileTest, BadNamesAreRefusedWhenOpened) {
@@ -228,7 +218,7 @@ TEST_F(OutputFileTest, BadNamesAreRefusedWhenOpened) {
         EXPECT_EQ(dash.Kind(), OutputFile::Where::Replaced);
     }
     fs::current_path(before);
-    EXPECT_EQ(Names(), (NameList{"file", "folder", "loop"}));
+    EXPECT_EQ(temp_.Names(), (NameList{"file", "folder", "loop"}));
 }
 
 TEST_F(OutputFileTest, AReadOnlyFileIsNotReplaced) {

@@ -51,16 +51,6 @@ class VandroSimTest : public ::testing::Test {
         return fs::exists(fs::symlink_status(folder_ / name, ignored));
     }
 
-    // Every name in the folder, hidden ones included.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     std::string Text(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -257,7 +247,7 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
         for (const std::string& name : Words(c.absent)) EXPECT_FALSE(Exists(name)) << name;
         if (c.check) c.check();
     }
-    for (const std::string& name : Names()) {
+    for (const std::string& name : temp_.Names()) {
         EXPECT_NE(name.rfind(".vandro", 0), 0u) << "a temporary file is left: " << name;
     }
 }
@@ -403,13 +393,8 @@ TEST_F(VandroSimTest, VideoArgumentsFailBeforeAnyStepAndLeaveNoFile) {
         EXPECT_EQ(outcome.err.rfind("locked/v.mp4: cannot create the file (", 0), 0u)
             << outcome.err;
     }
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"locked", "scene.per", "stderr.txt", "stdout.txt",
-                                               "sub.gif"}));
+    EXPECT_EQ(temp_.Names(), (std::vector<std::string>{"locked", "scene.per", "stderr.txt",
+                                                       "stdout.txt", "sub.gif"}));
     EXPECT_TRUE(fs::is_empty(folder_ / "sub.gif"));
     EXPECT_TRUE(fs::is_empty(folder_ / "locked"));
 }

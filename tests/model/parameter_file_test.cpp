@@ -189,16 +189,6 @@ class ParameterFileTest : public ::testing::Test {
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Names in the folder, to see that no temporary file is left behind.
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     testing::TemporaryFolder temp_;
     const fs::path folder_ = temp_.Path();
 };
@@ -268,7 +258,7 @@ TEST_F(ParameterFileTest, SavedAndReloadedTableIsByteIdentical) {
     PersonTable back{};
     ASSERT_TRUE(ReadParameterFile(PathOf("odd.per"), back).Loaded());
     EXPECT_EQ(MemoryBytes(back), MemoryBytes(table));
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"odd.per"});
+    EXPECT_EQ(temp_.Names(), std::vector<std::string>{"odd.per"});
 }
 
 TEST_F(ParameterFileTest, SavingOverTheLoadedFileReplacesItAndKeepsItsPermissions) {
@@ -281,7 +271,7 @@ TEST_F(ParameterFileTest, SavingOverTheLoadedFileReplacesItAndKeepsItsPermission
     EXPECT_EQ(ReadBytes(path), Encoded(table));
     EXPECT_EQ(fs::status(path).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"scene.per"});
+    EXPECT_EQ(temp_.Names(), std::vector<std::string>{"scene.per"});
 }
 
 TEST_F(ParameterFileTest, SavingThroughALinkReplacesTheFileItPointsTo) {
@@ -306,7 +296,7 @@ TEST_F(ParameterFileTest, TargetsThatCannotBeCreatedAreLeftAlone) {
     EXPECT_EQ(WriteParameterFile(PathOf("folder.per") / "", table), SaveStatus::CannotCreate);
     EXPECT_TRUE(fs::is_directory(PathOf("folder.per")));
     EXPECT_EQ(ReadBytes(existing), old);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"folder.per"});
+    EXPECT_EQ(temp_.Names(), std::vector<std::string>{"folder.per"});
 }
 
 TEST_F(ParameterFileTest, AFolderWithoutWritePermissionKeepsItsOldFile) {
@@ -363,7 +353,7 @@ TEST_F(ParameterFileTest, AFailedWriteReportsTheErrorAndKeepsTheOldFile) {
     }
     EXPECT_EQ(text, "I/O error " + std::to_string(EFBIG));
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"scene.per"});
+    EXPECT_EQ(temp_.Names(), std::vector<std::string>{"scene.per"});
 }
 
 TEST(FileErrorText, NamesTheCommonFailures) {

@@ -4,9 +4,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vandro::testing {
 
@@ -33,6 +35,16 @@ class TemporaryFolder {
     const std::filesystem::path& Path() const { return path_; }
     /// The path of `name` inside the folder, as a string.
     std::string In(const std::string& name) const { return (path_ / name).string(); }
+    /// Every name in the folder, hidden ones included, sorted: to see that a write left no
+    /// temporary file behind.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
   private:
     std::filesystem::path path_;

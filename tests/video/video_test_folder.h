@@ -88,14 +88,7 @@ class VideoFolderTest : public ::testing::Test {
     }
 
     // The names in the test's folder, hidden ones included, in order.
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderNames() const { return temporary_.Names(); }
 
     TemporaryFolder temporary_;
     const std::filesystem::path& folder_ = temporary_.Path();
