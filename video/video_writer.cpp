@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/output_file.h"
 #include "video/gif_palette.h"
-#include "video/pending_file.h"
 #include "video/video_error.h"
 
 extern "C" {
@@ -62,10 +62,11 @@ struct IoFree {
     }
 };
 
-// The muxer writes through these into the pending file's descriptor, so the file is ours
-// to create, sync and name.
+// The muxer writes through these into the output's descriptor, so the file is ours to
+// create, sync and name. A pipe or a device cannot be seeked in: the muxer is told so.
 struct FileSink {
     int fd = -1;
+    bool seekable = true;
     int error = 0;  ///< errno of the first failed write or seek
 };
 
@@ -170,7 +171,7 @@ struct VideoWriter::Encoder {
     VideoFormat format;
     VideoSettings settings;
     // Destroyed from the bottom up: everything that writes goes before the file.
-    PendingFile file;
+    std::optional<OutputFile> file;
     FileSink sink;
     std::unique_ptr<AVIOContext, IoFree> io;
     std::unique_ptr<AVFormatContext, MuxerFree> muxer;
@@ -186,8 +187,14 @@ struct VideoWriter::Encoder {
 
 VideoWriter::Encoder::Encoder(const std::filesystem::path& path, VideoFormat format_,
                               const VideoSettings& settings_)
-    : format(format_), settings(settings_), file(path) {
-    sink.fd = file.Descriptor();
+    : format(format_), settings(settings_) {
+    try {
+        file.emplace(path.string());
+    } catch (const OutputError& e) {
+        throw VideoError(e.what());
+    }
+    sink.fd = file->Descriptor();
+    sink.seekable = file->Seekable();
     OpenCodec();
     OpenMuxer();
     PrepareFrame();
@@ -203,7 +210,7 @@ void VideoWriter::Encoder::Check(int result, const char* what) const {
     if (result >= 0) return;
     // A failed write is told by its own cause ("No space left on device").
     const std::string reason =
-        sink.error != 0 ? std::string(std::strerror(sink.error)) : LibraryErrorText(result);
+        sink.error != 0 ? OutputErrorText(sink.error) : LibraryErrorText(result);
     throw VideoError(std::string(what) + " (" + reason + ")");
 }
 
@@ -252,14 +259,21 @@ void VideoWriter::Encoder::OpenMuxer() {
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (buffer == nullptr) throw VideoError("out of memory");
-    io.reset(
-        avio_alloc_context(buffer, kIoBufferBytes, 1, &sink, nullptr, WriteToSink, SeekInSink));
+    io.reset(avio_alloc_context(buffer, kIoBufferBytes, 1, &sink, nullptr, WriteToSink,
+                                sink.seekable ? SeekInSink : nullptr));
     if (!io) {
         av_free(buffer);
         throw VideoError("out of memory");
     }
+    io->seekable = sink.seekable ? AVIO_SEEKABLE_NORMAL : 0;
     muxer->pb = io.get();
     muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // An MP4 writes its index at the start once the rest is known; onto a pipe or standard
+    // output it is cut into fragments that each carry their own, so it streams.
+    AVDictionary* muxerOptions = nullptr;
+    if (format == VideoFormat::Mp4 && !sink.seekable) {
+        av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    }
 
     stream = avformat_new_stream(muxer.get(), nullptr);
     if (stream == nullptr) throw VideoError("out of memory");
@@ -267,7 +281,9 @@ void VideoWriter::Encoder::OpenMuxer() {
     stream->avg_frame_rate = codec->framerate;
     Check(avcodec_parameters_from_context(stream->codecpar, codec.get()),
           "the container cannot be made");
-    Check(avformat_write_header(muxer.get(), nullptr), "cannot be written");
+    const int header = avformat_write_header(muxer.get(), &muxerOptions);
+    av_dict_free(&muxerOptions);
+    Check(header, "cannot be written");
     headerWritten = true;
 }
 
@@ -325,7 +341,11 @@ void VideoWriter::Encoder::Finish() {
     Check(av_write_trailer(muxer.get()), "cannot be written");
     avio_flush(io.get());
     Check(io->error, "cannot be written");
-    file.Commit();
+    try {
+        file->Commit();
+    } catch (const OutputError& e) {
+        throw VideoError(e.what());
+    }
 }
 
 VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings& settings) {

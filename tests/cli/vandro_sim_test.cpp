@@ -154,6 +154,7 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
     Write("log.txt", "log line\n");
     Write("old.csv", "old\n");
     fs::create_symlink("made.per", folder_ / "dangling.per");
+    fs::create_symlink("/dev/full", folder_ / "full.gif");
 
     // clang-format off
     const RunnerCase cases[] = {
@@ -192,6 +193,9 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
         {"6: one failing output",
          "run scene.per --frames 2 --trajectory /dev/full --png p.png --save s.per", 1,
          "/dev/full: cannot be written (Disk full)\n", "p.png s.per", ""},
+        {"6: a failing video",
+         "run scene.per --frames 3 --size 200x100 --video full.gif --trajectory t.csv --save s.per",
+         1, "full.gif: cannot be written (Disk full)\n", "t.csv s.per", ""},
         // A run this long would not end: the bad name must be found before the first step.
         {"7: outputs checked before the run",
          "run scene.per --frames 1000000000000 --trajectory t.csv --save none/s.per", 1,
@@ -377,8 +381,7 @@ TEST_F(VandroSimTest, VideoArgumentsFailBeforeAnyStepAndLeaveNoFile) {
         {"run scene.per --video v.gif --fps 51", 2, "--fps: "},
         {"run scene.per --video none/v.gif --save s.per", 1,
          "none/v.gif: cannot create the file (No such file or directory)\n"},
-        {"run scene.per --video sub.gif --save s.per", 1,
-         "sub.gif: is a folder, not a file name\n"},
+        {"run scene.per --video sub.gif --save s.per", 1, "sub.gif: is a folder\n"},
         {"run scene.per --video v.gif --trajectory none/t.csv", 1, "none/t.csv: cannot create"},
     };
     for (const CommandCase& c : cases) {

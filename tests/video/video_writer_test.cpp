@@ -3,11 +3,13 @@
 #include "video/video_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/video_decoder.h"
@@ -163,7 +165,7 @@ TEST_F(VideoWriterTest, BadNamesAndSettingsFailBeforeAnyFile) {
         {folder_ / "run.mp4", {{65, 48}, 30, {}}, "an MP4 video needs an even width and height"},
         {folder_ / "no/such/run.gif", fine, "cannot create the file (No such file or directory)"},
         {folder_ / "plain.txt/run.gif", fine, "cannot create the file (Not a directory)"},
-        {folder_ / "sub.gif", fine, "is a folder, not a file name"},
+        {folder_ / "sub.gif", fine, "is a folder"},
     };
     for (const auto& c : cases) {
         try {
@@ -175,6 +177,25 @@ TEST_F(VideoWriterTest, BadNamesAndSettingsFailBeforeAnyFile) {
     }
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"plain.txt", "sub.gif"}));
     EXPECT_TRUE(fs::is_empty(folder_ / "sub.gif"));
+}
+
+// A pipe cannot be seeked in: the video is written straight into it, an MP4 in fragments that
+// each carry their index, and what comes out of the pipe plays whole.
+TEST_F(VideoWriterTest, AVideoOntoAPipeStreamsAndPlays) {
+    const std::vector<QImage> frames = ArenaLikeFrames({64, 48}, 12);
+    for (const char* name : {"pipe.mp4", "pipe.gif"}) {
+        const fs::path pipe = folder_ / name;
+        const fs::path copy = folder_ / (std::string("copy-") + name);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        std::thread reader([&] {
+            std::ifstream in(pipe, std::ios::binary);
+            std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        });
+        Write(pipe, frames);
+        reader.join();
+        EXPECT_TRUE(fs::is_fifo(pipe)) << name;
+        EXPECT_EQ(DecodeVideo(copy).frameTimes.size(), frames.size()) << name;
+    }
 }
 
 TEST_F(VideoWriterTest, FrameOfAnotherSizeIsRefused) {
