@@ -3,9 +3,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/message_text.h"
 #include "base/output_file.h"
 #include "base/small_file.h"
-#include "base/message_text.h"
 #include "cli/progress_bar.h"
 #include "cli/sim_run.h"
 #include "json/scene_json.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/scene_json.h"
+#include "json/scene_json.h"
 #include "model/parameter_file.h"
 #include "tests/fuzz/fuzz_check.h"
 
