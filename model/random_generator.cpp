@@ -25,8 +25,10 @@ RandomGenerator RandomGenerator::FromClock(HeadingNoise noise) {
 }
 
 int RandomGenerator::Below(int bound) {
-    std::uniform_int_distribution<int> draw(0, bound - 1);
-    return draw(engine_);
+    // std::mt19937's words are defined by the standard; its distributions are not, and differ
+    // between standard libraries, hence a mapping of our own.
+    const auto word = [this] { return static_cast<std::uint32_t>(engine_()); };
+    return static_cast<int>(MapWordsBelow(static_cast<std::uint32_t>(bound), word));
 }
 
 double RandomGenerator::UniformReal() {

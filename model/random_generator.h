@@ -7,6 +7,29 @@
 
 namespace vandro {
 
+/// A uniform integer in 0 to bound - 1 (`bound` at least 1) from uniformly random 32-bit words,
+/// the same on every host and standard library: `nextWord()` is called once, or again for the
+/// rare words that would make some results likelier than others.
+///
+/// The mapping is Lemire's multiply-and-reject. A word x times the bound is a 64-bit product
+/// whose high half lies in 0 to bound - 1; each result is the high half of
+/// floor(2^32 / bound) or one more words. The words whose product has a low half below
+/// 2^32 mod bound are exactly the surplus ones, one for each result that has an extra word, so
+/// they are drawn again and every result comes from floor(2^32 / bound) words.
+template <class NextWord>
+std::uint32_t MapWordsBelow(std::uint32_t bound, NextWord&& nextWord) {
+    std::uint64_t product = std::uint64_t{nextWord()} * bound;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < bound) {  // the threshold is below the bound: only then can a word be surplus
+        const std::uint32_t threshold = (0u - bound) % bound;  // 2^32 mod bound
+        while (low < threshold) {
+            product = std::uint64_t{nextWord()} * bound;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<std::uint32_t>(product >> 32);
+}
+
 class RandomGenerator {
   public:
     /// Heading noise Off makes `UniformReal` always return 0.5, which makes the step's random
@@ -19,7 +42,8 @@ class RandomGenerator {
     /// A generator seeded from the clock, as the program starts with.
     static RandomGenerator FromClock(HeadingNoise noise = HeadingNoise::On);
 
-    /// A uniform integer in 0 to bound - 1; `bound` must be at least 1.
+    /// A uniform integer in 0 to bound - 1; `bound` must be at least 1. The engine's words go
+    /// through MapWordsBelow, so a seed gives the same integers with every standard library.
     int Below(int bound);
 
     /// A uniform real in [0, 1), or exactly 0.5 when heading noise is off.

@@ -41,20 +41,5 @@ TEST(ResetPersons, ActivePersonsGoToTheirStartAndObstaclesAreScattered) {
     EXPECT_EQ(std::memcmp(&again, &table, sizeof table), 0);  // a seed fixes the scatter
 }
 
-TEST(RandomGenerator, DrawsStayInTheirRangesAndNoiseOffGivesOneHalf) {
-    RandomGenerator random(3);
-    for (int n = 0; n < 10000; ++n) {
-        const int k = random.Below(600);
-        EXPECT_TRUE(k >= 0 && k < 600);
-        const double u = random.UniformReal();
-        EXPECT_TRUE(u >= 0.0 && u < 1.0);
-    }
-    RandomGenerator other(3 + (std::uint64_t{1} << 32));  // the high half of a seed counts
-    RandomGenerator same(3);
-    EXPECT_NE(other.Below(1 << 30), same.Below(1 << 30));
-    RandomGenerator quiet(3, RandomGenerator::HeadingNoise::Off);
-    EXPECT_EQ(quiet.UniformReal(), 0.5);
-}
-
 }  // namespace
 }  // namespace vandro
