@@ -68,5 +68,22 @@ TEST(ProgressBar, RedrawsOnlyWhenThePercentageChanges) {
     EXPECT_NE(text.find("] 100% (1000/1000 frames)\n"), std::string::npos);
 }
 
+TEST(RunsProgressBar, ShowsRunsRateAndTimeLeftOnOneLine) {
+    std::ostringstream out;
+    RunsProgressBar bar(out, 64);
+    bar.Update(0, 0.0);
+    bar.Update(16, 4.0);
+    bar.Update(64, 16.5);
+    bar.Finish();
+    const std::string bar0 = "[" + std::string(40, ' ') + "] 0/64 runs";
+    const std::string bar16 = "[" + std::string(10, '#') + std::string(30, ' ') + "] 16/64 runs";
+    const std::string bar64 = "[" + std::string(40, '#') + "] 64/64 runs";
+    EXPECT_EQ(out.str(), "\r" + bar0 + "\r" + bar16 + ", 4.0 runs/s, 0:12 left" + "\r" + bar64 +
+                             ", 3.9 runs/s, 0:00 left\n");
+    EXPECT_EQ(ClockText(0.2), "0:01");
+    EXPECT_EQ(ClockText(75), "1:15");
+    EXPECT_EQ(ClockText(3725), "1:02:05");
+}
+
 }  // namespace
 }  // namespace vandro

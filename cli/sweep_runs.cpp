@@ -1,0 +1,102 @@
+#include "cli/sweep_runs.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "model/scene.h"
+
+namespace vandro {
+namespace {
+
+constexpr std::chrono::milliseconds kProgressInterval{250};
+
+}  // namespace
+
+RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
+                         const SweepRunSettings& settings, std::size_t run) {
+    PersonTable table = scene;
+    plan.Apply(run, table);
+    Scene state(table, MakeRunGenerator(plan.Seed(run), settings.noNoise));
+    RunMetricsRecorder recorder(settings.frames);
+    RunScene(
+        state, RunSettings{settings.frames, false}, &recorder,
+        [&recorder](std::int64_t frame, const PersonTable& now) { recorder.Frame(frame, now); });
+    return recorder.Finish(state.table);
+}
+
+std::size_t ShardRunCount(std::size_t runs, Shard shard) {
+    if (shard.index >= runs) return 0;
+    return static_cast<std::size_t>((runs - 1 - shard.index) / shard.count + 1);
+}
+
+std::vector<RunMetrics> RunSweep(const PersonTable& scene, const SweepPlan& plan,
+                                 const SweepRunSettings& settings, Shard shard, unsigned jobs,
+                                 const std::function<void(std::size_t done)>& onProgress) {
+    std::vector<RunMetrics> results(ShardRunCount(plan.RunCount(), shard));
+    // Each task writes only its own slot; the threads are joined before the results are read.
+    const auto task = [&](std::size_t k) {
+        const auto run = static_cast<std::size_t>(shard.index + k * shard.count);
+        results[k] = RunOneOfSweep(scene, plan, settings, run);
+    };
+    RunInParallel(results.size(), jobs, task, onProgress, kProgressInterval);
+    return results;
+}
+
+void RunInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,
+                   const std::function<void(std::size_t done)>& onProgress,
+                   std::chrono::milliseconds interval) {
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t done = 0;        // guarded by mutex
+    std::exception_ptr failure;  // guarded by mutex
+    const auto work = [&] {
+        for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+            std::exception_ptr error;
+            try {
+                task(k);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            ++done;
+            if (error && !failure) {
+                failure = error;
+                next.store(count);  // hands out no further task
+            }
+            if (done == count || failure) finished.notify_all();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        const auto threadCount = std::min<std::size_t>(std::max(jobs, 1u), count);
+        for (std::size_t t = 0; t < threadCount; ++t) threads.emplace_back(work);
+        std::unique_lock lock(mutex);
+        const auto over = [&] { return done == count || failure != nullptr; };
+        while (!finished.wait_for(lock, interval, over)) {
+            const std::size_t doneNow = done;
+            lock.unlock();  // the tasks go on while the progress is shown
+            if (onProgress) onProgress(doneNow);
+            lock.lock();
+        }
+    }  // the threads are joined here
+    if (failure) std::rethrow_exception(failure);
+    if (onProgress) onProgress(count);
+}
+
+unsigned AvailableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return static_cast<unsigned>(std::max(CPU_COUNT(&cores), 1));
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+}  // namespace vandro
