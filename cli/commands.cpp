@@ -17,6 +17,13 @@
 namespace vandro {
 namespace {
 
+// How an output is named in a message.
+std::string OutputName(const std::string& name) {
+    return name == "-" ? "standard output" : EscapeControls(name);
+}
+
+}  // namespace
+
 // Unlike the window, the runner never puts the default scene in place of a bad file.
 bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
     const LoadResult result = ReadParameterFile(path, table);
@@ -24,12 +31,30 @@ bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
     return result.Loaded();
 }
 
-// How an output is named in a message.
-std::string OutputName(const std::string& name) {
-    return name == "-" ? "standard output" : EscapeControls(name);
+std::optional<std::string> ReadInputFile(const std::string& path, std::size_t maxBytes,
+                                         std::string_view holder, std::ostream& err) {
+    SmallFile file = ReadSmallFile(path, maxBytes);
+    switch (file.status) {
+        case SmallFileStatus::Read:
+            return std::move(file.bytes);
+        case SmallFileStatus::Missing:
+            err << EscapeControls(path) << ": no such file\n";
+            break;
+        case SmallFileStatus::NotRegular:
+            err << EscapeControls(path) << ": not a regular file\n";
+            break;
+        case SmallFileStatus::TooLarge:
+            err << EscapeControls(path) << ": larger than the " << SizeText(maxBytes) << ' '
+                << holder << " may have\n";
+            break;
+        case SmallFileStatus::Unreadable:
+            err << EscapeControls(path) << ": cannot be read (" << std::strerror(file.errorNumber)
+                << ")\n";
+            break;
+    }
+    return std::nullopt;
 }
 
-// Opens an output before any work is done; false, with the message, for a bad name.
 bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err) {
     try {
         output.emplace(name);
@@ -40,7 +65,6 @@ bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std:
     }
 }
 
-// Finishes an output; false, with the message, when it could not be written.
 bool CommitOutput(OutputFile& output, std::ostream& err) {
     try {
         output.Commit();
@@ -50,6 +74,18 @@ bool CommitOutput(OutputFile& output, std::ostream& err) {
         return false;
     }
 }
+
+bool CommitPng(OutputFile& output, std::string_view png, std::ostream& err) {
+    if (png.empty()) {
+        output.Abandon();
+        err << OutputName(output.Name()) << ": the picture could not be encoded\n";
+        return false;
+    }
+    output.Write(png);
+    return CommitOutput(output, err);
+}
+
+namespace {
 
 // Writes a whole output that is ready at once: a table, a JSON text.
 int WriteWholeOutput(const std::string& name, std::string_view bytes, std::ostream& err) {
@@ -68,31 +104,6 @@ std::string TableFileBytes(const PersonTable& table) {
 
 int SaveTable(const std::string& path, const PersonTable& table, std::ostream& err) {
     return WriteWholeOutput(path, TableFileBytes(table), err);
-}
-
-// The scene JSON is read whole, but only from a regular file and with a bound, so that a
-// pipe, /dev/zero or a huge file cannot block the build or fill the memory.
-std::optional<std::string> ReadSceneJsonFile(const std::string& path, std::ostream& err) {
-    SmallFile file = ReadSmallFile(path, kMaxSceneJsonBytes);
-    switch (file.status) {
-        case SmallFileStatus::Read:
-            return std::move(file.bytes);
-        case SmallFileStatus::Missing:
-            err << EscapeControls(path) << ": no such file\n";
-            break;
-        case SmallFileStatus::NotRegular:
-            err << EscapeControls(path) << ": not a regular file\n";
-            break;
-        case SmallFileStatus::TooLarge:
-            err << EscapeControls(path) << ": larger than the " << SizeText(kMaxSceneJsonBytes)
-                << " a scene may have\n";
-            break;
-        case SmallFileStatus::Unreadable:
-            err << EscapeControls(path) << ": cannot be read (" << std::strerror(file.errorNumber)
-                << ")\n";
-            break;
-    }
-    return std::nullopt;
 }
 
 // The outputs of a run. Each is opened before the first step, so that a bad name is found
@@ -115,16 +126,11 @@ struct RunOutputs {
     }
 };
 
-// Writes the picture's bytes and commits it; false, with the message, on a failure.
+// Encodes the picture and commits it; false, with the message, on a failure.
 bool CommitPicture(OutputFile& output, const RunPicture& picture, std::ostream& err) {
     const QByteArray png = picture.EncodePng();
-    if (png.isEmpty()) {
-        output.Abandon();
-        err << OutputName(output.Name()) << ": the picture could not be encoded\n";
-        return false;
-    }
-    output.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
-    return CommitOutput(output, err);
+    return CommitPng(output,
+                     std::string_view(png.constData(), static_cast<std::size_t>(png.size())), err);
 }
 
 // The video of a run, opened before the first step: a name or size that makes no video is
@@ -230,7 +236,9 @@ int DumpCommand(const std::string& scene, const std::string& output, std::ostrea
 }
 
 int BuildCommand(const std::string& json, const std::string& output, std::ostream& err) {
-    const std::optional<std::string> text = ReadSceneJsonFile(json, err);
+    // Read with a bound, so that a pipe, /dev/zero or a huge file cannot block the build or
+    // fill the memory.
+    const std::optional<std::string> text = ReadInputFile(json, kMaxSceneJsonBytes, "a scene", err);
     if (!text) return kExitBadInput;
     PersonTable table{};
     try {

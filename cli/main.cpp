@@ -14,12 +14,17 @@
 #include <tuple>
 #include <utility>
 
+#include "cli/argument_checks.h"
 #include "cli/commands.h"
+#include "cli/sweep_arguments.h"
 #include "model/scene.h"
 #include "video/video_writer.h"
 
 namespace {
 
+using vandro::DecimalNumber;
+using vandro::FileName;
+using vandro::ParseDecimal;
 using vandro::RunCommandOptions;
 
 struct Arguments {
@@ -32,41 +37,6 @@ struct Arguments {
     std::string json;                                                   // build
     std::string output;  // dump, build, new; "-" for standard output
 };
-
-// Every number on the command line is decimal digits only, whatever CLI11 would make of it: it
-// reads "010" as octal and "0x10" as hexadecimal, wraps "-5" into a huge unsigned value and
-// clamps one that is too big.
-template <class Number>
-std::optional<Number> ParseDecimal(std::string_view text, Number low, Number high) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value, 10);
-    if (text.empty() || text.front() == '-' || error != std::errc{} || last != end) {
-        return std::nullopt;
-    }
-    if (value < low || value > high) return std::nullopt;
-    return value;
-}
-
-template <class Number>
-CLI::Validator DecimalNumber(Number low, Number high) {
-    return CLI::Validator(
-        [low, high](const std::string& text) -> std::string {
-            if (ParseDecimal(text, low, high)) return {};
-            return "expected a whole number from " + std::to_string(low) + " to " +
-                   std::to_string(high) + ", not " + text;
-        },
-        "");
-}
-
-// An output named by an empty text would silently be no output at all.
-CLI::Validator FileName() {
-    return CLI::Validator(
-        [](const std::string& text) -> std::string {
-            return text.empty() ? "the file name is empty" : "";
-        },
-        "");
-}
 
 // A picture size "WxH": wider than the 80-pixel button column, at most 10000 pixels each way.
 std::optional<std::pair<int, int>> ParsePictureSize(const std::string& text) {
@@ -171,6 +141,8 @@ int main(int argc, char** argv) {
         ->required()
         ->check(FileName());
 
+    vandro::SweepArguments sweeps(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -193,6 +165,7 @@ int main(int argc, char** argv) {
         args.run.showProgress = ::isatty(STDERR_FILENO) == 1;
         return vandro::RunCommand(args.run, std::cerr);
     }
+    if (sweeps.Chosen()) return sweeps.Run(std::cerr);
     if (*dump) return vandro::DumpCommand(args.scene, args.output, std::cerr);
     if (*build) return vandro::BuildCommand(args.json, args.output, std::cerr);
     return vandro::NewCommand(args.output, std::cerr);

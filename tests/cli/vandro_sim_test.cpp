@@ -476,5 +476,184 @@ TEST_F(VideoOfARun, Mp4FramesMatchThePicturesWithinTheCodecsError) {
     }
 }
 
+// vandro-sim sweep and merge.
+
+// A sweep of 18 short runs of the queue example: 3 x 2 combinations, 3 seeds each.
+const std::string kQueueSweep =
+    "sweep queue.per --vary persons[1..15].SeekProxG=10:30:10 --vary persons[0].DestX=300,420 "
+    "--seeds 3 --frames 60";
+
+class SweepTest : public VandroSimTest {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(Sim("build '" VANDRO_EXAMPLES_DIR "/queue.json' -o queue.per").status, 0);
+    }
+};
+
+TEST_F(SweepTest, OneThreadAndEightGiveTheSameSummary) {
+    const Outcome one = Sim(kQueueSweep + " --jobs 1 -o one.csv");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");
+    ASSERT_EQ(Sim(kQueueSweep + " --jobs 8 -o eight.csv").status, 0);
+    EXPECT_EQ(Text("one.csv"), Text("eight.csv"));
+
+    const std::vector<std::string> rows = Lines(Text("one.csv"));
+    ASSERT_EQ(rows.size(), 1u + 18);
+    EXPECT_EQ(rows[0],
+              "run,persons[1..15].SeekProxG,persons[0].DestX,seed,seekers,arrived,"
+              "mean_arrival_frame,closest_approach,overlap_frames,mean_speed,follow_gap,"
+              "mean_final_distance");
+    EXPECT_EQ(rows[1].rfind("0,10,300,1,", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[5].rfind("4,10,420,2,", 0), 0u) << rows[5];
+    EXPECT_EQ(rows[18].rfind("17,30,420,3,", 0), 0u) << rows[18];
+    // Each run depends on its combination and seed only: a sweep of one of them gives its row.
+    ASSERT_EQ(Sim("sweep queue.per --vary persons[1..15].SeekProxG=30 --vary persons[0].DestX=420 "
+                  "--seed-list 3 --frames 60 -o single.csv")
+                  .status,
+              0);
+    const std::string single = Lines(Text("single.csv"))[1];
+    EXPECT_EQ(single.substr(single.find(',')), rows[18].substr(rows[18].find(',')));
+}
+
+TEST_F(SweepTest, ThreeShardsRunApartMergeIntoTheUnshardedSummary) {
+    ASSERT_EQ(Sim(kQueueSweep + " -o whole.csv").status, 0);
+    for (const char* shard : {"0", "1", "2"}) {
+        const Outcome outcome =
+            Sim(kQueueSweep + " --jobs 2 --shard " + shard + "/3 -o shard" + shard + ".csv");
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+    }
+    EXPECT_EQ(Lines(Text("shard1.csv")).size(), 2u + 6);  // the shard line, the header, 6 runs
+    ASSERT_EQ(Sim("merge shard2.csv shard0.csv shard1.csv -o all.csv").status, 0);
+    EXPECT_EQ(Text("all.csv"), Text("whole.csv"));
+    ASSERT_EQ(Sim("merge shard0.csv shard1.csv shard2.csv -o -").status, 0);
+    EXPECT_EQ(Text("stdout.txt"), Text("whole.csv"));
+
+    const Outcome missing = Sim("merge shard0.csv shard2.csv -o part.csv");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "shard 1/3 is missing (given: 2 of 3)\n");
+    ASSERT_EQ(Sim(kQueueSweep + " --no-noise --shard 1/3 -o quiet1.csv").status, 0);
+    const Outcome mixed = Sim("merge shard0.csv quiet1.csv shard2.csv -o mixed.csv");
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_EQ(mixed.err, "quiet1.csv: a shard of another sweep than shard0.csv\n");
+    EXPECT_FALSE(fs::exists(folder_ / "part.csv"));
+    EXPECT_FALSE(fs::exists(folder_ / "mixed.csv"));
+}
+
+TEST_F(SweepTest, ALoneWalkerWithoutNoiseArrivesAtFrame44) {
+    // One unit a frame toward a destination 300 away, at rest inside the 255-unit cut-off (the
+    // measures are worked out in sweep_metrics_test.cpp).
+    Write("walker.json", R"({"persons": [{"index": 0, "DestX": 300, "DestProxR": 0.5,
+        "DestProxG": 2000, "DestDirG": 100, "SeekMode": 1, "Activity": 1}]})");
+    ASSERT_EQ(Sim("build walker.json -o walker.per").status, 0);
+    ASSERT_EQ(
+        Sim("sweep walker.per --vary persons[0].DestX=300 --no-noise --frames 60 -o w.csv").status,
+        0);
+    EXPECT_EQ(Lines(Text("w.csv")).at(1), "0,300,1,1,1,44,,0,0.7666666666666667,,254");
+}
+
+TEST_F(SweepTest, PlotIsAPngOfTheMetricAgainstTheVariedValue) {
+    ASSERT_EQ(Sim("sweep queue.per --vary persons[1..15].SeekProxG=10:30:10 --seeds 2 --frames 40 "
+                  "--plot gap.png --metric follow_gap -o gap.csv")
+                  .status,
+              0);
+    const QImage picture(QString::fromStdString((folder_ / "gap.png").string()));
+    EXPECT_EQ(picture.size(), QSize(800, 500));
+    EXPECT_EQ(Sim("merge gap.csv --plot again.png --metric follow_gap -o again.csv").status, 2)
+        << "an unsharded summary is not a shard";
+}
+
+TEST_F(SweepTest, BadArgumentsStopTheSweepBeforeAnyRun) {
+    ASSERT_EQ(Sim(kQueueSweep + " --shard 0/2 -o s0.csv").status, 0);
+    const CommandCase cases[] = {
+        {"sweep queue.per --vary persons[0].Foo=1 -o s.csv", 2,
+         "--vary persons[0].Foo=1: no field \"Foo\""},
+        {"sweep queue.per --vary persons[0..300].DestX=1 -o s.csv", 2,
+         "--vary persons[0..300].DestX=1: person 300 is outside 0 to 255\n"},
+        {"sweep queue.per --vary persons[0].DestX=1:5:0 -o s.csv", 2,
+         "--vary persons[0].DestX=1:5:0: the step is 0\n"},
+        {"sweep queue.per --vary persons[0].DestX=5:1:1 -o s.csv", 2,
+         "--vary persons[0].DestX=5:1:1: 5:1:1 is an empty range"},
+        {"sweep queue.per -o s.csv", 2, "--vary is required"},
+        {"sweep missing.per --vary persons[0].DestX=1 -o s.csv", 2, "missing.per: no such file\n"},
+        {"sweep queue.per --vary persons[0].DestX=1 --shard 2/2 -o s.csv", 2, "--shard: "},
+        {"sweep queue.per --vary persons[0].DestX=1 --seeds 0 -o s.csv", 2, "--seeds: "},
+        {"sweep queue.per --vary persons[0].DestX=1 --seeds 2 --seed-list 1 -o s.csv", 2,
+         "--seeds excludes --seed-list"},
+        {"sweep queue.per --vary persons[0].DestX=1 --jobs 0 -o s.csv", 2, "--jobs: "},
+        {"sweep queue.per --vary persons[0].DestX=1 --frames -1 -o s.csv", 2, "--frames: "},
+        {"sweep queue.per --vary persons[0].DestX=1 --frames 0x10 -o s.csv", 2,
+         "--frames: expected a whole number from 0 to 1000000000000, not 0x10\n"},
+        {"sweep queue.per --vary persons[0].DestX=1 --vary persons[0].DestY=1 --plot p.png "
+         "--metric arrived -o s.csv",
+         2, "--plot needs a sweep of one --vary; this one has 2\n"},
+        {"sweep queue.per --vary persons[0].DestX=1 --plot p.png --metric speed -o s.csv", 2,
+         "--metric: no measure \"speed\""},
+        {"sweep queue.per --vary persons[0].DestX=1 --plot p.png --metric arrived --shard 0/2 "
+         "-o s.csv",
+         2, "--plot needs the whole sweep"},
+        {"merge s0.csv -o m.csv", 2, "shard 1/2 is missing (given: 1 of 2)\n"},
+        {"merge missing.csv -o m.csv", 2, "missing.csv: no such file\n"},
+        {"merge /dev/zero -o m.csv", 2, "/dev/zero: not a regular file\n"},
+        {"merge queue.per -o m.csv", 2, "queue.per: "},
+    };
+    for (const CommandCase& c : cases) {
+        const Outcome outcome = Sim(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos)
+            << c.arguments << " said: " << outcome.err;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "s.csv"));
+    EXPECT_FALSE(fs::exists(folder_ / "m.csv"));
+}
+
+TEST_F(SweepTest, NumbersAreDecimal) {
+    // 010 seeds are ten, not eight; 08 jobs are not a bad octal number.
+    const Outcome outcome = Sim(
+        "sweep queue.per --vary persons[0].DestX=1 --seeds 010 --frames 010 --jobs 08 -o ten.csv");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Lines(Text("ten.csv")).size(), 1u + 10);
+}
+
+TEST_F(SweepTest, OutputsAreOpenedBeforeTheRunsAndEachIsWrittenWhateverBecomesOfTheOther) {
+    ASSERT_EQ(Sim(kQueueSweep + " --shard 0/1 -o s0.csv").status, 0);
+    const CommandCase cases[] = {
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 -o none/s.csv", 1,
+         "none/s.csv: cannot create the file (No such file or directory)\n"},
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 --plot none/p.png --metric "
+         "arrived -o none/s.csv",
+         1,
+         "none/s.csv: cannot create the file (No such file or directory)\n"
+         "none/p.png: cannot create the file (No such file or directory)\n"},
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 -o ''", 2,
+         "--output: the file name is empty\n"},
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 --plot '' --metric arrived -o "
+         "s.csv",
+         2, "--plot: the file name is empty\n"},
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 --plot - --metric arrived -o -", 2,
+         "--plot and -o name the same file: -\n"},
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 -o /dev/null", 0, ""},
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 -o /dev/full", 1,
+         "/dev/full: cannot be written (Disk full)\n"},
+        {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 --plot /dev/full --metric arrived "
+         "-o kept.csv",
+         1, "/dev/full: cannot be written (Disk full)\n"},
+        {"merge s0.csv -o /dev/full", 1, "/dev/full: cannot be written (Disk full)\n"},
+        {"merge s0.csv --plot p.png --metric arrived -o /dev/null", 2,
+         "--plot: a plot needs a sweep of one varied field; this one has 2\n"},
+    };
+    for (const CommandCase& c : cases) {
+        const Outcome outcome = Sim(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos)
+            << c.arguments << " said: " << outcome.err;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "s.csv"));
+    EXPECT_FALSE(fs::exists(folder_ / "p.png"));
+    EXPECT_EQ(Lines(Text("kept.csv")).size(), 1u + 2);
+    for (const std::string& name : temp_.Names()) {
+        EXPECT_NE(name.rfind(".vandro", 0), 0u) << "a temporary file is left: " << name;
+    }
+}
+
 }  // namespace
 }  // namespace vandro

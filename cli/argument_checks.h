@@ -1,0 +1,49 @@
+#pragma once
+// Checks of vandro-sim's arguments that CLI11 would make otherwise than the program means
+// them, for the options of every sub-command.
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vandro {
+
+/// A whole number from `low` to `high` in decimal digits only, whatever CLI11 would make of
+/// it: it reads "010" as octal and "0x10" as hexadecimal, wraps "-5" into a huge unsigned value
+/// and clamps one that is too big. None for anything else.
+template <class Number>
+std::optional<Number> ParseDecimal(std::string_view text, Number low, Number high) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value, 10);
+    if (text.empty() || text.front() == '-' || error != std::errc{} || last != end) {
+        return std::nullopt;
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+/// The check of an option read by ParseDecimal once the command line is parsed.
+template <class Number>
+CLI::Validator DecimalNumber(Number low, Number high) {
+    return CLI::Validator(
+        [low, high](const std::string& text) -> std::string {
+            if (ParseDecimal(text, low, high)) return {};
+            return "expected a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not " + text;
+        },
+        "");
+}
+
+/// The check of an output's name: an empty text would silently be no output at all.
+inline CLI::Validator FileName() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            return text.empty() ? "the file name is empty" : "";
+        },
+        "");
+}
+
+}  // namespace vandro

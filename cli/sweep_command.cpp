@@ -1,0 +1,207 @@
+#include "cli/sweep_command.h"
+
+#include <chrono>
+#include <numeric>
+#include <optional>
+
+#include "base/message_text.h"
+#include "base/output_file.h"
+#include "cli/commands.h"
+#include "cli/progress_bar.h"
+#include "cli/sweep_plot.h"
+#include "cli/sweep_runs.h"
+#include "cli/sweep_spec.h"
+#include "cli/sweep_summary.h"
+#include "model/scene.h"
+
+namespace vandro {
+namespace {
+
+std::vector<std::uint64_t> SweepSeeds(const SweepCommandOptions& options) {
+    if (!options.seedList.empty()) {
+        try {
+            return ParseSeedList(options.seedList);
+        } catch (const SweepArgumentError& e) {
+            throw SweepArgumentError(std::string("--seed-list: ") + e.what());
+        }
+    }
+    const std::uint64_t count = options.seeds.value_or(1);
+    if (count < 1 || count > kMaxSweepRuns) {
+        throw SweepArgumentError("--seeds: from 1 to " + std::to_string(kMaxSweepRuns));
+    }
+    std::vector<std::uint64_t> seeds(static_cast<std::size_t>(count));
+    std::iota(seeds.begin(), seeds.end(), std::uint64_t{1});
+    return seeds;
+}
+
+Shard SweepShard(const std::string& text) {
+    if (text.empty()) return Shard{};
+    try {
+        return ParseShard(text);
+    } catch (const SweepArgumentError& e) {
+        throw SweepArgumentError(std::string("--shard: ") + e.what());
+    }
+}
+
+// Every output to a different place, and only one of them to standard output.
+void CheckOutputNames(const std::string& output, const std::string& plot) {
+    if (!plot.empty() && plot == output) {
+        throw SweepArgumentError("--plot and -o name the same file: " + EscapeControls(plot));
+    }
+}
+
+void CheckPlotArguments(const std::string& plot, const std::string& metric) {
+    if (plot.empty()) return;
+    if (metric.empty()) throw SweepArgumentError("--plot needs --metric NAME");
+    try {
+        CheckPlotMetric(metric);
+    } catch (const SweepArgumentError& e) {
+        throw SweepArgumentError(std::string("--metric: ") + e.what());
+    }
+}
+
+SweepPlan CheckedSweep(const SweepCommandOptions& options, Shard& shard) {
+    if (options.frames < 0 || options.frames > kMaxRunFrames) {
+        throw SweepArgumentError("--frames: from 0 to " + std::to_string(kMaxRunFrames));
+    }
+    SweepPlan plan = MakeSweepPlan(options.vary, SweepSeeds(options));
+    shard = SweepShard(options.shard);
+    CheckOutputNames(options.output, options.plot);
+    CheckPlotArguments(options.plot, options.metric);
+    if (!options.plot.empty() && plan.Specs().size() != 1) {
+        throw SweepArgumentError("--plot needs a sweep of one --vary; this one has " +
+                                 std::to_string(plan.Specs().size()));
+    }
+    if (!options.plot.empty() && !options.shard.empty()) {
+        throw SweepArgumentError(
+            "--plot needs the whole sweep; plot the merged shards with vandro-sim merge --plot");
+    }
+    return plan;
+}
+
+// The summary and its plot, opened before the runs start, so that a long sweep is not lost to
+// a bad name at its end.
+struct SweepOutputs {
+    std::optional<OutputFile> summary;
+    std::optional<OutputFile> plot;
+
+    // False, with a message for each bad name, when either could not be opened.
+    bool Open(const std::string& summaryName, const std::string& plotName, std::ostream& err) {
+        bool opened = OpenOutput(summary, summaryName, err);
+        if (!plotName.empty()) opened = OpenOutput(plot, plotName, err) && opened;
+        return opened;
+    }
+};
+
+std::vector<RunMetrics> RunWithProgress(const PersonTable& scene, const SweepPlan& plan,
+                                        const SweepRunSettings& settings, Shard shard,
+                                        const SweepCommandOptions& options, std::ostream& err) {
+    std::optional<RunsProgressBar> bar;
+    if (options.showProgress) {
+        bar.emplace(err, static_cast<std::int64_t>(ShardRunCount(plan.RunCount(), shard)));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto onProgress = [&](std::size_t done) {
+        if (!bar) return;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        bar->Update(static_cast<std::int64_t>(done), elapsed.count());
+    };
+    const unsigned jobs = options.jobs > 0 ? options.jobs : AvailableCores();
+    std::vector<RunMetrics> results = RunSweep(scene, plan, settings, shard, jobs, onProgress);
+    if (bar) bar->Finish();
+    return results;
+}
+
+SummaryFile SummaryOf(const PersonTable& scene, const SweepPlan& plan,
+                      const SweepRunSettings& settings, Shard shard, bool sharded,
+                      const std::vector<RunMetrics>& results) {
+    SummaryFile summary;
+    if (sharded) {
+        summary.shard = ShardLine{shard, plan.RunCount(), SweepFingerprint(scene, plan, settings)};
+    }
+    summary.header = SummaryHeader(plan);
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        const auto run = static_cast<std::size_t>(shard.index + k * shard.count);
+        summary.rows.push_back({run, SummaryRow(plan, run, results[k])});
+    }
+    return summary;
+}
+
+// The summary, then its plot when one is asked for. The plot is drawn before anything is
+// written, so that a summary that cannot be plotted leaves no output behind; each output is
+// written whatever becomes of the other.
+int WriteSummaryAndPlot(const SummaryFile& summary, SweepOutputs& outputs,
+                        const std::string& metric, std::ostream& err) {
+    std::optional<QImage> picture;
+    if (outputs.plot) {
+        try {
+            picture = DrawMetricPlot(PlotOfSummary(summary, metric));
+        } catch (const SummaryError& e) {
+            err << "--plot: " << e.what() << '\n';
+            return kExitBadInput;
+        }
+    }
+    outputs.summary->Write(SummaryText(summary));
+    bool written = CommitOutput(*outputs.summary, err);
+    if (picture) written = CommitPng(*outputs.plot, PngBytes(*picture), err) && written;
+    return written ? kExitSuccess : kExitIoFailure;
+}
+
+}  // namespace
+
+int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
+    Shard shard;
+    std::optional<SweepPlan> plan;
+    try {
+        plan.emplace(CheckedSweep(options, shard));
+    } catch (const SweepArgumentError& e) {
+        err << e.what() << '\n';
+        return kExitBadInput;
+    }
+    PersonTable scene{};
+    if (!LoadScene(options.scene, scene, err)) return kExitBadInput;
+    SweepOutputs outputs;
+    if (!outputs.Open(options.output, options.plot, err)) return kExitIoFailure;
+
+    const SweepRunSettings settings{options.frames, options.noNoise};
+    const std::vector<RunMetrics> results =
+        RunWithProgress(scene, *plan, settings, shard, options, err);
+    const SummaryFile summary =
+        SummaryOf(scene, *plan, settings, shard, !options.shard.empty(), results);
+    return WriteSummaryAndPlot(summary, outputs, options.metric, err);
+}
+
+int MergeCommand(const MergeCommandOptions& options, std::ostream& err) {
+    try {
+        CheckOutputNames(options.output, options.plot);
+        CheckPlotArguments(options.plot, options.metric);
+    } catch (const SweepArgumentError& e) {
+        err << e.what() << '\n';
+        return kExitBadInput;
+    }
+    std::vector<NamedSummary> shards;
+    for (const std::string& path : options.shards) {
+        const std::optional<std::string> text =
+            ReadInputFile(path, kMaxSummaryBytes, "a summary", err);
+        if (!text) return kExitBadInput;
+        const std::string name = EscapeControls(path);
+        try {
+            shards.push_back({name, ParseSummary(*text)});
+        } catch (const SummaryError& e) {
+            err << name << ": " << e.what() << '\n';
+            return kExitBadInput;
+        }
+    }
+    SummaryFile merged;
+    try {
+        merged = MergeShards(shards);
+    } catch (const SummaryError& e) {
+        err << e.what() << '\n';
+        return kExitBadInput;
+    }
+    SweepOutputs outputs;
+    if (!outputs.Open(options.output, options.plot, err)) return kExitIoFailure;
+    return WriteSummaryAndPlot(merged, outputs, options.metric, err);
+}
+
+}  // namespace vandro

@@ -1,0 +1,221 @@
+#include "cli/sweep_summary.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+
+#include "base/message_text.h"
+#include "cli/sim_run.h"
+#include "model/parameter_file.h"
+
+namespace vandro {
+namespace {
+
+std::string MetricText(const MetricInfo& info, const std::optional<double>& value) {
+    if (!value) return {};
+    if (info.kind == MetricKind::Count) return std::to_string(static_cast<std::int64_t>(*value));
+    return ShortestText(*value);
+}
+
+// FNV-1a, 64 bits: small, fixed and the same on every host.
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::optional<ShardLine> ParseShardLine(const std::string& line) {
+    ShardLine parsed;
+    unsigned long long index = 0, count = 0, runs = 0, fingerprint = 0;
+    if (std::sscanf(line.c_str(), "# vandro-sim sweep shard %llu/%llu of %llu runs, sweep %llx",
+                    &index, &count, &runs, &fingerprint) != 4) {
+        return std::nullopt;
+    }
+    parsed.shard = Shard{index, count};
+    parsed.runs = runs;
+    parsed.fingerprint = fingerprint;
+    // Only the line exactly as a sweep writes it: no sign, no spaces or digits of its own.
+    if (count == 0 || index >= count || FormatShardLine(parsed) != line) return std::nullopt;
+    return parsed;
+}
+
+std::optional<std::uint64_t> RunIndexOf(std::string_view row) {
+    std::uint64_t run = 0;
+    const std::string_view field = row.substr(0, row.find(','));
+    const char* end = field.data() + field.size();
+    const auto [last, error] = std::from_chars(field.data(), end, run);
+    if (field.empty() || error != std::errc{} || last != end) return std::nullopt;
+    return run;
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+    if (!text.empty() && text.back() != '\n') {
+        throw SummaryError("the last line has no line end: the file is cut off");
+    }
+    std::vector<std::string> lines;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = text.find('\n', begin);
+        lines.emplace_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+void CheckSameSweep(const NamedSummary& first, const NamedSummary& other) {
+    const ShardLine& a = *first.file.shard;
+    const ShardLine& b = *other.file.shard;
+    if (a.shard.count != b.shard.count || a.runs != b.runs || a.fingerprint != b.fingerprint ||
+        first.file.header != other.file.header) {
+        throw SummaryError(other.name + ": a shard of another sweep than " + first.name);
+    }
+}
+
+// The rows of one shard: exactly its runs, in run order.
+void CheckShardRows(const NamedSummary& named) {
+    const ShardLine& line = *named.file.shard;
+    const std::string shard =
+        std::to_string(line.shard.index) + "/" + std::to_string(line.shard.count);
+    std::optional<std::uint64_t> previous;
+    for (const SummaryRowText& row : named.file.rows) {
+        if (row.run >= line.runs || row.run % line.shard.count != line.shard.index) {
+            throw SummaryError(named.name + ": run " + std::to_string(row.run) +
+                               " is not one of shard " + shard);
+        }
+        if (previous && row.run <= *previous) {
+            throw SummaryError(named.name + ": run " + std::to_string(row.run) +
+                               " is out of order or given twice");
+        }
+        previous = row.run;
+    }
+    const std::size_t expected = ShardRunCount(static_cast<std::size_t>(line.runs), line.shard);
+    if (named.file.rows.size() != expected) {
+        throw SummaryError(named.name + ": holds " + std::to_string(named.file.rows.size()) +
+                           " runs, shard " + shard + " of " + std::to_string(line.runs) +
+                           " runs has " + std::to_string(expected));
+    }
+}
+
+}  // namespace
+
+std::string SummaryHeader(const SweepPlan& plan) {
+    std::string header = "run";
+    for (const VarySpec& spec : plan.Specs()) header += "," + spec.label;
+    header += ",seed";
+    for (const MetricInfo& info : kMetrics) header += "," + std::string(info.name);
+    return header;
+}
+
+std::string SummaryRow(const SweepPlan& plan, std::size_t run, const RunMetrics& metrics) {
+    std::string row = std::to_string(run);
+    for (std::size_t k = 0; k < plan.Specs().size(); ++k) {
+        row += "," + FormatSpecValue(plan.Specs()[k], plan.Value(run, k));
+    }
+    row += "," + std::to_string(plan.Seed(run));
+    for (const MetricInfo& info : kMetrics) row += "," + MetricText(info, metrics[info.metric]);
+    return row;
+}
+
+std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,
+                               const SweepRunSettings& settings) {
+    std::array<unsigned char, kTableBytes> bytes{};
+    EncodeTable(scene, bytes);
+    std::string identity(bytes.begin(), bytes.end());
+    identity += "\nframes " + std::to_string(settings.frames);
+    identity += settings.noNoise ? "\nno noise" : "\nnoise";
+    for (const VarySpec& spec : plan.Specs()) {
+        identity += "\n" + spec.label;
+        for (const double value : spec.values) identity += " " + FormatSpecValue(spec, value);
+    }
+    identity += "\nseeds";
+    for (const std::uint64_t seed : plan.Seeds()) identity += " " + std::to_string(seed);
+    return Fnv1a(identity);
+}
+
+std::string FormatShardLine(const ShardLine& line) {
+    char fingerprint[17];
+    std::snprintf(fingerprint, sizeof fingerprint, "%016" PRIx64, line.fingerprint);
+    return "# vandro-sim sweep shard " + std::to_string(line.shard.index) + "/" +
+           std::to_string(line.shard.count) + " of " + std::to_string(line.runs) + " runs, sweep " +
+           fingerprint;
+}
+
+std::string SummaryText(const SummaryFile& file) {
+    std::string text;
+    if (file.shard) text += FormatShardLine(*file.shard) + "\n";
+    text += file.header + "\n";
+    for (const SummaryRowText& row : file.rows) text += row.text + "\n";
+    return text;
+}
+
+SummaryFile ParseSummary(std::string_view text) {
+    const std::vector<std::string> lines = Lines(text);
+    SummaryFile file;
+    std::size_t next = 0;
+    if (next < lines.size() && lines[next].starts_with('#')) {
+        file.shard = ParseShardLine(lines[next]);
+        if (!file.shard)
+            throw SummaryError("line 1 is not the line of a shard: " + Quoted(lines[next]));
+        ++next;
+    }
+    if (next >= lines.size() || !lines[next].starts_with("run,")) {
+        throw SummaryError("not a sweep summary: no header \"run,...\"");
+    }
+    file.header = lines[next++];
+    for (; next < lines.size(); ++next) {
+        const std::optional<std::uint64_t> run = RunIndexOf(lines[next]);
+        if (!run) {
+            throw SummaryError("line " + std::to_string(next + 1) + " does not start with a run");
+        }
+        file.rows.push_back({*run, lines[next]});
+    }
+    return file;
+}
+
+SummaryFile MergeShards(const std::vector<NamedSummary>& shards) {
+    if (shards.empty()) throw SummaryError("no shards to merge");
+    for (const NamedSummary& named : shards) {
+        if (!named.file.shard) {
+            throw SummaryError(named.name +
+                               ": not a shard: its first line is not \"# vandro-sim sweep shard "
+                               "K/N ...\", as vandro-sim sweep --shard writes it");
+        }
+    }
+    const NamedSummary& first = shards.front();
+    std::map<std::uint64_t, const std::string*> given;  // shard index -> file name
+    for (const NamedSummary& named : shards) {
+        CheckSameSweep(first, named);
+        CheckShardRows(named);
+        const auto [at, added] = given.emplace(named.file.shard->shard.index, &named.name);
+        if (!added) {
+            throw SummaryError(named.name + ": shard " +
+                               std::to_string(named.file.shard->shard.index) +
+                               " is given twice, also as " + *at->second);
+        }
+    }
+    const std::uint64_t count = first.file.shard->shard.count;
+    if (given.size() != count) {
+        std::uint64_t missing = 0;  // the lowest index not given
+        for (const auto& [index, name] : given) {
+            if (index != missing) break;
+            ++missing;
+        }
+        throw SummaryError("shard " + std::to_string(missing) + "/" + std::to_string(count) +
+                           " is missing (given: " + std::to_string(given.size()) + " of " +
+                           std::to_string(count) + ")");
+    }
+    SummaryFile merged;
+    merged.header = first.file.header;
+    for (const NamedSummary& named : shards) {
+        merged.rows.insert(merged.rows.end(), named.file.rows.begin(), named.file.rows.end());
+    }
+    std::ranges::sort(merged.rows, {}, &SummaryRowText::run);
+    return merged;
+}
+
+}  // namespace vandro
