@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README: the window running the queue scene, the open editor with
-# its copy panel, a vandro-sim picture and animated GIF of the queue with trails, and the
-# Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb, xdotool,
-# imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
+# its copy panel, a vandro-sim picture and animated GIF of the queue with trails, the plot of a
+# sweep and the Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb,
+# xdotool, imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/images
@@ -11,6 +11,8 @@ scene=build/share/vandro/examples/queue.per
 
 build/bin/vandro-sim run "$scene" --seed 1 --trails --png "$out/queue-trails.png"
 build/bin/vandro-sim run "$scene" --seed 1 --trails --video "$out/queue-run.gif"
+build/bin/vandro-sim sweep "$scene" --vary 'persons[1..15].SeekProxG=10:40:2' --seeds 20 \
+  --frames 300 --plot "$out/sweep-follow-gap.png" --metric follow_gap -o - >/dev/null
 # Debian's python3, which has the NumPy and matplotlib the module is built for.
 PYTHONPATH=build/python /usr/bin/python3 python/examples/tour.py "$scene" "$out/python-tour.png"
 
