@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,24 @@ struct Outcome {
     int status;
     std::string err;
 };
+
+// A command and what must come of it: the exit status, what stderr says, and which files
+// must be there afterwards, the outputs that did not fail among them.
+struct CommandCase {
+    const char* arguments;
+    int status;
+    const char* message;       ///< a part of what stderr must say; "" for nothing, null for any
+    const char* present = "";  ///< names that must be there afterwards, separated by blanks
+    const char* absent = "";   ///< names that must not; both kinds are removed before the run
+    const char* stdoutTo = ">stdout.txt";
+    const char* prefix = "";           ///< as for Sim
+    std::function<void()> check = {};  ///< more checks once the command has run
+};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
+}
 
 class VandroSimTest : public ::testing::Test {
   protected:
@@ -60,14 +79,39 @@ class VandroSimTest : public ::testing::Test {
         std::ofstream(folder_ / name, std::ios::binary) << text;
     }
 
+    // Runs the command of a case and checks what came of it. No message may carry an escape
+    // character, whatever a file held.
+    void ExpectOutcome(const CommandCase& c) const {
+        SCOPED_TRACE(c.arguments);
+        for (const std::string& name : Words(std::string(c.present) + " " + c.absent)) {
+            fs::remove(folder_ / name);
+        }
+        const Outcome outcome = Sim(c.arguments, c.stdoutTo, c.prefix);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.message && *c.message == '\0') {
+            EXPECT_EQ(outcome.err, "");
+        } else if (c.message) {
+            EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        }
+        EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
+        for (const std::string& name : Words(c.present)) EXPECT_TRUE(Exists(name)) << name;
+        for (const std::string& name : Words(c.absent)) EXPECT_FALSE(Exists(name)) << name;
+        if (c.check) c.check();
+    }
+
+    void ExpectOutcomes(std::span<const CommandCase> cases) const {
+        for (const CommandCase& c : cases) ExpectOutcome(c);
+    }
+
+    // The hidden file of an output that was not completed is gone.
+    void ExpectNoTemporaryFileLeft() const {
+        for (const std::string& name : temp_.Names()) {
+            EXPECT_NE(name.rfind(".vandro", 0), 0u) << "a temporary file is left: " << name;
+        }
+    }
+
     testing::TemporaryFolder temp_;
     const fs::path folder_ = temp_.Path();
-};
-
-struct CommandCase {
-    const char* arguments;
-    int status;
-    const char* message;  ///< the start of what stderr must say; "" for nothing at all
 };
 
 TEST_F(VandroSimTest, ExitStatusesAndMessages) {
@@ -101,38 +145,15 @@ TEST_F(VandroSimTest, ExitStatusesAndMessages) {
         {"run scene.per --frames 1 --png none/p.png", 1,
          "none/p.png: cannot create the file (No such file or directory)\n"},
     };
-    for (const CommandCase& c : cases) {
-        const Outcome outcome = Sim(c.arguments);
-        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
-        if (*c.message == '\0') {
-            EXPECT_EQ(outcome.err, "") << c.arguments;
-        } else {
-            EXPECT_NE(outcome.err.find(c.message), std::string::npos)
-                << c.arguments << " said: " << outcome.err;
-        }
-    }
+    ExpectOutcomes(cases);
     EXPECT_FALSE(fs::exists(folder_ / "out.per"));
 }
 
-// One hostile input or failing output each: what it guards, the command, the exit status,
-// what stderr says, and which files must be there afterwards, the outputs that did not fail
-// among them.
-struct RunnerCase {
+// One hostile input or failing output each, with what it guards.
+struct GuardedCase {
     const char* guards;
-    const char* arguments;
-    int status;
-    const char* message;  ///< a part of what stderr must say; "" for nothing, null for any
-    const char* present;  ///< names that must be there afterwards, separated by blanks
-    const char* absent;   ///< names that must not
-    const char* stdoutTo = ">stdout.txt";
-    const char* prefix = "";
-    std::function<void()> check = {};
+    CommandCase command;
 };
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
-}
 
 TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOtherOutput) {
     ASSERT_EQ(Sim("new scene.per").status, 0);
@@ -157,103 +178,111 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
     fs::create_symlink("/dev/full", folder_ / "full.gif");
 
     // clang-format off
-    const RunnerCase cases[] = {
-        {"1: deep nesting", "build deep.json -o out.per", 2,
-         "deep.json: nested deeper than 64 levels at [0][0]", "", "out.per"},
-        {"2: /dev/zero", "build zero.json -o out.per", 2,
-         "zero.json: not a regular file\n", "", "out.per"},
-        {"2: a FIFO", "build fifo.json -o out.per", 2,
-         "fifo.json: not a regular file\n", "", "out.per"},
-        {"2: huge input", "build huge.json -o out.per", 2,
-         "huge.json: larger than the 16 MiB a scene may have\n", "", "out.per"},
-        {"3: duplicate keys", "build dup.json -o out.per", 2,
-         "dup.json: duplicate key \"persons\" at the top level\n", "", "out.per"},
-        {"3: duplicate fields", "build dupfield.json -o out.per", 2,
-         "dupfield.json: duplicate key \"InitX\" at persons[0]\n", "", "out.per"},
-        {"3: a NUL", "build nul.json -o out.per", 2,
-         "nul.json: not valid JSON: a NUL byte at line 1, column 16\n", "", "out.per"},
-        {"trailing bytes", "build trailing.json -o out.per", 2,
-         "trailing.json: not valid JSON: parse error at line 1, column 17", "", "out.per"},
-        {"an index twice", "build twice.json -o out.per", 2,
-         "twice.json: persons[1].index: person 3 is listed twice (first at persons[0])\n", "",
-         "out.per"},
-        {"a wrong type", "build type.json -o out.per", 2,
-         "type.json: persons[0].InitX: expected a number\n", "", "out.per"},
-        {"an integer out of range", "build range.json -o out.per", 2,
-         "range.json: persons[0].SeekMode: expected an integer from -32768 to 32767\n", "",
-         "out.per"},
-        {"a real out of range", "build real.json -o out.per", 2,
-         "real.json: not valid JSON: number overflow parsing '1e39'", "", "out.per"},
-        {"4: frames beyond the maximum", "run scene.per --frames 1000000000001 --save s.per", 2,
-         "--frames: expected a whole number from 0 to 1000000000000, not 1000000000001", "",
-         "s.per"},
+    const GuardedCase cases[] = {
+        {"1: deep nesting",
+         {"build deep.json -o out.per", 2,
+          "deep.json: nested deeper than 64 levels at [0][0]", "", "out.per"}},
+        {"2: /dev/zero",
+         {"build zero.json -o out.per", 2,
+          "zero.json: not a regular file\n", "", "out.per"}},
+        {"2: a FIFO",
+         {"build fifo.json -o out.per", 2,
+          "fifo.json: not a regular file\n", "", "out.per"}},
+        {"2: huge input",
+         {"build huge.json -o out.per", 2,
+          "huge.json: larger than the 16 MiB a scene may have\n", "", "out.per"}},
+        {"3: duplicate keys",
+         {"build dup.json -o out.per", 2,
+          "dup.json: duplicate key \"persons\" at the top level\n", "", "out.per"}},
+        {"3: duplicate fields",
+         {"build dupfield.json -o out.per", 2,
+          "dupfield.json: duplicate key \"InitX\" at persons[0]\n", "", "out.per"}},
+        {"3: a NUL",
+         {"build nul.json -o out.per", 2,
+          "nul.json: not valid JSON: a NUL byte at line 1, column 16\n", "", "out.per"}},
+        {"trailing bytes",
+         {"build trailing.json -o out.per", 2,
+          "trailing.json: not valid JSON: parse error at line 1, column 17", "", "out.per"}},
+        {"an index twice",
+         {"build twice.json -o out.per", 2,
+          "twice.json: persons[1].index: person 3 is listed twice (first at persons[0])\n", "",
+          "out.per"}},
+        {"a wrong type",
+         {"build type.json -o out.per", 2,
+          "type.json: persons[0].InitX: expected a number\n", "", "out.per"}},
+        {"an integer out of range",
+         {"build range.json -o out.per", 2,
+          "range.json: persons[0].SeekMode: expected an integer from -32768 to 32767\n", "",
+          "out.per"}},
+        {"a real out of range",
+         {"build real.json -o out.per", 2,
+          "real.json: not valid JSON: number overflow parsing '1e39'", "", "out.per"}},
+        {"4: frames beyond the maximum",
+         {"run scene.per --frames 1000000000001 --save s.per", 2,
+          "--frames: expected a whole number from 0 to 1000000000000, not 1000000000001", "",
+          "s.per"}},
         {"5: the picture onto a full device",
-         "run scene.per --frames 2 --png /dev/full --save s.per", 1,
-         "/dev/full: cannot be written (Disk full)\n", "s.per", ""},
+         {"run scene.per --frames 2 --png /dev/full --save s.per", 1,
+          "/dev/full: cannot be written (Disk full)\n", "s.per", ""}},
         {"6: one failing output",
-         "run scene.per --frames 2 --trajectory /dev/full --png p.png --save s.per", 1,
-         "/dev/full: cannot be written (Disk full)\n", "p.png s.per", ""},
+         {"run scene.per --frames 2 --trajectory /dev/full --png p.png --save s.per", 1,
+          "/dev/full: cannot be written (Disk full)\n", "p.png s.per", ""}},
         {"6: a failing video",
-         "run scene.per --frames 3 --size 200x100 --video full.gif --trajectory t.csv --save s.per",
-         1, "full.gif: cannot be written (Disk full)\n", "t.csv s.per", ""},
+         {"run scene.per --frames 3 --size 200x100 --video full.gif --trajectory t.csv "
+          "--save s.per", 1, "full.gif: cannot be written (Disk full)\n", "t.csv s.per", ""}},
         // A run this long would not end: the bad name must be found before the first step.
         {"7: outputs checked before the run",
-         "run scene.per --frames 1000000000000 --trajectory t.csv --save none/s.per", 1,
-         "none/s.per: cannot create the file (No such file or directory)\n", "", "t.csv"},
-        {"8: /dev/stdout appended to", "run scene.per --frames 1 --seed 1 --save /dev/stdout", 0,
-         "", "", "", ">>log.txt", "",
-         [&] { EXPECT_TRUE(Text("log.txt") == "log line\n" + Text("one.per")); }},
-        {"9: an empty name", "run scene.per --save ''", 2,
-         "--save: the file name is empty", "", ""},
-        {"9: an empty name", "run scene.per --trajectory '' --png p.png", 2,
-         "--trajectory: the file name is empty", "", "p.png"},
-        {"10: a dangling link", "run scene.per --frames 1 --save dangling.per", 0,
-         "", "made.per", "", ">stdout.txt", "",
-         [&] { EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.per")); }},
-        {"11: decimal numbers", "run scene.per --frames 010 --seed 010 --trajectory ten.csv", 0,
-         "", "ten.csv", "", ">stdout.txt", "",
-         [&] { EXPECT_NE(Text("ten.csv").find("\n10,0,"), std::string::npos); }},
-        {"11: decimal numbers", "run scene.per --frames 0x10", 2,
-         "--frames: expected a whole number from 0 to 1000000000000, not 0x10", "", ""},
+         {"run scene.per --frames 1000000000000 --trajectory t.csv --save none/s.per", 1,
+          "none/s.per: cannot create the file (No such file or directory)\n", "", "t.csv"}},
+        {"8: /dev/stdout appended to",
+         {"run scene.per --frames 1 --seed 1 --save /dev/stdout", 0,
+          "", "", "", ">>log.txt", "",
+          [&] { EXPECT_TRUE(Text("log.txt") == "log line\n" + Text("one.per")); }}},
+        {"9: an empty name",
+         {"run scene.per --save ''", 2,
+          "--save: the file name is empty", "", ""}},
+        {"9: an empty name",
+         {"run scene.per --trajectory '' --png p.png", 2,
+          "--trajectory: the file name is empty", "", "p.png"}},
+        {"10: a dangling link",
+         {"run scene.per --frames 1 --save dangling.per", 0,
+          "", "made.per", "", ">stdout.txt", "",
+          [&] { EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.per")); }}},
+        {"11: decimal numbers",
+         {"run scene.per --frames 010 --seed 010 --trajectory ten.csv", 0,
+          "", "ten.csv", "", ">stdout.txt", "",
+          [&] { EXPECT_NE(Text("ten.csv").find("\n10,0,"), std::string::npos); }}},
+        {"11: decimal numbers",
+         {"run scene.per --frames 0x10", 2,
+          "--frames: expected a whole number from 0 to 1000000000000, not 0x10", "", ""}},
         // The file size limit (80 blocks: 40960 bytes in the shell's 512-byte blocks) fails the
         // trajectory of 5001 rows but lets the 40960-byte save through, as a disk that is
         // almost full would.
         {"12: the trajectory onto a full disk",
-         "run scene.per --frames 5000 --trajectory old.csv --save s.per", 1,
-         "old.csv: cannot be written (File too large)\n", "s.per", "", ">stdout.txt",
-         "trap '' XFSZ; ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }},
-        {"13: a killed run", "run scene.per --frames 1000000000000 --save k.per --png k.png", 137,
-         nullptr, "", "k.per k.png", ">stdout.txt", "timeout -s KILL 0.5"},
-        {"14: control characters", "build escape.json -o out.per", 2,
-         "escape.json: [\"\\x1B[2J\"]: unknown key\n", "", "out.per"},
-        {"- for standard output", "run scene.per --frames 1 --trajectory - --save -", 0,
-         "", "", "-", ">stdout.txt", "",
-         [&] { EXPECT_EQ(Text("stdout.txt").rfind("frame,person,x,y,heading\n0,0,", 0), 0u); }},
-        {"- for standard output", "dump scene.per -o -", 0,
-         "", "", "-", ">stdout.txt", "",
-         [&] { EXPECT_EQ(Text("stdout.txt").rfind("{\"persons\": [", 0), 0u); }},
+         {"run scene.per --frames 5000 --trajectory old.csv --save s.per", 1,
+          "old.csv: cannot be written (File too large)\n", "s.per", "", ">stdout.txt",
+          "trap '' XFSZ; ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }}},
+        {"13: a killed run",
+         {"run scene.per --frames 1000000000000 --save k.per --png k.png", 137,
+          nullptr, "", "k.per k.png", ">stdout.txt", "timeout -s KILL 0.5"}},
+        {"14: control characters",
+         {"build escape.json -o out.per", 2,
+          "escape.json: [\"\\x1B[2J\"]: unknown key\n", "", "out.per"}},
+        {"- for standard output",
+         {"run scene.per --frames 1 --trajectory - --save -", 0,
+          "", "", "-", ">stdout.txt", "",
+          [&] { EXPECT_EQ(Text("stdout.txt").rfind("frame,person,x,y,heading\n0,0,", 0), 0u); }}},
+        {"- for standard output",
+         {"dump scene.per -o -", 0,
+          "", "", "-", ">stdout.txt", "",
+          [&] { EXPECT_EQ(Text("stdout.txt").rfind("{\"persons\": [", 0), 0u); }}},
     };
     // clang-format on
-    for (const RunnerCase& c : cases) {
-        SCOPED_TRACE(std::string(c.guards) + ": " + c.arguments);
-        for (const std::string& name : Words(std::string(c.present) + " " + c.absent)) {
-            fs::remove(folder_ / name);
-        }
-        const Outcome outcome = Sim(c.arguments, c.stdoutTo, c.prefix);
-        EXPECT_EQ(outcome.status, c.status) << outcome.err;
-        if (c.message && *c.message == '\0') {
-            EXPECT_EQ(outcome.err, "");
-        } else if (c.message) {
-            EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
-        }
-        EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
-        for (const std::string& name : Words(c.present)) EXPECT_TRUE(Exists(name)) << name;
-        for (const std::string& name : Words(c.absent)) EXPECT_FALSE(Exists(name)) << name;
-        if (c.check) c.check();
+    for (const GuardedCase& c : cases) {
+        SCOPED_TRACE(c.guards);
+        ExpectOutcome(c.command);
     }
-    for (const std::string& name : temp_.Names()) {
-        EXPECT_NE(name.rfind(".vandro", 0), 0u) << "a temporary file is left: " << name;
-    }
+    ExpectNoTemporaryFileLeft();
 }
 
 TEST_F(VandroSimTest, NewWritesTheDefaultScene) {
@@ -384,12 +413,7 @@ TEST_F(VandroSimTest, VideoArgumentsFailBeforeAnyStepAndLeaveNoFile) {
         {"run scene.per --video sub.gif --save s.per", 1, "sub.gif: is a folder\n"},
         {"run scene.per --video v.gif --trajectory none/t.csv", 1, "none/t.csv: cannot create"},
     };
-    for (const CommandCase& c : cases) {
-        const Outcome outcome = Sim(c.arguments);
-        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos)
-            << c.arguments << " said: " << outcome.err;
-    }
+    ExpectOutcomes(cases);
     if (locked.Locked()) {
         const Outcome outcome = Sim("run scene.per --video locked/v.mp4 --save s.per");
         EXPECT_EQ(outcome.status, 1);
@@ -596,12 +620,7 @@ TEST_F(SweepTest, BadArgumentsStopTheSweepBeforeAnyRun) {
         {"merge /dev/zero -o m.csv", 2, "/dev/zero: not a regular file\n"},
         {"merge queue.per -o m.csv", 2, "queue.per: "},
     };
-    for (const CommandCase& c : cases) {
-        const Outcome outcome = Sim(c.arguments);
-        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos)
-            << c.arguments << " said: " << outcome.err;
-    }
+    ExpectOutcomes(cases);
     EXPECT_FALSE(fs::exists(folder_ / "s.csv"));
     EXPECT_FALSE(fs::exists(folder_ / "m.csv"));
 }
@@ -628,7 +647,7 @@ TEST_F(SweepTest, OutputsAreOpenedBeforeTheRunsAndEachIsWrittenWhateverBecomesOf
          "--output: the file name is empty\n"},
         {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 --plot '' --metric arrived -o "
          "s.csv",
-         2, "--plot: the file name is empty\n"},
+         2, "--plot: the file name is empty\n", "", "s.csv"},
         {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 --plot - --metric arrived -o -", 2,
          "--plot and -o name the same file: -\n"},
         {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 -o /dev/null", 0, ""},
@@ -636,23 +655,14 @@ TEST_F(SweepTest, OutputsAreOpenedBeforeTheRunsAndEachIsWrittenWhateverBecomesOf
          "/dev/full: cannot be written (Disk full)\n"},
         {"sweep queue.per --vary persons[0].DestX=1,2 --frames 5 --plot /dev/full --metric arrived "
          "-o kept.csv",
-         1, "/dev/full: cannot be written (Disk full)\n"},
+         1, "/dev/full: cannot be written (Disk full)\n", "kept.csv", "", ">stdout.txt", "",
+         [&] { EXPECT_EQ(Lines(Text("kept.csv")).size(), 1u + 2); }},
         {"merge s0.csv -o /dev/full", 1, "/dev/full: cannot be written (Disk full)\n"},
         {"merge s0.csv --plot p.png --metric arrived -o /dev/null", 2,
-         "--plot: a plot needs a sweep of one varied field; this one has 2\n"},
+         "--plot: a plot needs a sweep of one varied field; this one has 2\n", "", "p.png"},
     };
-    for (const CommandCase& c : cases) {
-        const Outcome outcome = Sim(c.arguments);
-        EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.err;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos)
-            << c.arguments << " said: " << outcome.err;
-    }
-    EXPECT_FALSE(fs::exists(folder_ / "s.csv"));
-    EXPECT_FALSE(fs::exists(folder_ / "p.png"));
-    EXPECT_EQ(Lines(Text("kept.csv")).size(), 1u + 2);
-    for (const std::string& name : temp_.Names()) {
-        EXPECT_NE(name.rfind(".vandro", 0), 0u) << "a temporary file is left: " << name;
-    }
+    ExpectOutcomes(cases);
+    ExpectNoTemporaryFileLeft();
 }
 
 }  // namespace
