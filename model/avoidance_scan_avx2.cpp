@@ -27,7 +27,6 @@ using avx2::CosResult;
 using avx2::CosUpToOne;
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kNearCloseness = 200.0;  // k of the avoidance signal
 
 __m256d Abs(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
 
@@ -78,7 +77,7 @@ void BearBlock(const UsedPersons& used, int k, const Viewer& v, ScanLanes& lanes
     __m256d gap = _mm256_sub_pd(_mm256_sub_pd(_mm256_sqrt_pd(distance2), radius), radius);
     gap = _mm256_max_pd(gap, _mm256_setzero_pd());
     const __m256d closeness = RoundToSingle(
-        _mm256_div_pd(_mm256_set1_pd(255.0 * kNearCloseness),
+        _mm256_div_pd(_mm256_set1_pd(kProximityPeak * kNearCloseness),
                       _mm256_add_pd(_mm256_set1_pd(kNearCloseness), _mm256_mul_pd(gap, gap))));
 
     // The bearing less the heading, rounded to single precision. The zero vector has bearing 0,

@@ -17,9 +17,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Headings and bearings of a running scene stay far below it.
 constexpr double kLoopWrapLimit = 64.0 * kPi;
 
-constexpr double kDestinationCutOff = 255.0;  // world units
-constexpr double kNearCloseness = 200.0;      // k of the avoidance and destination signals
-constexpr double kSeekCloseness = 10.0;       // k of the sought-person signal
 constexpr double kTurnIntegration = 0.05;
 
 // Every value stored into a record is a single-precision real.
@@ -116,7 +113,7 @@ double UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerat
 void UpdateSeekLoops(PersonRecord& p, const PersonRecord& target) {
     // The target's position counts whatever its Activity.
     const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, target.PosX, target.PosY);
-    p.SeekProx.In = Single(100.0 * ProximitySignal(kSeekCloseness, rb.distance));
+    p.SeekProx.In = Single(kSeekSignalScale * ProximitySignal(kSeekCloseness, rb.distance));
     p.SeekProx.Err = Single(p.SeekProx.R - p.SeekProx.In);
     p.SeekProx.Out = Single(0.01 * p.SeekProx.G * p.SeekProx.Err);
 
@@ -164,7 +161,7 @@ void steer::StepPerson(PersonTable& table, int i, const SideSums& sums, RandomGe
     if (observer) observer->AfterMove(i);
 }
 
-float ProximitySignal(double k, double d) { return Single(255.0 * k / (k + d * d)); }
+float ProximitySignal(double k, double d) { return Single(kProximityPeak * k / (k + d * d)); }
 
 RangeBearing RangeAndBearing(float fromX, float fromY, float toX, float toY) {
     const float dx = Single(static_cast<double>(toX) - fromX);

@@ -12,6 +12,16 @@ namespace vandro {
 /// radius in pixels at which the view draws a person.
 inline constexpr int kPersonRadius = 5;
 
+/// The closeness signal's value at distance 0 (see ProximitySignal).
+inline constexpr double kProximityPeak = 255.0;
+/// Closeness constants k: of the avoidance and destination signals, and of the sought-person
+/// signal, whose input the step also multiplies by kSeekSignalScale.
+inline constexpr double kNearCloseness = 200.0;
+inline constexpr double kSeekCloseness = 10.0;
+inline constexpr double kSeekSignalScale = 100.0;
+/// World units: at or beyond this distance from its destination a person's closeness input is 0.
+inline constexpr double kDestinationCutOff = 255.0;
+
 /// The values the step computes for a person but does not store in its record.
 struct StepSignals {
     double leftSum = 0.0;   ///< avoidance sum on the left, after normalising and flooring at 0

@@ -1,0 +1,41 @@
+#pragma once
+// The six steering loops of a person by name, in the order the loop inspector and the signals
+// CSV show them, and the rest distances: where the two closeness loops that bring a person to
+// a stop have zero error.
+
+#include <array>
+#include <optional>
+
+#include "model/person_table.h"
+
+namespace vandro {
+
+struct SteeringLoopEntry {
+    const char* name;                  ///< the record's name of the loop: "AvoidProx"
+    SteeringLoop PersonRecord::*loop;  ///< the loop's five values in the record
+    bool angular;                      ///< input, reference and error are angles in radians
+};
+
+/// Avoid proximity and direction, seek proximity and direction, destination proximity and
+/// direction: each closeness loop changes the speed, each direction loop the heading.
+inline constexpr std::array<SteeringLoopEntry, 6> kSteeringLoops{{
+    {"AvoidProx", &PersonRecord::AvoidProx, false},
+    {"AvoidDir", &PersonRecord::AvoidDir, false},
+    {"SeekProx", &PersonRecord::SeekProx, false},
+    {"SeekDir", &PersonRecord::SeekDir, true},
+    {"DestProx", &PersonRecord::DestProx, false},
+    {"DestDir", &PersonRecord::DestDir, true},
+}};
+
+/// World units from the destination at which the destination closeness loop's error is zero,
+/// ProximitySignal(200, d) = `reference`: d = sqrt(200 * (255 / R - 1)). None for R <= 0 or
+/// R >= 255 (the signal never equals it), nor where d reaches the 255-unit cut-off, beyond
+/// which the input is 0 (R below about 0.78): the error then changes sign without passing 0.
+std::optional<double> DestinationRestDistance(float reference);
+
+/// World units from the sought person at which the seek closeness loop's error is zero,
+/// 100 * ProximitySignal(10, d) = `reference`: d = sqrt(10 * (25500 / R - 1)). None for R <= 0
+/// or R >= 25500.
+std::optional<double> SeekRestDistance(float reference);
+
+}  // namespace vandro

@@ -1,0 +1,30 @@
+#include "model/step_observers.h"
+
+namespace vandro {
+
+void StepObserverFanOut::Add(StepObserver& observer) { observers_.push_back(&observer); }
+
+void StepObserverFanOut::Remove(const StepObserver& observer) { std::erase(observers_, &observer); }
+
+void StepObserverFanOut::Stepped(int i, const StepSignals& values) {
+    for (StepObserver* observer : observers_) observer->Stepped(i, values);
+}
+
+void StepObserverFanOut::BeforeMove(int i) {
+    for (StepObserver* observer : observers_) observer->BeforeMove(i);
+}
+
+void StepObserverFanOut::AfterMove(int i) {
+    for (StepObserver* observer : observers_) observer->AfterMove(i);
+}
+
+void LastStepSignals::Stepped(int i, const StepSignals& values) {
+    if (IsPersonIndex(i)) last_[static_cast<std::size_t>(i)] = values;
+}
+
+std::optional<StepSignals> LastStepSignals::Of(int i) const {
+    if (!IsPersonIndex(i)) return std::nullopt;
+    return last_[static_cast<std::size_t>(i)];
+}
+
+}  // namespace vandro
