@@ -25,6 +25,7 @@ FrameLoop::FrameLoop(Scene& scene, ArenaView& view, ParameterSteps& steps, Frame
       clock_(clock),
       reporter_(reporter),
       clientSize_(std::move(clientSize)) {
+    observers_.Add(view_);
     // One shot, armed again at the end of every frame for the time left to the next one: the
     // event loop sleeps in between, and while a frame's work is under way no tick is pending.
     timer_.setSingleShot(true);
@@ -84,7 +85,7 @@ void FrameLoop::LoadStep() {
 }
 
 void FrameLoop::DrawnSteerStep() {
-    StepScene(scene_, &view_);
+    StepScene(scene_, &observers_);
     emit stepped();
 }
 

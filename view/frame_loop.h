@@ -14,6 +14,7 @@
 
 #include "base/error_report.h"
 #include "model/scene.h"
+#include "model/step_observers.h"
 #include "view/arena_view.h"
 #include "view/parameter_steps.h"
 
@@ -91,6 +92,10 @@ class FrameLoop : public QObject {
     /// STEP: while running and paused, one steering step drawn on the arena; else nothing.
     void StepCommand();
 
+    /// `observer` sees every drawn step after the arena view, until the loop ends; it must
+    /// outlive the loop.
+    void AddStepObserver(StepObserver& observer) { observers_.Add(observer); }
+
     RunState State() const { return runState_; }
     bool LoadDone() const { return loadDone_; }
     bool Paused() const { return paused_; }
@@ -132,6 +137,7 @@ class FrameLoop : public QObject {
 
     Scene& scene_;
     ArenaView& view_;
+    StepObserverFanOut observers_;  ///< the view first, then those added
     ParameterSteps& steps_;
     FrameClock& clock_;
     ErrorReporter& reporter_;
