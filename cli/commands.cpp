@@ -7,9 +7,11 @@
 #include "base/output_file.h"
 #include "base/small_file.h"
 #include "cli/progress_bar.h"
+#include "cli/signals_csv.h"
 #include "cli/sim_run.h"
 #include "json/scene_json.h"
 #include "model/parameter_file.h"
+#include "model/step_observers.h"
 #include "video/video_error.h"
 #include "video/video_writer.h"
 #include "view/run_picture.h"
@@ -110,6 +112,7 @@ int SaveTable(const std::string& path, const PersonTable& table, std::ostream& e
 // before a long run rather than after it.
 struct RunOutputs {
     std::optional<OutputFile> trajectory;
+    std::optional<OutputFile> loopSignals;
     std::optional<OutputFile> picture;
     std::optional<OutputFile> save;
 
@@ -120,6 +123,7 @@ struct RunOutputs {
             if (!name.empty()) opened = OpenOutput(output, name, err) && opened;
         };
         open(trajectory, options.trajectory);
+        open(loopSignals, options.loopSignals);
         open(picture, options.png);
         open(save, options.save);
         return opened;
@@ -173,6 +177,8 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (!outputs.Open(options, err) || videoStatus != kExitSuccess) return kExitIoFailure;
     std::optional<TrajectoryWriter> trajectory;
     if (outputs.trajectory) trajectory.emplace(outputs.trajectory->Text());
+    std::optional<SignalsCsvWriter> signalRows;
+    if (outputs.loopSignals) signalRows.emplace(outputs.loopSignals->Text());
 
     Scene scene(table, MakeRunGenerator(options.seed, options.noNoise));
     // With a picture or a video the steps are drawn as the window draws them, from the same
@@ -184,12 +190,13 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     }
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
-    // An output that fails during the run (a full disk) does not stop it: the trajectory keeps
-    // its error for its commit, a failed video is dropped (its hidden file removed) and told
+    // An output that fails during the run (a full disk) does not stop it: each CSV keeps its
+    // error for its commit, a failed video is dropped (its hidden file removed) and told
     // at the end, and the run goes on for the other outputs.
     std::optional<std::string> videoFailure;
     const FrameHook onFrame = [&](std::int64_t frame, const PersonTable& state) {
         if (trajectory) trajectory->WriteFrame(frame, state);
+        if (signalRows) signalRows->WriteFrame(frame, state);
         if (video) {
             try {
                 video->WriteFrame(picture->Image());
@@ -206,8 +213,11 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     } else if (!options.resume) {
         ResetScene(scene);
     }
+    StepObserverFanOut observers;
+    if (picture) observers.Add(picture->Observer());
+    if (signalRows) observers.Add(signalRows->Observer());
     onFrame(0, scene.table);
-    RunFrames(scene, options.frames, picture ? &picture->Observer() : nullptr, onFrame);
+    RunFrames(scene, options.frames, observers.Empty() ? nullptr : &observers, onFrame);
     if (progress) progress->Finish();
 
     // Every output that can be written is written, whatever became of the others.
@@ -221,6 +231,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     bool written = !videoFailure;
     if (videoFailure) err << OutputName(options.video) << ": " << *videoFailure << '\n';
     if (outputs.trajectory) written = CommitOutput(*outputs.trajectory, err) && written;
+    if (outputs.loopSignals) written = CommitOutput(*outputs.loopSignals, err) && written;
     if (outputs.picture) written = CommitPicture(*outputs.picture, *picture, err) && written;
     if (outputs.save) {
         outputs.save->Write(TableFileBytes(scene.table));

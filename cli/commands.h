@@ -53,6 +53,7 @@ struct RunCommandOptions {
     bool noNoise = false;               ///< heading noise exactly zero
     bool resume = false;                ///< no scene set-up: start from the table as stored
     std::string trajectory;             ///< CSV output, none when empty
+    std::string loopSignals;            ///< CSV of every loop's values, none when empty
     std::string save;                   ///< .per output of the final table, none when empty
     bool showProgress = false;          ///< a progress bar on `err`
     std::string png;                    ///< a picture of the last frame, none when empty

@@ -87,6 +87,10 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
                     "Write frame,person,x,y,heading of every Active person and frame to a CSV "
                     "(- for standard output)")
         ->check(FileName());
+    run->add_option("--signals", args.run.loopSignals,
+                    "Write every Active person's loop values, side sums, speed, heading and "
+                    "position after every step to a CSV (- for standard output)")
+        ->check(FileName());
     run->add_option("--save", args.run.save,
                     "Write the final table to a parameter file (- for standard output)")
         ->check(FileName());

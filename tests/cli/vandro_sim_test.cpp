@@ -276,11 +276,47 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
          {"dump scene.per -o -", 0,
           "", "", "-", ">stdout.txt", "",
           [&] { EXPECT_EQ(Text("stdout.txt").rfind("{\"persons\": [", 0), 0u); }}},
+        {"signals: checked before the run",
+         {"run scene.per --frames 1000000000000 --signals none/l.csv --save s.per", 1,
+          "none/l.csv: cannot create the file (No such file or directory)\n", "", "s.per"}},
+        {"signals: an empty name",
+         {"run scene.per --signals '' --save s.per", 2,
+          "--signals: the file name is empty", "", "s.per"}},
+        {"signals: - for standard output",
+         {"run scene.per --frames 2 --signals -", 0,
+          "", "", "-", ">stdout.txt", "",
+          [&] {
+              const std::string out = Text("stdout.txt");
+              EXPECT_EQ(out.rfind("frame,person,AvoidProxIn,", 0), 0u);
+              EXPECT_NE(out.find("\n2,0,"), std::string::npos);
+          }}},
+        {"signals: onto a full device",
+         {"run scene.per --frames 2 --signals /dev/full --trajectory t.csv --save s.per", 1,
+          "/dev/full: cannot be written (Disk full)\n", "t.csv s.per", ""}},
+        {"signals: written while another output fails",
+         {"run scene.per --frames 2 --trajectory /dev/full --signals l.csv --save s.per", 1,
+          "/dev/full: cannot be written (Disk full)\n", "l.csv s.per", "", ">stdout.txt", "",
+          [&] { EXPECT_NE(Text("l.csv").find("\n2,0,"), std::string::npos); }}},
+        // 500 frames of signal rows are far over the 40960 bytes the limit lets through.
+        {"signals: onto a full disk",
+         {"run scene.per --frames 500 --signals old.csv --save s.per", 1,
+          "old.csv: cannot be written (File too large)\n", "s.per", "", ">stdout.txt",
+          "trap '' XFSZ; ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }}},
+        {"signals: a killed run",
+         {"run scene.per --frames 1000000000000 --signals k.csv", 137,
+          nullptr, "", "k.csv", ">stdout.txt", "timeout -s KILL 0.5"}},
     };
     // clang-format on
     for (const GuardedCase& c : cases) {
         SCOPED_TRACE(c.guards);
         ExpectOutcome(c.command);
+    }
+    // A folder that may not be written, found before the first step like a missing one.
+    const testing::LockedFolder locked(folder_ / "locked");
+    if (locked.Locked()) {
+        ExpectOutcome({"run scene.per --frames 1000000000000 --signals locked/l.csv --save s.per",
+                       1, "locked/l.csv: cannot create the file (", "", "s.per", ">stdout.txt", "",
+                       [&] { EXPECT_TRUE(fs::is_empty(folder_ / "locked")); }});
     }
     ExpectNoTemporaryFileLeft();
 }
