@@ -23,6 +23,7 @@ void ArenaCanvas::paintEvent(QPaintEvent* event) {
     for (const QRect& uncovered : asked - image.rect()) {
         painter.fillRect(uncovered, palette().window());
     }
+    if (overlay_) overlay_(painter);
 }
 
 void ArenaCanvas::mousePressEvent(QMouseEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
-// The window's client area: shows the arena's picture, and tells of clicks and size changes.
+// The window's client area: shows the arena's picture with an overlay painted over it, and
+// tells of clicks and size changes.
 
 #include <QWidget>
 #include <functional>
 
 class QImage;
+class QPainter;
 
 namespace vandro {
 
@@ -14,6 +16,10 @@ class ArenaCanvas : public QWidget {
   public:
     /// `picture` gives the arena's current picture, drawn at the client area's top left.
     ArenaCanvas(std::function<const QImage&()> picture, QWidget* parent = nullptr);
+
+    /// Paints over the picture after each copy of it, clipped to the area repainted; the
+    /// picture itself is never drawn into. Its owner repaints the area it changes.
+    void SetOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
 
   signals:
     void clicked(QPoint pixel);  ///< a left click on the arena, in client pixels
@@ -26,6 +32,7 @@ class ArenaCanvas : public QWidget {
 
   private:
     std::function<const QImage&()> picture_;
+    std::function<void(QPainter&)> overlay_;
 };
 
 }  // namespace vandro

@@ -13,6 +13,7 @@
 #include "model/parameter_file.h"
 #include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
+#include "ui/inspector/loop_inspector.h"
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
 #include "video/video_error.h"
@@ -108,6 +109,7 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
     ConnectLoop();
     recording_ = std::make_unique<RunRecording>(*loop_, *view_);
     ConnectRecording();
+    BuildInspector();
 
     RunGuarded(services_.errors, [this] { InitVandro(); });
 }
@@ -189,6 +191,18 @@ void TFmVandro::ConnectLoop() {
     connect(loop_.get(), &FrameLoop::pictureChanged, this,
             [this] { canvas_->update(view_->TakeChangedRegion()); });
     connect(loop_.get(), &FrameLoop::tableLoaded, this, &TFmVandro::TableLoaded);
+}
+
+// The LOOPS button below REC, the O key of the overlay, and the inspector that
+// follows the frame loop and paints the overlay over the canvas.
+void TFmVandro::BuildInspector() {
+    inspector_ = new LoopInspector(scene_.table, stepSignals_, *view_, *loop_, *canvas_, this);
+    canvas_->SetOverlay([this](QPainter& painter) { inspector_->PaintOverlay(painter); });
+    AddButton("LoopsButton", "LOOPS", {8, 400, 65, 25}, "L", &TFmVandro::LoopsClick);
+    connect(new QShortcut(QKeySequence(QStringLiteral("O")), this), &QShortcut::activated,
+            inspector_, &LoopInspector::ToggleOverlay);
+    connect(paramEditPanel_, &ParamEditPanel::currentPersonChanged, inspector_,
+            &LoopInspector::SelectPerson);
 }
 
 void TFmVandro::Guarded(void (TFmVandro::*handler)()) {
@@ -371,11 +385,16 @@ void TFmVandro::RecordingEnded(const QString& path, const RecordingResult& resul
     }
 }
 
+void TFmVandro::LoopsClick() { inspector_->ToggleShown(); }
+
+// A click on a person selects it in the open editor, and for the inspector always.
 void TFmVandro::ArenaClicked(QPoint pixel) {
-    if (!paramEditPanel_->EditMode()) return;
-    if (const std::optional<int> person = view_->PersonAt(pixel)) {
+    const std::optional<int> person = view_->PersonAt(pixel);
+    if (!person) return;
+    if (paramEditPanel_->EditMode()) {
         RunGuarded(services_.errors, [&] { paramEditPanel_->SelectPerson(*person); });
     }
+    inspector_->SelectPerson(*person);
 }
 
 void TFmVandro::ShowStatus(const QString& text) { statusBar()->showMessage(text); }

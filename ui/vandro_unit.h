@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/scene.h"
+#include "model/step_observers.h"
 #include "view/arena_view.h"
 #include "view/frame_loop.h"
 #include "view/parameter_steps.h"
@@ -24,6 +25,7 @@ namespace vandro {
 class ArenaCanvas;
 class ErrorReporter;
 class FileChooser;
+class LoopInspector;
 class ParamEditPanel;
 class RunRecording;
 struct RecordingResult;
@@ -59,6 +61,7 @@ class TFmVandro : public QMainWindow {
     void ExitProgClick();
     void HelpButtClick();
     void RecordVideoClick();
+    void LoopsClick();
 
     /// Closes the editor: stops the run, sets the scene up, recounts, saves the editing notes.
     void EndEdit();
@@ -68,6 +71,7 @@ class TFmVandro : public QMainWindow {
     const ArenaView& View() const { return *view_; }
     FrameLoop& Loop() { return *loop_; }
     ParamEditPanel& Editor() { return *paramEditPanel_; }
+    LoopInspector& Inspector() { return *inspector_; }
     QString StatusText() const;
 
   private:
@@ -77,6 +81,7 @@ class TFmVandro : public QMainWindow {
     QPushButton* AddButton(const char* name, const char* caption, QRect place, const char* keys,
                            void (TFmVandro::*handler)());
     void ConnectLoop();
+    void BuildInspector();
     void LoadNotes();
     void WriteMemo(QPlainTextEdit* memo, const char* fileName);
     bool& NoteIsLatin1(const QPlainTextEdit* memo);
@@ -93,6 +98,7 @@ class TFmVandro : public QMainWindow {
     WindowServices services_;
     std::unique_ptr<ArenaView> view_;
     std::unique_ptr<ParameterSteps> steps_;
+    LastStepSignals stepSignals_;  ///< the inspector's signals; outlives the loop that fills it
     std::unique_ptr<FrameLoop> loop_;
     std::unique_ptr<RunRecording> recording_;  ///< after the loop: goes first, closing its file
     std::string videoName_;                    ///< the video name last chosen, offered again
@@ -108,8 +114,9 @@ class TFmVandro : public QMainWindow {
     QPushButton* recordVideo_ = nullptr;
     QLabel* label4_ = nullptr;  ///< the name label
     ParamEditPanel* paramEditPanel_ = nullptr;
-    QPlainTextEdit* memo1_ = nullptr;  ///< the help memo
-    QPlainTextEdit* memo2_ = nullptr;  ///< the editing-notes memo
+    QPlainTextEdit* memo1_ = nullptr;     ///< the help memo
+    QPlainTextEdit* memo2_ = nullptr;     ///< the editing-notes memo
+    LoopInspector* inspector_ = nullptr;  ///< a tool window of its own
 };
 
 }  // namespace vandro

@@ -1,0 +1,351 @@
+#include "ui/inspector/loop_inspector.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <array>
+#include <charconv>
+#include <numbers>
+
+#include "model/steering_loops.h"
+#include "ui/inspector/loop_plot.h"
+
+namespace vandro {
+namespace {
+
+struct LoopText {
+    const char* title;  ///< the loop in words, before its description
+    const char* description;  ///< what it senses, what it changes, the sign of its effect
+};
+
+// In the order of kSteeringLoops.
+constexpr std::array<LoopText, kSteeringLoops.size()> kLoopTexts{{
+    {"avoid proximity",
+     "Senses the crowding around the person (LeftSum + RightSum); crowding above the reference "
+     "gives a negative output that lowers the speed; open space never raises it."},
+    {"avoid direction",
+     "Senses the crowding by side; crowding above the reference turns the person away from the "
+     "fuller side (clockwise when the left is fuller), plus a small random turn."},
+    {"seek proximity",
+     "Senses the closeness of the sought person; farther than the rest ring (input below the "
+     "reference) the output is positive and drives the speed, nearer it is negative and brakes."},
+    {"seek direction",
+     "Senses the bearing of the sought person from the heading; turns the person to hold it at "
+     "the reference (a positive output turns counter-clockwise)."},
+    {"destination proximity",
+     "Senses the closeness of the destination (0 beyond 255 units); below the reference the "
+     "output is positive and drives the speed, which falls to 0 at the rest ring."},
+    {"destination direction",
+     "Senses the bearing of the destination from the heading; turns the person to hold it at "
+     "the reference (a positive output turns counter-clockwise)."},
+}};
+
+enum LoopColumn : int { kInput, kReference, kError, kGain, kOutput, kLoopColumns };
+
+const QColor kTitleColour(40, 40, 46);
+
+// The shortest text that reads back as the same single-precision value: what the record holds,
+// without the noise digits of a fixed precision.
+QString ShortestText(float value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(result.ptr - text.data()));
+}
+
+QString DegreesText(float radians) {
+    return QString::number(static_cast<double>(radians) * 180.0 / std::numbers::pi, 'f', 1) +
+           QStringLiteral("\u00b0");
+}
+
+// Radians with degrees beside them, on a second line so that the columns stay narrow.
+QString AngleText(float radians) {
+    return ShortestText(radians) + QLatin1Char('\n') + DegreesText(radians);
+}
+
+QString SignalText(const std::optional<StepSignals>& last, double StepSignals::*value) {
+    // Shown at single precision, as the record's values are; the runner's CSV has them exactly.
+    if (!last) return QStringLiteral("\u2013");
+    return ShortestText(static_cast<float>((*last).*value));
+}
+
+QString SeekModeText(std::int16_t mode) {
+    switch (mode) {
+        case SeekMode::SeekNone:
+            return QStringLiteral("None (0)");
+        case SeekMode::SeekDestination:
+            return QStringLiteral("Dest'n (1)");
+        case SeekMode::SeekPerson:
+            return QStringLiteral("Person (2)");
+        default:
+            return QStringLiteral("%1: seeks nothing").arg(mode);
+    }
+}
+
+QString TitleText(int i, const PersonRecord& p) {
+    const QString person = QStringLiteral("Person %1").arg(i);
+    switch (p.Activity) {
+        case Activity::Active:
+            if (p.SeekMode == SeekMode::SeekPerson) {
+                return QStringLiteral("%1: Active, follows person %2").arg(person).arg(p.SeekPerNum);
+            }
+            if (p.SeekMode == SeekMode::SeekDestination) {
+                return QStringLiteral("%1: Active, seeks its destination").arg(person);
+            }
+            return QStringLiteral("%1: Active, seeks nothing").arg(person);
+        case Activity::Inactive:
+            return QStringLiteral("%1: Inactive, an obstacle; not stepped").arg(person);
+        case Activity::Unused:
+            return QStringLiteral("%1: Unused; takes no part").arg(person);
+        default:
+            return QStringLiteral("%1: Activity %2; not stepped").arg(person).arg(p.Activity);
+    }
+}
+
+PlotSample SampleOf(const PersonRecord& p, const std::optional<StepSignals>& last) {
+    PlotSample sample{};
+    sample[kAvoidProxIn] = p.AvoidProx.In;
+    sample[kAvoidProxR] = p.AvoidProx.R;
+    sample[kSeekProxIn] = p.SeekProx.In;
+    sample[kSeekProxR] = p.SeekProx.R;
+    sample[kDestProxIn] = p.DestProx.In;
+    sample[kDestProxR] = p.DestProx.R;
+    sample[kAvoidDirErr] = p.AvoidDir.Err;
+    sample[kSeekDirErr] = p.SeekDir.Err;
+    sample[kDestDirErr] = p.DestDir.Err;
+    sample[kSpeed] = last ? last->speed : 0.0;  // a person not stepped stands still
+    return sample;
+}
+
+QLabel* AddNumber(QGridLayout& grid, int row, int column, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(name, parent);
+    auto* value = new QLabel(parent);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setMinimumWidth(110);
+    grid.addWidget(label, row, 2 * column);
+    grid.addWidget(value, row, 2 * column + 1);
+    return value;
+}
+
+}  // namespace
+
+LoopInspector::LoopInspector(const PersonTable& table, LastStepSignals& stepSignals,
+                             const ArenaView& view, FrameLoop& loop, QWidget& canvas,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Tool), table_(table), stepSignals_(stepSignals), view_(view), canvas_(canvas) {
+    setObjectName(QStringLiteral("LoopInspector"));
+    setWindowTitle(QStringLiteral("Loops"));
+    // Opening it leaves the keys with the main window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("InspectorTitle"));
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    layout->addWidget(title_);
+    BuildTable();
+    layout->addWidget(loops_);
+    BuildNumbers();
+
+    overlayBox_ = new QCheckBox(QStringLiteral("Overlay on the arena (O)"), this);
+    overlayBox_->setObjectName(QStringLiteral("OverlayBox"));
+    overlayBox_->setFocusPolicy(Qt::NoFocus);
+    connect(overlayBox_, &QCheckBox::toggled, this, [this] { UpdateOverlay(); });
+    layout->addWidget(overlayBox_);
+
+    plot_ = new LoopPlot(this);
+    plot_->setObjectName(QStringLiteral("LoopPlot"));
+    plot_->setFixedWidth(loops_->width());  // one column of controls
+    layout->addWidget(plot_);
+
+    // The window's keys, for when the inspector has the focus.
+    connect(new QShortcut(QKeySequence(QStringLiteral("O")), this), &QShortcut::activated, this,
+            &LoopInspector::ToggleOverlay);
+    connect(new QShortcut(QKeySequence(QStringLiteral("L")), this), &QShortcut::activated, this,
+            &QWidget::hide);
+
+    loop.AddStepObserver(stepSignals_);
+    connect(&loop, &FrameLoop::stepped, this, &LoopInspector::FrameStepped);
+    connect(&loop, &FrameLoop::sceneReset, this, &LoopInspector::SceneWasReset);
+    ShowValues();
+}
+
+void LoopInspector::BuildTable() {
+    loops_ = new QTableWidget(static_cast<int>(kSteeringLoops.size()), kLoopColumns, this);
+    loops_->setObjectName(QStringLiteral("LoopTable"));
+    loops_->setHorizontalHeaderLabels({QStringLiteral("input"), QStringLiteral("reference"),
+                                       QStringLiteral("error"), QStringLiteral("gain"),
+                                       QStringLiteral("output")});
+    loops_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    loops_->setSelectionMode(QAbstractItemView::NoSelection);
+    loops_->setFocusPolicy(Qt::NoFocus);
+    loops_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    loops_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    loops_->setWordWrap(false);
+
+    const QFontMetrics metrics(loops_->font());
+    const int valueWidth = metrics.horizontalAdvance(QStringLiteral("-1.2345678e-05")) + 12;
+    const int lineHeight = metrics.height();
+    for (int c = 0; c < kLoopColumns; ++c) {
+        loops_->setColumnWidth(c, c == kGain ? metrics.horizontalAdvance(QStringLiteral("00000")) + 12
+                                             : valueWidth);
+    }
+    for (int r = 0; r < loops_->rowCount(); ++r) {
+        const LoopText& text = kLoopTexts[static_cast<std::size_t>(r)];
+        // The rows carry the record's names, as the editor's labels do; the words are in the
+        // tooltip.
+        const QString tip = QStringLiteral("%1: %2").arg(QString::fromUtf8(text.title),
+                                                         QString::fromUtf8(text.description));
+        auto* header =
+            new QTableWidgetItem(QString::fromUtf8(kSteeringLoops[static_cast<std::size_t>(r)].name));
+        header->setToolTip(tip);
+        loops_->setVerticalHeaderItem(r, header);
+        for (int c = 0; c < kLoopColumns; ++c) {
+            auto* item = new QTableWidgetItem();
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(tip);
+            loops_->setItem(r, c, item);
+        }
+        const bool angular = kSteeringLoops[static_cast<std::size_t>(r)].angular;
+        loops_->setRowHeight(r, (angular ? 2 : 1) * lineHeight + 6);
+    }
+    loops_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    loops_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Exactly as big as its cells: nothing to scroll.
+    int width = loops_->verticalHeader()->sizeHint().width() + 2 * loops_->frameWidth();
+    for (int c = 0; c < kLoopColumns; ++c) width += loops_->columnWidth(c);
+    int height = loops_->horizontalHeader()->sizeHint().height() + 2 * loops_->frameWidth();
+    for (int r = 0; r < loops_->rowCount(); ++r) height += loops_->rowHeight(r);
+    loops_->setFixedSize(width, height);
+}
+
+void LoopInspector::BuildNumbers() {
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(10);
+    heading_ = AddNumber(*grid, 0, 0, QStringLiteral("heading"), this);
+    speed_ = AddNumber(*grid, 0, 1, QStringLiteral("speed"), this);
+    leftSum_ = AddNumber(*grid, 1, 0, QStringLiteral("LeftSum"), this);
+    rightSum_ = AddNumber(*grid, 1, 1, QStringLiteral("RightSum"), this);
+    seekMode_ = AddNumber(*grid, 2, 0, QStringLiteral("SeekMode"), this);
+    sought_ = AddNumber(*grid, 2, 1, QStringLiteral("sought person"), this);
+    heading_->setObjectName(QStringLiteral("Heading"));
+    speed_->setObjectName(QStringLiteral("Speed"));
+    leftSum_->setObjectName(QStringLiteral("LeftSum"));
+    rightSum_->setObjectName(QStringLiteral("RightSum"));
+    seekMode_->setObjectName(QStringLiteral("SeekMode"));
+    sought_->setObjectName(QStringLiteral("SoughtPerson"));
+    speed_->setToolTip(QStringLiteral("World units per frame, of the last step"));
+    leftSum_->setToolTip(QStringLiteral("Crowding on the left, after normalising, of the last step"));
+    rightSum_->setToolTip(QStringLiteral("Crowding on the right, after normalising, of the last step"));
+    static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+}
+
+void LoopInspector::SelectPerson(int i) {
+    if (!IsPersonIndex(i)) return;
+    if (i != person_) plot_->Clear();  // the plot shows one person's history only
+    person_ = i;
+    ShowValues();
+    UpdateOverlay();
+}
+
+void LoopInspector::FrameStepped() {
+    plot_->AddSample(SampleOf(table_[person_], stepSignals_.Of(person_)));
+    ShowValues();
+    UpdateOverlay();
+}
+
+void LoopInspector::SceneWasReset() {
+    stepSignals_.Clear();  // the persons are back at their start: no step has run yet
+    plot_->Clear();
+    ShowValues();
+    UpdateOverlay();
+}
+
+void LoopInspector::ShowValues() {
+    // Nothing to show in a closed window; opening it shows the values as they stand.
+    if (isHidden()) return;
+    const PersonRecord& p = table_[person_];
+    title_->setText(TitleText(person_, p));
+    ShowLoops(p);
+    ShowNumbers(p);
+}
+
+void LoopInspector::ShowLoops(const PersonRecord& p) {
+    for (int r = 0; r < loops_->rowCount(); ++r) {
+        const SteeringLoopEntry& entry = kSteeringLoops[static_cast<std::size_t>(r)];
+        const SteeringLoop& loop = p.*(entry.loop);
+        const auto angleOrValue = [&](float v) { return entry.angular ? AngleText(v) : ShortestText(v); };
+        loops_->item(r, kInput)->setText(angleOrValue(loop.In));
+        loops_->item(r, kReference)->setText(angleOrValue(loop.R));
+        loops_->item(r, kError)->setText(angleOrValue(loop.Err));
+        loops_->item(r, kGain)->setText(ShortestText(loop.G));
+        loops_->item(r, kOutput)->setText(ShortestText(loop.Out));
+    }
+}
+
+void LoopInspector::ShowNumbers(const PersonRecord& p) {
+    const std::optional<StepSignals> last = stepSignals_.Of(person_);
+    heading_->setText(ShortestText(p.Heading) + QStringLiteral("  ") + DegreesText(p.Heading));
+    speed_->setText(SignalText(last, &StepSignals::speed));
+    leftSum_->setText(SignalText(last, &StepSignals::leftSum));
+    rightSum_->setText(SignalText(last, &StepSignals::rightSum));
+    seekMode_->setText(SeekModeText(p.SeekMode));
+    sought_->setText(QString::number(p.SeekPerNum));
+}
+
+bool LoopInspector::OverlayOn() const { return overlayBox_->isChecked(); }
+
+void LoopInspector::SetOverlayOn(bool on) { overlayBox_->setChecked(on); }
+
+void LoopInspector::UpdateOverlay() {
+    std::optional<LoopOverlayShapes> shapes;
+    if (OverlayOn()) shapes = MakeLoopOverlay(table_, view_.Mapping(), person_);
+    if (shapes == overlay_) return;
+    const QRegion region =
+        shapes ? LoopOverlayRegion(*shapes, canvas_.rect()) : QRegion();
+    // What the old overlay covered is painted again from the picture, which never held it.
+    canvas_.update(overlayRegion_ + region);
+    overlay_ = shapes;
+    overlayRegion_ = region;
+}
+
+void LoopInspector::PaintOverlay(QPainter& painter) const {
+    if (overlay_) PaintLoopOverlay(painter, *overlay_);
+}
+
+void LoopInspector::ToggleShown() {
+    if (!isHidden()) {
+        hide();
+        return;
+    }
+    if (!placed_) PlaceBesideParent();
+    show();
+}
+
+void LoopInspector::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowValues();
+}
+
+// Right of the main window where the screen has room, else against the screen's right edge,
+// over the arena's far side.
+void LoopInspector::PlaceBesideParent() {
+    placed_ = true;
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (window == nullptr) return;
+    const QRect main = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    const QSize size = sizeHint();
+    const int x = std::min(main.right() + 1, screen.right() + 1 - size.width());
+    move(std::max(screen.left(), x), std::max(screen.top(), main.top()));
+}
+
+}  // namespace vandro

@@ -1,0 +1,91 @@
+#pragma once
+// The loop inspector: a tool window beside the main window that shows one person's six loops
+// as they stand after every drawn frame (input, reference, error, gain, output), its heading,
+// speed, side sums and what it seeks, with a plot of the last 300 frames; and the overlay of
+// that person's loops over the arena (view/loop_overlay), switched with its check box or the
+// O key.
+
+#include <QRegion>
+#include <QWidget>
+#include <optional>
+
+#include "model/person_table.h"
+#include "model/step_observers.h"
+#include "view/arena_view.h"
+#include "view/frame_loop.h"
+#include "view/loop_overlay.h"
+
+class QCheckBox;
+class QLabel;
+class QPainter;
+class QTableWidget;
+
+namespace vandro {
+
+class LoopPlot;
+
+class LoopInspector : public QWidget {
+    Q_OBJECT
+
+  public:
+    /// A hidden tool window of `parent` (the main window), showing person 0. It reads `table`
+    /// and the signals the steps of `loop` leave in `stepSignals` (added to the loop here; it must
+    /// outlive the loop), follows the loop's steps and scene resets, and repaints over `canvas`,
+    /// which shows the picture of `view`, where the overlay lies.
+    LoopInspector(const PersonTable& table, LastStepSignals& stepSignals, const ArenaView& view,
+                  FrameLoop& loop, QWidget& canvas, QWidget* parent);
+
+    /// The person shown, 0 to 255.
+    int Person() const { return person_; }
+    /// Shows person `i`; an index outside 0 to 255 is ignored. Another person than the one
+    /// shown empties the plot.
+    void SelectPerson(int i);
+
+    /// Opens the window (the first time beside the main window) or closes it.
+    void ToggleShown();
+
+    bool OverlayOn() const;
+    void SetOverlayOn(bool on);
+    void ToggleOverlay() { SetOverlayOn(!OverlayOn()); }
+    /// Paints the overlay when it is on; the canvas calls it after copying the picture.
+    void PaintOverlay(QPainter& painter) const;
+
+    const LoopPlot& Plot() const { return *plot_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void BuildTable();
+    void BuildNumbers();
+    void FrameStepped();
+    void SceneWasReset();
+    void ShowValues();
+    void ShowLoops(const PersonRecord& p);
+    void ShowNumbers(const PersonRecord& p);
+    void UpdateOverlay();
+    void PlaceBesideParent();
+
+    const PersonTable& table_;
+    LastStepSignals& stepSignals_;
+    const ArenaView& view_;
+    QWidget& canvas_;
+    int person_ = 0;
+    bool placed_ = false;  ///< put beside the main window once; afterwards where the user left it
+
+    std::optional<LoopOverlayShapes> overlay_;  ///< as last painted; none while off
+    QRegion overlayRegion_;                     ///< the canvas pixels it covers
+
+    QLabel* title_ = nullptr;
+    QTableWidget* loops_ = nullptr;
+    QLabel* heading_ = nullptr;
+    QLabel* speed_ = nullptr;
+    QLabel* leftSum_ = nullptr;
+    QLabel* rightSum_ = nullptr;
+    QLabel* seekMode_ = nullptr;
+    QLabel* sought_ = nullptr;
+    QCheckBox* overlayBox_ = nullptr;
+    LoopPlot* plot_ = nullptr;
+};
+
+}  // namespace vandro
