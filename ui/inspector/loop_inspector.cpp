@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -20,7 +21,7 @@ namespace vandro {
 namespace {
 
 struct LoopText {
-    const char* title;  ///< the loop in words, before its description
+    const char* title;        ///< the loop in words, before its description
     const char* description;  ///< what it senses, what it changes, the sign of its effect
 };
 
@@ -92,7 +93,9 @@ QString TitleText(int i, const PersonRecord& p) {
     switch (p.Activity) {
         case Activity::Active:
             if (p.SeekMode == SeekMode::SeekPerson) {
-                return QStringLiteral("%1: Active, follows person %2").arg(person).arg(p.SeekPerNum);
+                return QStringLiteral("%1: Active, follows person %2")
+                    .arg(person)
+                    .arg(p.SeekPerNum);
             }
             if (p.SeekMode == SeekMode::SeekDestination) {
                 return QStringLiteral("%1: Active, seeks its destination").arg(person);
@@ -122,11 +125,26 @@ PlotSample SampleOf(const PersonRecord& p, const std::optional<StepSignals>& las
     return sample;
 }
 
+// Cells painted as plain right-aligned text: the style's item painting lays every text out
+// for eliding and wrapping, which costs more than everything else the inspector does in a frame
+// with eighteen cells changing.
+class PlainCellDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(option.rect.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          index.data().toString());
+    }
+};
+
 QLabel* AddNumber(QGridLayout& grid, int row, int column, const QString& name, QWidget* parent) {
     auto* label = new QLabel(name, parent);
     auto* value = new QLabel(parent);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setMinimumWidth(110);
+    // A fixed size: a label of fixed size does not lay the window out again when its text
+    // changes, as it does every frame.
+    value->setFixedSize(150, value->fontMetrics().height() + 2);
     grid.addWidget(label, row, 2 * column);
     grid.addWidget(value, row, 2 * column + 1);
     return value;
@@ -137,7 +155,11 @@ QLabel* AddNumber(QGridLayout& grid, int row, int column, const QString& name, Q
 LoopInspector::LoopInspector(const PersonTable& table, LastStepSignals& stepSignals,
                              const ArenaView& view, FrameLoop& loop, QWidget& canvas,
                              QWidget* parent)
-    : QWidget(parent, Qt::Tool), table_(table), stepSignals_(stepSignals), view_(view), canvas_(canvas) {
+    : QWidget(parent, Qt::Tool),
+      table_(table),
+      stepSignals_(stepSignals),
+      view_(view),
+      canvas_(canvas) {
     setObjectName(QStringLiteral("LoopInspector"));
     setWindowTitle(QStringLiteral("Loops"));
     // Opening it leaves the keys with the main window.
@@ -190,13 +212,14 @@ void LoopInspector::BuildTable() {
     loops_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     loops_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     loops_->setWordWrap(false);
+    loops_->setItemDelegate(new PlainCellDelegate(loops_));
 
     const QFontMetrics metrics(loops_->font());
     const int valueWidth = metrics.horizontalAdvance(QStringLiteral("-1.2345678e-05")) + 12;
     const int lineHeight = metrics.height();
     for (int c = 0; c < kLoopColumns; ++c) {
-        loops_->setColumnWidth(c, c == kGain ? metrics.horizontalAdvance(QStringLiteral("00000")) + 12
-                                             : valueWidth);
+        loops_->setColumnWidth(
+            c, c == kGain ? metrics.horizontalAdvance(QStringLiteral("00000")) + 12 : valueWidth);
     }
     for (int r = 0; r < loops_->rowCount(); ++r) {
         const LoopText& text = kLoopTexts[static_cast<std::size_t>(r)];
@@ -204,8 +227,8 @@ void LoopInspector::BuildTable() {
         // tooltip.
         const QString tip = QStringLiteral("%1: %2").arg(QString::fromUtf8(text.title),
                                                          QString::fromUtf8(text.description));
-        auto* header =
-            new QTableWidgetItem(QString::fromUtf8(kSteeringLoops[static_cast<std::size_t>(r)].name));
+        auto* header = new QTableWidgetItem(
+            QString::fromUtf8(kSteeringLoops[static_cast<std::size_t>(r)].name));
         header->setToolTip(tip);
         loops_->setVerticalHeaderItem(r, header);
         for (int c = 0; c < kLoopColumns; ++c) {
@@ -243,8 +266,10 @@ void LoopInspector::BuildNumbers() {
     seekMode_->setObjectName(QStringLiteral("SeekMode"));
     sought_->setObjectName(QStringLiteral("SoughtPerson"));
     speed_->setToolTip(QStringLiteral("World units per frame, of the last step"));
-    leftSum_->setToolTip(QStringLiteral("Crowding on the left, after normalising, of the last step"));
-    rightSum_->setToolTip(QStringLiteral("Crowding on the right, after normalising, of the last step"));
+    leftSum_->setToolTip(
+        QStringLiteral("Crowding on the left, after normalising, of the last step"));
+    rightSum_->setToolTip(
+        QStringLiteral("Crowding on the right, after normalising, of the last step"));
     static_cast<QVBoxLayout*>(layout())->addLayout(grid);
 }
 
@@ -282,7 +307,9 @@ void LoopInspector::ShowLoops(const PersonRecord& p) {
     for (int r = 0; r < loops_->rowCount(); ++r) {
         const SteeringLoopEntry& entry = kSteeringLoops[static_cast<std::size_t>(r)];
         const SteeringLoop& loop = p.*(entry.loop);
-        const auto angleOrValue = [&](float v) { return entry.angular ? AngleText(v) : ShortestText(v); };
+        const auto angleOrValue = [&](float v) {
+            return entry.angular ? AngleText(v) : ShortestText(v);
+        };
         loops_->item(r, kInput)->setText(angleOrValue(loop.In));
         loops_->item(r, kReference)->setText(angleOrValue(loop.R));
         loops_->item(r, kError)->setText(angleOrValue(loop.Err));
@@ -309,8 +336,7 @@ void LoopInspector::UpdateOverlay() {
     std::optional<LoopOverlayShapes> shapes;
     if (OverlayOn()) shapes = MakeLoopOverlay(table_, view_.Mapping(), person_);
     if (shapes == overlay_) return;
-    const QRegion region =
-        shapes ? LoopOverlayRegion(*shapes, canvas_.rect()) : QRegion();
+    const QRegion region = shapes ? LoopOverlayRegion(*shapes, canvas_.rect()) : QRegion();
     // What the old overlay covered is painted again from the picture, which never held it.
     canvas_.update(overlayRegion_ + region);
     overlay_ = shapes;

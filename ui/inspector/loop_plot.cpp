@@ -1,7 +1,7 @@
 #include "ui/inspector/loop_plot.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,8 +25,8 @@ const QColor kTextColour(60, 60, 66);
 const QColor kInputColour(0, 110, 235);
 const QColor kReferenceColour(120, 120, 128);
 const QColor kAvoidColour(120, 60, 170);
-const QColor kSeekColour(0, 160, 80);    // as the followers are drawn, darker
-const QColor kDestColour(220, 40, 40);   // as the destination seekers
+const QColor kSeekColour(0, 160, 80);   // as the followers are drawn, darker
+const QColor kDestColour(220, 40, 40);  // as the destination seekers
 const QColor kSpeedColour(30, 30, 36);
 
 struct Line {
@@ -39,21 +39,23 @@ struct Line {
 struct Strip {
     const char* title;
     std::vector<Line> lines;
-    double scale = 1.0;  // shown value per stored value: radians are shown in degrees
+    double scale = 1.0;      // shown value per stored value: radians are shown in degrees
     bool symmetric = false;  // a range around 0, for errors
 };
 
 const std::vector<Strip>& Strips() {
     static const std::vector<Strip> strips{
         {"AvoidProx",
-         {{kAvoidProxIn, kInputColour, "input"}, {kAvoidProxR, kReferenceColour, "reference", true}}},
+         {{kAvoidProxIn, kInputColour, "input"},
+          {kAvoidProxR, kReferenceColour, "reference", true}}},
         {"SeekProx",
          {{kSeekProxIn, kInputColour, "input"}, {kSeekProxR, kReferenceColour, "reference", true}}},
         {"DestProx",
          {{kDestProxIn, kInputColour, "input"}, {kDestProxR, kReferenceColour, "reference", true}}},
         {"AvoidDir", {{kAvoidDirErr, kAvoidColour, "error"}}, 1.0, true},
         {"SeekDir, DestDir (\u00b0)",
-         {{kSeekDirErr, kSeekColour, "seek error"}, {kDestDirErr, kDestColour, "destination error"}},
+         {{kSeekDirErr, kSeekColour, "seek error"},
+          {kDestDirErr, kDestColour, "destination error"}},
          180.0 / std::numbers::pi,
          true},
         {"speed (units/frame)", {{kSpeed, kSpeedColour, "speed"}}},
@@ -100,6 +102,20 @@ double PixelOf(double v, const Range& range, const QRectF& box) {
 
 QString AxisText(double v) { return QString::number(v, 'g', 4); }
 
+// Draws `text` with its right end at `right`; the static text keeps its layout for as long as
+// the text stays the same, which for a range is most frames.
+void DrawAxisText(QPainter& painter, QStaticText& cached, const QString& text, int right, int top) {
+    if (cached.text() != text) {
+        cached.setText(text);
+        cached.prepare(QTransform(), painter.font());
+    }
+    painter.drawStaticText(right - static_cast<int>(std::ceil(cached.size().width())), top, cached);
+}
+
+QRect BoxOf(QRect strip) {
+    return QRect(strip.left(), strip.top() + kTitleHeight, strip.width(), kBoxHeight);
+}
+
 void DrawTitle(QPainter& painter, const Strip& strip, QRect line) {
     const QFontMetrics metrics = painter.fontMetrics();
     const int baseline = line.top() + metrics.ascent();
@@ -118,41 +134,60 @@ void DrawTitle(QPainter& painter, const Strip& strip, QRect line) {
     }
 }
 
+// One line of a strip, as polylines between the values that are not numbers. A point at the
+// height of the two before it only lengthens a flat stretch, so it moves that stretch's end
+// instead of adding a point: a reference or a loop at rest is one segment, not 300.
+void DrawLine(QPainter& painter, const LoopPlot& plot, const Line& line, double scale,
+              const Range& range, const QRectF& box) {
+    const double step = box.width() / (LoopPlot::kFrames - 1);
+    std::vector<QPointF> run;
+    const auto draw = [&] {
+        if (run.size() > 1) painter.drawPolyline(run.data(), static_cast<int>(run.size()));
+        if (run.size() == 1) painter.drawPoint(run.front());
+        run.clear();
+    };
+    for (int k = 0; k < plot.SampleCount(); ++k) {
+        const double v = plot.Sample(k)[line.series] * scale;
+        if (!std::isfinite(v)) {
+            draw();  // a gap where the value is not a number
+            continue;
+        }
+        const QPointF point(box.left() + k * step, PixelOf(v, range, box));
+        const std::size_t n = run.size();
+        if (n >= 2 && run[n - 1].y() == point.y() && run[n - 2].y() == point.y()) {
+            run.back() = point;
+        } else {
+            run.push_back(point);
+        }
+    }
+    draw();
+}
+
 void DrawLines(QPainter& painter, const LoopPlot& plot, const Strip& strip, const Range& range,
                const QRectF& box) {
-    const double step = box.width() / (LoopPlot::kFrames - 1);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     for (const Line& line : strip.lines) {
-        QPainterPath path;
-        bool drawing = false;
-        for (int k = 0; k < plot.SampleCount(); ++k) {
-            const double v = plot.Sample(k)[line.series] * strip.scale;
-            if (!std::isfinite(v)) {
-                drawing = false;  // a gap where the value is not a number
-                continue;
-            }
-            const QPointF point(box.left() + k * step, PixelOf(v, range, box));
-            if (drawing) {
-                path.lineTo(point);
-            } else {
-                path.moveTo(point);
-                drawing = true;
-            }
-        }
-        painter.setPen(QPen(line.colour, 1.4, line.dashed ? Qt::DashLine : Qt::SolidLine));
-        painter.drawPath(path);
+        // A one-pixel pen takes the painter's fast path for thin lines, which matters with
+        // ten lines of 300 points repainted every frame.
+        painter.setPen(QPen(line.colour, 1.0, line.dashed ? Qt::DashLine : Qt::SolidLine));
+        DrawLine(painter, plot, line, strip.scale, range, box);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void DrawStrip(QPainter& painter, const LoopPlot& plot, const Strip& strip, QRect area) {
+// The parts that never change: the title and legend above the box, and the box.
+void DrawStripBackground(QPainter& painter, const Strip& strip, QRect area) {
     DrawTitle(painter, strip, QRect(area.left(), area.top(), area.width(), kTitleHeight));
-    const QRect box(area.left(), area.top() + kTitleHeight, area.width(), kBoxHeight);
     painter.setPen(kFrameColour);
     painter.setBrush(kBackground);
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawRect(BoxOf(area).adjusted(0, 0, -1, -1));
+}
 
+// The lines of the samples, and the range they are scaled to at the left.
+void DrawStripData(QPainter& painter, const LoopPlot& plot, const Strip& strip, QRect area,
+                   AxisTexts& axis) {
+    const QRect box = BoxOf(area);
     const Range range = StripRange(plot, strip);
     const QRectF inner = QRectF(box).adjusted(1.0, 1.0, -2.0, -2.0);
     if (strip.symmetric) {
@@ -163,14 +198,16 @@ void DrawStrip(QPainter& painter, const LoopPlot& plot, const Strip& strip, QRec
     DrawLines(painter, plot, strip, range, inner);
 
     painter.setPen(kTextColour);
-    const QRect axis(0, box.top(), kAxisWidth - 4, box.height());
-    painter.drawText(axis, Qt::AlignRight | Qt::AlignTop, AxisText(range.high));
-    painter.drawText(axis, Qt::AlignRight | Qt::AlignBottom, AxisText(range.low));
+    const int right = kAxisWidth - 4;
+    DrawAxisText(painter, axis[0], AxisText(range.high), right, box.top());
+    DrawAxisText(painter, axis[1], AxisText(range.low), right,
+                 box.bottom() + 1 - painter.fontMetrics().height());
 }
 
 }  // namespace
 
-LoopPlot::LoopPlot(QWidget* parent) : QWidget(parent), samples_(kFrames) {
+LoopPlot::LoopPlot(QWidget* parent)
+    : QWidget(parent), samples_(kFrames), axisTexts_(Strips().size()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -202,14 +239,35 @@ QSize LoopPlot::sizeHint() const {
                  strips * kStripHeight + (strips - 1) * kStripGap);
 }
 
-void LoopPlot::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+std::vector<QRect> LoopPlot::StripAreas() const {
+    std::vector<QRect> areas;
     const int stripWidth = width() - kAxisWidth - kRightMargin;
     int top = 0;
-    for (const Strip& strip : Strips()) {
-        DrawStrip(painter, *this, strip, QRect(kAxisWidth, top, stripWidth, kStripHeight));
+    for (std::size_t k = 0; k < Strips().size(); ++k) {
+        areas.emplace_back(kAxisWidth, top, stripWidth, kStripHeight);
         top += kStripHeight + kStripGap;
+    }
+    return areas;
+}
+
+void LoopPlot::paintEvent(QPaintEvent* /*event*/) {
+    // The titles, legends and boxes are drawn once for each size: laying out their text every
+    // frame would cost more than the lines.
+    if (background_.size() != size()) {
+        background_ = QImage(size(), QImage::Format_RGB32);
+        background_.fill(palette().window().color());
+        QPainter painter(&background_);
+        painter.setFont(font());
+        const std::vector<QRect> areas = StripAreas();
+        for (std::size_t k = 0; k < areas.size(); ++k) {
+            DrawStripBackground(painter, Strips()[k], areas[k]);
+        }
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, background_);
+    const std::vector<QRect> areas = StripAreas();
+    for (std::size_t k = 0; k < areas.size(); ++k) {
+        DrawStripData(painter, *this, Strips()[k], areas[k], axisTexts_[k]);
     }
 }
 

@@ -3,6 +3,8 @@
 // scaled to what it shows: the three closeness loops' inputs against their references, the
 // avoid direction error, the seek and destination direction errors, and the speed.
 
+#include <QImage>
+#include <QStaticText>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -25,6 +27,9 @@ enum PlotSeries : int {
 };
 
 using PlotSample = std::array<double, kPlotSeriesCount>;
+
+/// The top and bottom of a strip's range, as laid out text.
+using AxisTexts = std::array<QStaticText, 2>;
 
 class LoopPlot : public QWidget {
     Q_OBJECT
@@ -49,9 +54,13 @@ class LoopPlot : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    std::vector<QRect> StripAreas() const;
+
+    QImage background_;                ///< what stays from frame to frame, for the current size
     std::vector<PlotSample> samples_;  ///< a ring of kFrames samples
     int first_ = 0;                    ///< index of the oldest in samples_
     int count_ = 0;
+    std::vector<AxisTexts> axisTexts_;  ///< one pair a strip
 };
 
 }  // namespace vandro
