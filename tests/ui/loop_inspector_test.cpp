@@ -244,13 +244,14 @@ TEST_F(LoopInspectorTest, TheOverlayLeavesTheArenaPictureByteIdentical) {
     }
 }
 
-TEST_F(LoopInspectorTest, TheLoopsButtonSitsBelowTheNameLabelAndLTogglesTheWindow) {
+TEST_F(LoopInspectorTest, TheLoopsButtonSitsBelowTheNameLabelAndRecAndLTogglesTheWindow) {
     TFmVandro& w = Open(scene);
     const auto* button = Find<QPushButton>(w, "LoopsButton");
     EXPECT_EQ(button->geometry(), QRect(8, 400, 65, 25));
     EXPECT_GT(button->geometry().top(), Find<QLabel>(w, "Label4")->geometry().bottom());
     EXPECT_EQ(button->toolTip(), "LOOPS (L)");
     EXPECT_EQ(Find<QLabel>(w, "Label4")->geometry(), QRect(0, 328, 81, 25));
+    EXPECT_FALSE(button->geometry().intersects(Find<QPushButton>(w, "RecordVideo")->geometry()));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_L);
