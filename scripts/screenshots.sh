@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README: the window running the queue scene, the open editor with
-# its copy panel, a vandro-sim picture and animated GIF of the queue with trails, the plot of a
-# sweep and the Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb,
-# xdotool, imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
+# its copy panel, the loop inspector with its overlay on the queue's first follower, a
+# vandro-sim picture and animated GIF of the queue with trails, the plot of a sweep and the
+# Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb, xdotool,
+# imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/images
@@ -34,6 +35,15 @@ sleep 0.3
 xdotool mousemove 284 32 click 1          # ALL
 sleep 0.5
 import -window root "$out/editor-copy.png"
+
+xdotool key e                             # END EDIT: the persons are back at their start
+sleep 0.5
+# The first follower starts at (-351, 116): on the 1280 by 883 arena of the screen (the status
+# line takes the rest) that is pixel (259, 313). A click selects it for the inspector.
+xdotool mousemove 259 313 click 1
+xdotool key t l o r                       # trails off, LOOPS, the overlay, RUN
+sleep 3.5
+import -window root "$out/inspector-overlay.png"
 xdotool key ctrl+q
 wait "$app" || true
 echo "pictures in $out"
