@@ -52,7 +52,9 @@ wait_for_window() {
 }
 
 stop_xvfb_session() {
-    [[ -n "${app:-}" ]] && kill "$app" 2>/dev/null
-    [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null
+    # Each kill may find its process gone (the program quit by its own key); under set -e a
+    # failed kill would end the trap before the server is stopped.
+    if [[ -n "${app:-}" ]]; then kill "$app" 2>/dev/null || true; fi
+    if [[ -n "${xvfb_pid:-}" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     return 0
 }
