@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace vandro {
@@ -28,11 +29,14 @@ TEST(RunInParallel, EveryTaskRunsOnceAndTheProgressEndsWithAll) {
 
 TEST(RunInParallel, AFailingTaskStopsTheRestAndIsThrownAgain) {
     std::atomic<int> started{0};
+    // The other tasks take a little time each, so that starting all of them would take
+    // seconds even if the thread of the failing task were held up for a while.
     EXPECT_THROW(RunInParallel(
                      100000, 4,
                      [&](std::size_t k) {
                          ++started;
                          if (k == 10) throw std::runtime_error("run 10 failed");
+                         std::this_thread::sleep_for(std::chrono::microseconds(100));
                      },
                      {}, std::chrono::milliseconds(1)),
                  std::runtime_error);
