@@ -19,6 +19,15 @@ namespace {
 constexpr int kArrowWidth = 15;
 constexpr QSize kUsualSize(65, 22);
 
+// The editor's undo keys: the window undoes its table with them, so the box does not undo
+// its own text.
+bool IsUndoKey(const QKeyEvent& key) {
+    const QKeyCombination pressed = key.keyCombination();
+    return pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
+           pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+           pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
+}
+
 }  // namespace
 
 SpinEdit::SpinEdit(ErrorReporter& reporter, QWidget* parent)
@@ -121,6 +130,12 @@ bool SpinEdit::FilterKey(const QKeyEvent& key) {
 
 bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<QKeyEvent&>(*event);
+        // Kept from the line edit, which would claim them: a shortcut of the window takes
+        // them, or nothing does.
+        if (IsUndoKey(key)) return true;
+    }
     if (event->type() == QEvent::KeyPress) return FilterKey(static_cast<QKeyEvent&>(*event));
     if (event->type() == QEvent::FocusOut) {
         // A context menu or another application taking the focus does not leave the box.

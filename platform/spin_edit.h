@@ -1,6 +1,9 @@
 #pragma once
 // An integer spin box: a single-line edit with two small arrow buttons at its right end.
 //
+// Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y do not undo the box's own text: they are left to the
+// window's shortcuts (the editor's undo of the table).
+//
 // Its change handler runs on every change of its text, whether the user typed it, stepped it
 // with the arrows or the keyboard's up and down keys, or the program set it. Handlers entered
 // from a user action run through RunGuarded, so an error never crosses Qt's event loop; a value

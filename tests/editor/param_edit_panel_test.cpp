@@ -14,10 +14,10 @@
 #include <limits>
 #include <vector>
 
+#include "panel_fixture.h"
 #include "platform/spin_edit.h"
 #include "platform/up_down.h"
 #include "tests/support/find_control.h"
-#include "tests/support/recording_reporter.h"
 #include "tests/support/table_builders.h"
 #include "ui/editor/copy_setup.h"
 #include "ui/editor/row_label_image.h"
@@ -27,45 +27,7 @@ namespace {
 
 using testing::Find;
 
-// The panel over a table of Unused persons with three distinct walkers, shown in a window
-// and loaded as after a load step.
-class ParamEditPanelTest : public ::testing::Test {
-  protected:
-    ParamEditPanelTest() : scene(RandomGenerator(3)), panel(scene, reporter) {
-        scene.table = testing::UnusedTable();
-        testing::PlaceWalker(scene.table, 0, -450.0f, 100.0f, 0.0f);
-        testing::PlaceWalker(scene.table, 1, 10.4f, 20.0f, 0.0f);
-        testing::PlaceWalker(scene.table, 2, 10.2f, -30.0f, 0.0f);
-        panel.show();
-        panel.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
-    }
-
-    SpinEdit& Box(int n) { return *Find<SpinEdit>(panel, QStringLiteral("SpinEdit%1").arg(n)); }
-    std::vector<QCheckBox*> CheckBoxes() {
-        std::vector<QCheckBox*> boxes;
-        for (int n = 1; n <= kEditorRowCount; ++n)
-            boxes.push_back(Find<QCheckBox>(panel, QStringLiteral("CheckBox%1").arg(n)));
-        return boxes;
-    }
-    void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
-    // Replaces a box's text by typing, key by key, as the user does.
-    void TypeInto(SpinEdit& box, const char* keys) {
-        box.Editor()->setFocus();
-        box.Editor()->selectAll();
-        QTest::keyClick(box.Editor(), Qt::Key_Backspace);
-        QTest::keyClicks(box.Editor(), keys);
-    }
-    // Leaves a box: the focus moves to another control, as a user's click or tab does.
-    void Leave() { Find<QLineEdit>(panel, "SeekEd")->setFocus(Qt::TabFocusReason); }
-    bool TableIs(const PersonTable& other) const {
-        return std::memcmp(&scene.table, &other, sizeof other) == 0;
-    }
-
-    testing::RecordingReporter reporter;
-    Scene scene;
-    ParamEditPanel panel;
-};
+using testing::ParamEditPanelTest;
 
 TEST_F(ParamEditPanelTest, StartsWithTheSelectorAtOneAndTheCopyPanelHidden) {
     EXPECT_EQ(panel.size(), QSize(353, 569));

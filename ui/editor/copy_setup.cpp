@@ -8,6 +8,7 @@
 
 #include "base/error_report.h"
 #include "platform/spin_edit.h"
+#include "ui/editor/edit_history.h"
 #include "ui/editor/editor_controls.h"
 
 namespace vandro {
@@ -70,9 +71,13 @@ void CopyRange(PersonTable& table, int source, int first, int last, const CopyOp
         CopyOne(table, source, options, random, target);
 }
 
-CopySetUp::CopySetUp(Scene& scene, ErrorReporter& reporter, QWidget* panel,
+CopySetUp::CopySetUp(Scene& scene, ErrorReporter& reporter, EditHistory& history, QWidget* panel,
                      std::function<int()> source)
-    : QObject(panel), scene_(scene), reporter_(reporter), source_(std::move(source)) {
+    : QObject(panel),
+      scene_(scene),
+      reporter_(reporter),
+      history_(history),
+      source_(std::move(source)) {
     BuildRowCheckBoxes(panel);
     BuildButtons(panel);
     BuildCopyPanel(panel);
@@ -92,6 +97,9 @@ void CopySetUp::BuildButtons(QWidget* panel) {
     setNone_ = MakeButton("SetNone", "NONE", QRect(184, 8, 41, 17), panel);
     setAll_ = MakeButton("SetAll", "ALL", QRect(184, 32, 41, 17), panel);
     copyExec_ = MakeButton("CopyExec", "SET UP COPY", QRect(240, 88, 97, 25), panel);
+    copyExec_->setToolTip(QStringLiteral(
+        "<p>Opens the copy set-up; pressed again, copies the ticked rows of the person shown "
+        "onto persons FIRST to LAST.</p><p>Ctrl+Z undoes a copy.</p>"));
     OnClick(setNone_, &CopySetUp::SetNoneClick);
     OnClick(setAll_, &CopySetUp::SetAllClick);
     OnClick(copyExec_, &CopySetUp::CopyExecClick);
@@ -130,9 +138,12 @@ void CopySetUp::CopyExecClick() {
         return;
     }
     copyPanel_->hide();
-    CopyRange(scene_.table, source_(), copyFirst_, copyLast_, Options(), scene_.random);
+    const int source = source_();
+    history_.Record(QStringLiteral("EXEC COPY"), source, std::nullopt, [&] {
+        CopyRange(scene_.table, source, copyFirst_, copyLast_, Options(), scene_.random);
+        emit copied();
+    });
     copyExec_->setText(QStringLiteral("SET COPY"));
-    emit copied();
 }
 
 void CopySetUp::StartCopyChange() {

@@ -21,6 +21,7 @@ class QWidget;
 
 namespace vandro {
 
+class EditHistory;
 class ErrorReporter;
 class SpinEdit;
 
@@ -51,8 +52,9 @@ class CopySetUp : public QObject {
 
   public:
     /// Makes the controls on `panel` at their places, the copy panel hidden. `source` tells
-    /// the person the editor shows, whom a copy copies.
-    CopySetUp(Scene& scene, ErrorReporter& reporter, QWidget* panel, std::function<int()> source);
+    /// the person the editor shows, whom a copy copies. Each copy is one step of `history`.
+    CopySetUp(Scene& scene, ErrorReporter& reporter, EditHistory& history, QWidget* panel,
+              std::function<int()> source);
 
     void CopyExecClick();
     void StartCopyChange();
@@ -67,7 +69,8 @@ class CopySetUp : public QObject {
     std::int16_t CopyLast() const { return copyLast_; }
 
   signals:
-    /// EXEC COPY wrote into the table.
+    /// EXEC COPY wrote into the table. What a receiver writes into the table belongs to the
+    /// copy's undo step.
     void copied();
 
   private:
@@ -80,6 +83,7 @@ class CopySetUp : public QObject {
 
     Scene& scene_;
     ErrorReporter& reporter_;
+    EditHistory& history_;
     std::function<int()> source_;
 
     bool copyPanelShown_ = false;

@@ -10,6 +10,47 @@ namespace {
 constexpr std::array<std::string_view, 3> kSeekModeTexts = {"None", "Dest'n", "Person"};
 constexpr std::array<std::string_view, 3> kActivityTexts = {"Unused", "Inactive", "Active"};
 
+// The numbers follow from the step's constants: a closeness signal is 255 * k / (k + d * d)
+// for a distance d (k 200 for the destination, 10 times 100 for the person sought), a speed
+// term is 0.1 times its loop's output, a turn 0.05 times the sum of the turn outputs.
+constexpr std::array<std::string_view, kEditorRowCount> kRowHelp = {
+    "Start x: where the person starts, in world units; the arena runs from -500 (left) to 500 "
+    "(right). Obstacles get a random start at every scene set-up. Drag the person's circle in "
+    "the arena to move it.",
+    "Start y: where the person starts, in world units; the arena runs from -400 (bottom) to 400 "
+    "(top).",
+    "Start heading, in degrees: 0 faces right, 90 up, counter-clockwise.",
+    "Crowding the person takes before it slows down, in signal units 0 to 255. Crowding is "
+    "the closeness of everybody else, summed and divided by the persons in use: in a scene of "
+    "twenty, one person 50 world units off gives about 100, one 20 off about 500.",
+    "How strongly crowding beyond the reference above slows the person: a gain, 0 to 100.",
+    "Crowding the person takes before it turns away from the more crowded side, in signal "
+    "units 0 to 255.",
+    "How strongly crowding beyond the reference above turns the person away: a gain, 0 to 200.",
+    "How close the person keeps to the one it follows, in signal units 0 to 255: 255 keeps it "
+    "about 31 world units behind, 100 about 50.",
+    "How fast the person closes up to the one it follows: a gain, 0 to 100; far behind it walks "
+    "gain / 4 world units a frame (18: 4.6).",
+    "Bearing at which the person keeps the one it follows, in degrees: 0 straight ahead, "
+    "positive to its left.",
+    "How strongly the person turns toward the one it follows: a gain, 0 to 100.",
+    "Closeness to its destination at which the person stops, in signal units 0 to 255: 250 "
+    "stops about 2 world units from it, 100 about 18. Beyond 255 world units it feels none.",
+    "How fast the person walks to its destination: a gain, 0 to 300; far from it the person "
+    "walks gain x reference / 1000 world units a frame (15 and 250: 3.75).",
+    "Bearing at which the person keeps its destination, in degrees: 0 walks straight at it, "
+    "positive keeps it to the left.",
+    "How strongly the person turns toward its destination: a gain, 0 to 200; 100 turns a "
+    "quarter of the way each frame.",
+    "What the person seeks: None, its destination (Dest'n: drawn red, with a red ring at the "
+    "destination) or another person (Person: drawn green). Set with the arrows.",
+    "The number of the person it follows when it seeks a person, 0 to 255.",
+    "Unused (takes no part), Inactive (a fixed obstacle, placed at random at every scene "
+    "set-up) or Active (a walker). Set with the arrows.",
+    "Destination x, in world units (-500 to 500). Drag the red ring in the arena to move it.",
+    "Destination y, in world units (-400 to 400), y up.",
+};
+
 }  // namespace
 
 const EditorRow& RowOfSpinEdit(int spinEdit) {
@@ -62,6 +103,8 @@ void CopyField(const EditorRow& row, const PersonRecord& src, PersonRecord& dst)
         SetInt16(dst, row.field, GetInt16(src, row.field));
     }
 }
+
+std::string_view RowHelp(int row) { return kRowHelp.at(static_cast<std::size_t>(row)); }
 
 std::optional<std::string_view> SeekModeText(int seekMode) {
     if (seekMode < 0 || seekMode >= static_cast<int>(kSeekModeTexts.size())) return std::nullopt;

@@ -91,6 +91,8 @@ inline constexpr int kInitYRow = RowOfField("InitY");
 inline constexpr int kSeekModeRow = RowOfField("SeekMode");
 inline constexpr int kSeekPerNumRow = RowOfField("SeekPerNum");
 inline constexpr int kActivityRow = RowOfField("Activity");
+inline constexpr int kDestXRow = RowOfField("DestX");
+inline constexpr int kDestYRow = RowOfField("DestY");
 /// The second seek-mode up-down, `SeekDestin`, lies over the right end of this row's box.
 inline constexpr int kSeekDestinRow = RowOfField("DestDirR");
 
@@ -121,6 +123,9 @@ void StoreValue(const EditorRow& row, PersonRecord& p, std::int32_t value);
 
 /// Copies the row's field from `src` to `dst` exactly as stored, reals bit for bit.
 void CopyField(const EditorRow& row, const PersonRecord& src, PersonRecord& dst);
+
+/// What row `row` (0 to 19) does, in words and with its unit, for the row's tooltip.
+std::string_view RowHelp(int row);
 
 /// The text `SeekEd` shows for a seek mode, or nothing for a value outside 0 to 2.
 std::optional<std::string_view> SeekModeText(int seekMode);

@@ -1,9 +1,12 @@
 #include "ui/editor/param_edit_panel.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QShortcut>
 
 #include "base/error_report.h"
 #include "platform/spin_edit.h"
@@ -21,6 +24,20 @@ constexpr QColor kPanelColour(192, 220, 192);
 constexpr int kRowBoxLeft = 128;
 constexpr QSize kModeTextSize(49, 21);
 constexpr QSize kUpDownSize(16, 24);
+
+// Undo and redo, menu-less: the keys are named in the tooltips.
+const QKeySequence kUndoKey(QStringLiteral("Ctrl+Z"));
+const QList<QKeySequence> kRedoKeys{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                    QKeySequence(QStringLiteral("Ctrl+Y"))};
+
+const QString kUndoHint = QStringLiteral("Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes.");
+
+// Rich text, so that the tip is wrapped to a readable width.
+QString RowToolTip(int row) {
+    const std::string_view help = RowHelp(row);
+    const QString text = QString::fromUtf8(help.data(), static_cast<qsizetype>(help.size()));
+    return QStringLiteral("<p>%1</p><p>%2</p>").arg(text.toHtmlEscaped(), kUndoHint);
+}
 
 // The selector shows 1 until the first load step brings the editor to person 0.
 constexpr int kSelectorStart = 1;
@@ -64,7 +81,14 @@ ParamEditPanel::ParamEditPanel(Scene& scene, ErrorReporter& reporter, QWidget* p
     BuildRows();
     BuildModeRows();
     BuildClearButton();
-    copy_ = new CopySetUp(scene_, reporter_, this, [this] { return CurrentPerson(); });
+    SetRowToolTips();
+    history_ = new EditHistory(scene_.table, this);
+    connect(history_, &EditHistory::restored, this, &ParamEditPanel::ShowRestored);
+    BuildUndoKeys();
+    copy_ = new CopySetUp(scene_, reporter_, *history_, this, [this] { return CurrentPerson(); });
+    // The copy may have moved the person shown (Random Position over the source): the boxes
+    // show the record again. What the show writes back belongs to the copy's step.
+    connect(copy_, &CopySetUp::copied, this, [this] { ShowPerson(currentPerson_); });
 }
 
 void ParamEditPanel::BuildPersonSelector() {
@@ -122,10 +146,43 @@ void ParamEditPanel::BuildModeRows() {
     seekDestin_->SetOnClick([this] { SeekDestinClick(); });
 }
 
+// Each row's label in the picture, its box and its up-down tell what the row's field does.
+void ParamEditPanel::SetRowToolTips() {
+    QStringList tips;
+    for (int r = 0; r < kEditorRowCount; ++r) tips << RowToolTip(r);
+    image1_->SetRowToolTips(tips, kEditorRowPitch);
+    for (const EditorRow& row : kEditorRows) {
+        if (row.HasSpinEdit()) {
+            const int r = static_cast<int>(&row - kEditorRows.data());
+            spinEdits_[static_cast<std::size_t>(row.spinEdit - 1)]->setToolTip(tips[r]);
+        }
+    }
+    for (QWidget* control : {static_cast<QWidget*>(seekEd_), static_cast<QWidget*>(seekUpDown_)})
+        control->setToolTip(tips[kSeekModeRow]);
+    for (QWidget* control : {static_cast<QWidget*>(actEdit_), static_cast<QWidget*>(actInact_)})
+        control->setToolTip(tips[kActivityRow]);
+}
+
 void ParamEditPanel::BuildClearButton() {
     clearAll_ = MakeButton("ClearAll", "CLEAR ABOVE", QRect(240, 56, 97, 25), this);
+    clearAll_->setToolTip(
+        QStringLiteral("Makes every person after the one shown Unused. Ctrl+Z undoes it."));
     connect(clearAll_, &QPushButton::clicked, this,
             [this] { RunGuarded(reporter_, [this] { ClearAllClick(); }); });
+}
+
+// Active while the panel is shown, wherever the focus is in the window; a spin box leaves
+// these keys to them instead of undoing its own text.
+void ParamEditPanel::BuildUndoKeys() {
+    auto* undo = new QShortcut(kUndoKey, this);
+    undo->setContext(Qt::WindowShortcut);
+    connect(undo, &QShortcut::activated, this,
+            [this] { RunGuarded(reporter_, [this] { history_->Undo(); }); });
+    auto* redo = new QShortcut(this);
+    redo->setKeys(kRedoKeys);
+    redo->setContext(Qt::WindowShortcut);
+    connect(redo, &QShortcut::activated, this,
+            [this] { RunGuarded(reporter_, [this] { history_->Redo(); }); });
 }
 
 void ParamEditPanel::Open() {
@@ -150,6 +207,8 @@ void ParamEditPanel::AnswerTableLoaded() {
     setPersonNum_->SetValue(0);
     DrawRowLabels();
     ShowPerson(0);
+    // Steps made on the table that was there before do not fit the one loaded.
+    history_->Clear();
 }
 
 void ParamEditPanel::DrawRowLabels() {
@@ -160,6 +219,7 @@ void ParamEditPanel::DrawRowLabels() {
 
 void ParamEditPanel::ShowPerson(int i) {
     if (!IsPersonIndex(i)) return;  // a selector value outside the table shows nothing
+    const QScopedValueRollback<int> showing(showing_, showing_ + 1);
     // Row order matters: each box whose text changes writes its field back at once.
     for (const EditorRow& row : kEditorRows) {
         if (row.HasSpinEdit())
@@ -187,18 +247,68 @@ void ParamEditPanel::SetPersonNumChange() {
     emit currentPersonChanged(currentPerson_);
 }
 
+void ParamEditPanel::ShowRestored(int person) {
+    // The record is shown as the undo wrote it, exact values included.
+    const QScopedValueRollback<bool> showingOnly(showingOnly_, true);
+    SelectPerson(person);
+}
+
+void ParamEditPanel::Edit(const QString& text, std::optional<EditKey> key,
+                          const std::function<void()>& edit) {
+    history_->Record(text, currentPerson_, key, edit);
+}
+
 void ParamEditPanel::SpinEditChange(int spinEdit) {
     const SpinEdit& box = *spinEdits_.at(static_cast<std::size_t>(spinEdit - 1));
     PersonRecord* person = ShownRecord();
-    if (person == nullptr || !box.HasIntegerText()) return;
+    if (showingOnly_ || person == nullptr || !box.HasIntegerText()) return;
+    const EditorRow& row = RowOfSpinEdit(spinEdit);
     // The value as typed, even outside the box's range: the box limits it when left.
-    StoreValue(RowOfSpinEdit(spinEdit), *person, box.Value());
+    const auto store = [&] { StoreValue(row, *person, box.Value()); };
+    // A show's write-back joins the step under way (CLEAR ABOVE, a copy), if any.
+    if (showing_ > 0) {
+        store();
+        return;
+    }
+    const int rowIndex = static_cast<int>(&row - kEditorRows.data());
+    Edit(QString::fromLatin1(row.field.name.data(), static_cast<qsizetype>(row.field.name.size())),
+         EditKey{currentPerson_, rowIndex, 0}, store);
+}
+
+void ParamEditPanel::DragStartTo(double x, double y, bool movePosition, int drag) {
+    DragBoxesTo(kInitXRow, kInitYRow, x, y, drag, [this, movePosition] {
+        if (!movePosition) return;
+        PersonRecord& person = *ShownRecord();
+        person.PosX = person.InitX;
+        person.PosY = person.InitY;
+    });
+}
+
+void ParamEditPanel::DragDestinationTo(double x, double y, int drag) {
+    DragBoxesTo(kDestXRow, kDestYRow, x, y, drag, [] {});
+}
+
+// The boxes store the values as a typed value is stored, and show them.
+void ParamEditPanel::DragBoxesTo(int rowX, int rowY, double x, double y, int drag,
+                                 const std::function<void()>& after) {
+    if (ShownRecord() == nullptr) return;
+    const auto moveBox = [this](int row, double value) {
+        const EditorRow& r = kEditorRows[static_cast<std::size_t>(row)];
+        spinEdits_[static_cast<std::size_t>(r.spinEdit - 1)]->SetValue(
+            RoundLimited(value, r.minimum, r.maximum));
+    };
+    Edit(QStringLiteral("drag"), EditKey{currentPerson_, rowX, drag}, [&] {
+        moveBox(rowX, x);
+        moveBox(rowY, y);
+        after();
+    });
 }
 
 void ParamEditPanel::SetSeekMode(int seekMode) {
     PersonRecord* person = ShownRecord();
     if (person == nullptr) return;
-    person->SeekMode = static_cast<std::int16_t>(seekMode);
+    Edit(QStringLiteral("SeekMode"), std::nullopt,
+         [&] { person->SeekMode = static_cast<std::int16_t>(seekMode); });
     if (const auto text = SeekModeText(seekMode)) seekEd_->setText(ModeText(*text));
 }
 
@@ -211,18 +321,21 @@ void ParamEditPanel::ActInactClick() {
     PersonRecord* person = ShownRecord();
     if (person == nullptr) return;
     const int activity = actInact_->Position() - 1;
-    person->Activity = static_cast<std::int16_t>(activity);
+    Edit(QStringLiteral("Activity"), std::nullopt,
+         [&] { person->Activity = static_cast<std::int16_t>(activity); });
     if (const auto text = ActivityText(activity)) actEdit_->setText(ModeText(*text));
 }
 
 void ParamEditPanel::ClearAllClick() {
     const int current = currentPerson_;
-    // With a selector outside the table no record is addressed, so none is cleared.
-    if (IsPersonIndex(current)) {
-        for (int k = current + 1; k < kPersonCount; ++k) ClearRecord(scene_.table, k);
-    }
-    setPersonNum_->SetValue(current);
-    ShowPerson(currentPerson_);
+    Edit(QStringLiteral("CLEAR ABOVE"), std::nullopt, [&] {
+        // With a selector outside the table no record is addressed, so none is cleared.
+        if (IsPersonIndex(current)) {
+            for (int k = current + 1; k < kPersonCount; ++k) ClearRecord(scene_.table, k);
+        }
+        setPersonNum_->SetValue(current);
+        ShowPerson(currentPerson_);
+    });
 }
 
 }  // namespace vandro

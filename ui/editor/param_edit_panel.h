@@ -7,12 +7,17 @@
 // a user action starts it; called by the program (the window, or another handler) it lets an
 // error reach its caller. The controls are the panel's own, named by their roles
 // (`SpinEdit1`, `SeekUpDown`, ...) with setObjectName.
+//
+// Every change the panel makes to the table is an undo step of its history (Ctrl+Z undoes,
+// Ctrl+Shift+Z and Ctrl+Y redo while the panel is shown). The values a show writes back into a
+// record when a person is selected are no step of their own.
 
 #include <QFrame>
 #include <array>
 #include <cstdint>
 
 #include "model/scene.h"
+#include "ui/editor/edit_history.h"
 #include "ui/editor/editor_rows.h"
 
 class QLabel;
@@ -57,6 +62,17 @@ class ParamEditPanel : public QFrame {
     /// Sets the selector to `i`, which shows that person (a click on the person in the arena).
     void SelectPerson(int i);
 
+    /// A drag in the arena moved the current person's start to (x, y) world units: the InitX
+    /// and InitY boxes take the values, rounded to whole units and limited to their ranges, and
+    /// store them. With `movePosition` (the scene is stopped) the person stands there too. The
+    /// moves of one drag, numbered `drag` (1 or more), are one undo step.
+    void DragStartTo(double x, double y, bool movePosition, int drag);
+    /// The same for the current person's destination, through the Destination X and Y boxes.
+    void DragDestinationTo(double x, double y, int drag);
+
+    /// The undo history of the table's edits.
+    EditHistory& History() { return *history_; }
+
     // Parameter editor
     void SetPersonNumChange();
     void SpinEdit1Change() { SpinEditChange(1); }
@@ -96,15 +112,25 @@ class ParamEditPanel : public QFrame {
     void BuildRows();
     void BuildModeRows();
     void BuildClearButton();
+    void BuildUndoKeys();
+    void SetRowToolTips();
+    void ShowRestored(int person);
+    void DragBoxesTo(int rowX, int rowY, double x, double y, int drag,
+                     const std::function<void()>& after);
 
     /// The record of the current person, or nullptr when the selector names no record.
     PersonRecord* ShownRecord();
     void SetSeekMode(int seekMode);
+    /// Runs `edit` as one undo step made on the current person.
+    void Edit(const QString& text, std::optional<EditKey> key, const std::function<void()>& edit);
 
     Scene& scene_;
     ErrorReporter& reporter_;
     bool editMode_ = false;
     std::int16_t currentPerson_ = 0;
+    EditHistory* history_ = nullptr;
+    int showing_ = 0;           ///< ShowPerson calls under way: box changes are write-backs
+    bool showingOnly_ = false;  ///< an undo shows a record: the boxes write nothing back
 
     SpinEdit* setPersonNum_ = nullptr;                   ///< the person selector
     RowLabelImage* image1_ = nullptr;                    ///< the row labels

@@ -1,7 +1,10 @@
 #include "ui/editor/row_label_image.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <algorithm>
 
 namespace vandro {
 namespace {
@@ -42,6 +45,33 @@ void RowLabelImage::DrawLabels(std::span<const std::string_view> labels, int row
         ++row;
     }
     update();
+}
+
+void RowLabelImage::SetRowToolTips(QStringList tips, int rowPitch) {
+    rowToolTips_ = std::move(tips);
+    toolTipPitch_ = std::max(rowPitch, 1);
+}
+
+QString RowLabelImage::ToolTipAt(QPoint pixel) const {
+    if (!rect().contains(pixel)) return {};
+    const int row = pixel.y() / toolTipPitch_;
+    return row < rowToolTips_.size() ? rowToolTips_[row] : QString();
+}
+
+bool RowLabelImage::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto& help = static_cast<QHelpEvent&>(*event);
+    const QString tip = ToolTipAt(help.pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // The tip stays while the mouse is inside its row and goes when it leaves it.
+    const int row = help.pos().y() / toolTipPitch_;
+    QToolTip::showText(help.globalPos(), tip, this,
+                       QRect(0, row * toolTipPitch_, width(), toolTipPitch_));
+    return true;
 }
 
 void RowLabelImage::paintEvent(QPaintEvent* /*event*/) {

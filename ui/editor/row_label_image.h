@@ -1,8 +1,11 @@
 #pragma once
 // The picture that holds the editor's row labels. The labels are drawn once into a white
-// bitmap of the picture's own size, which the picture keeps and shows across repaints.
+// bitmap of the picture's own size, which the picture keeps and shows across repaints. Being a
+// picture, it has no label widgets to carry tooltips: it shows the tooltip of the row under
+// the mouse.
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 #include <span>
 #include <string_view>
@@ -23,13 +26,22 @@ class RowLabelImage : public QWidget {
     /// The font the labels are drawn in.
     static QFont LabelFont();
 
+    /// Tooltips by row, row r covering the picture's pixels r * rowPitch to
+    /// (r + 1) * rowPitch - 1 from the top.
+    void SetRowToolTips(QStringList tips, int rowPitch);
+    /// The tooltip of the row under `pixel` (picture pixels), or an empty text.
+    QString ToolTipAt(QPoint pixel) const;
+
     const QImage& Image() const { return image_; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QImage image_;  ///< null until the labels are first drawn
+    QStringList rowToolTips_;
+    int toolTipPitch_ = 1;
 };
 
 }  // namespace vandro
