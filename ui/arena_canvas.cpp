@@ -31,6 +31,17 @@ void ArenaCanvas::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+// Without mouse tracking, moves arrive only while a button is down.
+void ArenaCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) emit dragged(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void ArenaCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit released(event->position().toPoint());
+    QWidget::mouseReleaseEvent(event);
+}
+
 void ArenaCanvas::resizeEvent(QResizeEvent* event) {
     emit resized(event->size());
     QWidget::resizeEvent(event);

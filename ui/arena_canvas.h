@@ -1,6 +1,6 @@
 #pragma once
 // The window's client area: shows the arena's picture with an overlay painted over it, and
-// tells of clicks and size changes.
+// tells of clicks, drags and size changes.
 
 #include <QWidget>
 #include <functional>
@@ -22,12 +22,16 @@ class ArenaCanvas : public QWidget {
     void SetOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
 
   signals:
-    void clicked(QPoint pixel);  ///< a left click on the arena, in client pixels
-    void resized(QSize size);    ///< the client area's new size
+    void clicked(QPoint pixel);   ///< a left click on the arena, in client pixels (on the press)
+    void dragged(QPoint pixel);   ///< the mouse moved with the left button held down
+    void released(QPoint pixel);  ///< the left button was let go
+    void resized(QSize size);     ///< the client area's new size
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

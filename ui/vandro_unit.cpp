@@ -12,10 +12,12 @@
 #include "base/error_report.h"
 #include "model/parameter_file.h"
 #include "ui/arena_canvas.h"
+#include "ui/arena_drag.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/inspector/loop_inspector.h"
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
+#include "ui/status_line.h"
 #include "video/video_error.h"
 
 namespace vandro {
@@ -65,26 +67,6 @@ std::string EncodeNote(const QString& text, bool latin1) {
     return bytes.toStdString();
 }
 
-QString LoadStatusText(const LoadReport& report) {
-    const QString name =
-        QString::fromStdString(std::filesystem::path(report.fileName).filename().string());
-    switch (report.result.status) {
-        case LoadStatus::Loaded:
-            return QStringLiteral("Loaded %1").arg(name);
-        case LoadStatus::TooShort:
-            return QStringLiteral(
-                       "%1 is too short to be a parameter file (%2 bytes); the default scene "
-                       "is used")
-                .arg(name)
-                .arg(report.result.fileSize);
-        case LoadStatus::Missing:
-            return QStringLiteral("%1 was not found; the default scene is used").arg(name);
-        case LoadStatus::Unreadable:
-            return QStringLiteral("%1 could not be read; the default scene is used").arg(name);
-    }
-    return {};
-}
-
 QString FramesText(qint64 frames) {
     return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
 }
@@ -107,6 +89,7 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
     loop_ = std::make_unique<FrameLoop>(scene_, *view_, *steps_, services_.clock, services_.errors,
                                         [this] { return canvas_->size(); });
     ConnectLoop();
+    ConnectDrag();
     recording_ = std::make_unique<RunRecording>(*loop_, *view_);
     ConnectRecording();
     BuildInspector();
@@ -147,6 +130,7 @@ void TFmVandro::BuildControls() {
     label4_->setObjectName(QStringLiteral("Label4"));
     label4_->setGeometry(0, 328, 81, 25);
     label4_->setAlignment(Qt::AlignCenter);
+    label4_->setFont(NameLabelFont(font(), logicalDpiY()));
     label4_->setAutoFillBackground(true);
     QPalette white = label4_->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -156,6 +140,8 @@ void TFmVandro::BuildControls() {
     paramEditPanel_->move(80, -8);
     BuildMemos();
     statusBar()->setSizeGripEnabled(false);
+    status_ = std::make_unique<StatusLine>(*statusBar(),
+                                           QString::fromStdString(services_.notesFolder.string()));
 }
 
 void TFmVandro::BuildMemos() {
@@ -191,6 +177,28 @@ void TFmVandro::ConnectLoop() {
     connect(loop_.get(), &FrameLoop::pictureChanged, this,
             [this] { canvas_->update(view_->TakeChangedRegion()); });
     connect(loop_.get(), &FrameLoop::tableLoaded, this, &TFmVandro::TableLoaded);
+    connect(loop_.get(), &FrameLoop::sceneReset, this, &TFmVandro::RedrawIfEditingStopped);
+}
+
+// Drags in the arena go to the editor; while the scene is stopped the arena shows each change.
+void TFmVandro::ConnectDrag() {
+    drag_ = new ArenaDrag(
+        *view_, scene_.table, *paramEditPanel_, services_.errors,
+        [this] { return loop_->State() == RunState::Stopped; }, this);
+    connect(canvas_, &ArenaCanvas::clicked, drag_, &ArenaDrag::Press);
+    connect(canvas_, &ArenaCanvas::dragged, drag_, &ArenaDrag::Move);
+    connect(canvas_, &ArenaCanvas::released, drag_, &ArenaDrag::Release);
+    connect(&paramEditPanel_->History(), &EditHistory::changed, this,
+            &TFmVandro::RedrawIfEditingStopped);
+}
+
+// While the run is stopped nothing else draws on the arena, so while the editor is open it
+// shows the table as it stands: every person where it stands, every change at once. What a
+// drag leaves behind while running stays until the next scene set-up.
+void TFmVandro::RedrawIfEditingStopped() {
+    if (!paramEditPanel_->EditMode() || loop_->State() != RunState::Stopped) return;
+    view_->DrawStoredScene();
+    canvas_->update(view_->TakeChangedRegion());
 }
 
 // The LOOPS button below REC, the O key of the overlay, and the inspector that
@@ -241,11 +249,7 @@ void TFmVandro::LoadNotes() {
     };
     load(memo1_, kHelpFileName, services_.shippedHelp);
     load(memo2_, kNotesFileName, {});
-    if (!missing.isEmpty()) {
-        ShowStatus(QStringLiteral("%1 not found in %2; created when next written")
-                       .arg(missing.join(QStringLiteral(" and ")),
-                            QString::fromStdString(services_.notesFolder.string())));
-    }
+    for (const QString& name : missing) status_->NoteMissing(name);
 }
 
 bool& TFmVandro::NoteIsLatin1(const QPlainTextEdit* memo) {
@@ -253,18 +257,33 @@ bool& TFmVandro::NoteIsLatin1(const QPlainTextEdit* memo) {
 }
 
 void TFmVandro::WriteMemo(QPlainTextEdit* memo, const char* fileName) {
-    WriteNoteFile(services_.notesFolder, fileName,
-                  EncodeNote(memo->toPlainText(), NoteIsLatin1(memo)));
+    const QString name = QString::fromUtf8(fileName);
+    try {
+        WriteNoteFile(services_.notesFolder, fileName,
+                      EncodeNote(memo->toPlainText(), NoteIsLatin1(memo)));
+    } catch (const std::exception&) {
+        status_->NoteNotWritten(name);
+        throw;  // the general error handling shows why
+    }
+    status_->NoteWritten(name);
 }
 
 // The table-loaded notification: runs inside the load step's frame, which is guarded.
 void TFmVandro::TableLoaded(const LoadReport& report) {
-    if (report.result.Loaded()) {  // a file not loaded leaves the label as it was
-        label4_->setFont(NameLabelFont(font(), logicalDpiY()));
-        label4_->setText(QString::fromStdString(report.nameLabel));
-    }
-    if (report.chosen) ShowStatus(LoadStatusText(report));
-    paramEditPanel_->AnswerTableLoaded();
+    if (report.result.Loaded()) ShowName(report);  // a file not loaded leaves the label as it was
+    status_->ShowLoad(report);
+    paramEditPanel_->AnswerTableLoaded();  // which also forgets the edits of the table before
+}
+
+// The label keeps its place, size and font. A name too wide for it shows from its first letter
+// on; the whole file name is in the tooltip.
+void TFmVandro::ShowName(const LoadReport& report) {
+    const QString name = QString::fromStdString(report.nameLabel);
+    label4_->setText(name);
+    label4_->setToolTip(QString::fromStdString(report.fileName));
+    const bool fits =
+        label4_->fontMetrics().horizontalAdvance(name) <= label4_->contentsRect().width();
+    label4_->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 void TFmVandro::EditParamsClick() {
@@ -273,6 +292,7 @@ void TFmVandro::EditParamsClick() {
     if (open) {
         paramEditPanel_->Open();
         editParams_->setText(QStringLiteral("END EDIT"));
+        RedrawIfEditingStopped();
     } else {
         EndEdit();
     }
@@ -294,16 +314,19 @@ void TFmVandro::CloseEditorForRun() {
 }
 
 void TFmVandro::SaveDataClick() {
-    // A failed write throws past the scene reset, as the user is to see the error with the
-    // scene left as it was.
-    const SaveReport report = steps_->SaveParameters(scene_.table);
+    SaveReport report;
+    try {
+        report = steps_->SaveParameters(scene_.table);
+    } catch (const ParameterFileError& e) {
+        // Thrown past the scene reset, as the user is to see the error with the scene left as
+        // it was.
+        status_->ShowSaveFailed(steps_->FileName(), e.what());
+        throw;
+    }
     loop_->ResetScene();
-    if (!report.chosen) return;
-    const QString name =
-        QString::fromStdString(std::filesystem::path(report.fileName).filename().string());
-    ShowStatus(report.status == SaveStatus::Saved
-                   ? QStringLiteral("Saved %1").arg(name)
-                   : QStringLiteral("%1 could not be created; nothing was saved").arg(name));
+    status_->ShowSave(report);
+    // The file saved is where the edits begin again.
+    if (report.status == SaveStatus::Saved) paramEditPanel_->History().Clear();
 }
 
 void TFmVandro::StepClick() { loop_->StepCommand(); }
@@ -314,7 +337,10 @@ void TFmVandro::RunProgClick() {
     loop_->RunCommand();
 }
 
-void TFmVandro::NewFileClick() { loop_->NewFileCommand(); }
+void TFmVandro::NewFileClick() {
+    paramEditPanel_->History().Clear();  // the next frame loads another table
+    loop_->NewFileCommand();
+}
 
 void TFmVandro::PauseToggleClick() {
     pauseToggle_->setText(QString::fromStdString(loop_->PauseCommand()));
@@ -397,8 +423,10 @@ void TFmVandro::ArenaClicked(QPoint pixel) {
     inspector_->SelectPerson(*person);
 }
 
-void TFmVandro::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+void TFmVandro::ShowStatus(const QString& text) { status_->Show(text); }
 
-QString TFmVandro::StatusText() const { return statusBar()->currentMessage(); }
+QString TFmVandro::StatusText() const { return status_->Text(); }
+
+QString TFmVandro::NoteFilesText() const { return status_->NotesText(); }
 
 }  // namespace vandro

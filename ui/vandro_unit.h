@@ -23,11 +23,13 @@ class QPushButton;
 namespace vandro {
 
 class ArenaCanvas;
+class ArenaDrag;
 class ErrorReporter;
 class FileChooser;
 class LoopInspector;
 class ParamEditPanel;
 class RunRecording;
+class StatusLine;
 struct RecordingResult;
 
 /// What the window needs from outside: the program passes the real ones, tests their own.
@@ -73,6 +75,8 @@ class TFmVandro : public QMainWindow {
     ParamEditPanel& Editor() { return *paramEditPanel_; }
     LoopInspector& Inspector() { return *inspector_; }
     QString StatusText() const;
+    /// The status line's part on the note files: empty while both are in place.
+    QString NoteFilesText() const;
 
   private:
     void InitVandro();
@@ -88,6 +92,9 @@ class TFmVandro : public QMainWindow {
     void CloseEditorForRun();
     void TableLoaded(const LoadReport& report);
     void ArenaClicked(QPoint pixel);
+    void ShowName(const LoadReport& report);
+    void ConnectDrag();
+    void RedrawIfEditingStopped();
     void ShowStatus(const QString& text);
     void Guarded(void (TFmVandro::*handler)());
     void ConnectRecording();
@@ -101,13 +108,15 @@ class TFmVandro : public QMainWindow {
     LastStepSignals stepSignals_;  ///< the inspector's signals; outlives the loop that fills it
     std::unique_ptr<FrameLoop> loop_;
     std::unique_ptr<RunRecording> recording_;  ///< after the loop: goes first, closing its file
-    std::string videoName_;                    ///< the video name last chosen, offered again
+    std::unique_ptr<StatusLine> status_;
+    std::string videoName_;  ///< the video name last chosen, offered again
     bool trailsOn_ = false;
     bool helpShown_ = false;
     bool helpIsLatin1_ = false;    ///< buttons.txt was not UTF-8: it is written back as read
     bool notesAreLatin1_ = false;  ///< the same for Editing.txt
 
     ArenaCanvas* canvas_ = nullptr;
+    ArenaDrag* drag_ = nullptr;
     QPushButton* editParams_ = nullptr;
     QPushButton* pauseToggle_ = nullptr;
     QPushButton* setTrails_ = nullptr;

@@ -154,6 +154,23 @@ void ArenaView::DrawScene(QSize clientSize) {
     DrawObstaclesAndCacheActive();
 }
 
+void ArenaView::DrawStoredScene() {
+    if (image_.isNull()) return;
+    PrepareArena(image_.size());
+    DrawObstaclesAndCacheActive();
+    // The rings first, so that a person standing at its destination shows inside its ring.
+    for (const PersonRecord& p : table_.persons) {
+        if (p.Activity == Activity::Active && p.SeekMode == SeekMode::SeekDestination) {
+            DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), kMarkerHalfSize,
+                       kSeekDestinationColour);
+        }
+    }
+    for (int i = 0; i < kPersonCount; ++i) {
+        if (table_[i].Activity == Activity::Active)
+            DrawFigure(CachedPoint(i), kPersonHalfSize, PersonColour(table_[i]));
+    }
+}
+
 void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize) {
     ResetScene(scene);
     view.DrawScene(clientSize);

@@ -83,6 +83,13 @@ class ArenaView : public StepObserver {
     /// a stored run that resumes calls it alone.
     void DrawScene(QSize clientSize);
 
+    /// Draws the scene afresh as the table holds it, for a stopped scene that is being edited:
+    /// the arena cleared and mapped onto the picture's present size, the obstacles in black,
+    /// the destination rings of the Active persons that seek theirs, and the Active persons at
+    /// their places in their colours (over the rings), their screen points cached. Nothing
+    /// before the first scene set-up.
+    void DrawStoredScene();
+
     /// Trail dots behind each moved person, as the window's Trails button sets them.
     void SetTrailsOn(bool on) { trailsOn_ = on; }
     bool TrailsOn() const { return trailsOn_; }

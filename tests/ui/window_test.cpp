@@ -25,6 +25,7 @@
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
 #include "ui/vandro_unit.h"
+#include "window_fixture.h"
 
 namespace vandro {
 namespace {
@@ -39,46 +40,7 @@ std::string FileText(const fs::path& path) {
     return text.str();
 }
 
-class WindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        WriteNoteFile(folder, kHelpFileName, "help line\n");
-        WriteNoteFile(folder, kNotesFileName, "notes line\n");
-    }
-    void TearDown() override { window.reset(); }
-
-    TFmVandro& Open(std::optional<std::string> firstFile = std::nullopt) {
-        window = std::make_unique<TFmVandro>(
-            scene, WindowServices{chooser, errors, clock, folder, {}, std::move(firstFile)});
-        window->resize(1080, 840);
-        window->show();
-        return *window;
-    }
-
-    // One frame of the loop, a frame's time after the last.
-    void Frame() {
-        clock.Advance(kFrameNanoseconds);
-        window->Loop().FrameTick();
-    }
-
-    fs::path SceneFile(const std::string& name, int activePersons) {
-        PersonTable table = testing::UnusedTable();
-        for (int i = 0; i < activePersons; ++i) {
-            testing::PlaceWalker(table, i, static_cast<float>(-400 + 100 * i), 0, 0);
-        }
-        const fs::path path = folder / name;
-        EXPECT_EQ(WriteParameterFile(path, table), SaveStatus::Saved);
-        return path;
-    }
-
-    testing::TemporaryFolder temp_;
-    const fs::path folder = temp_.Path();
-    Scene scene{RandomGenerator(5)};
-    testing::RecordingReporter errors;
-    testing::ScriptedFileChooser chooser;
-    testing::TestClock clock;
-    std::unique_ptr<TFmVandro> window;
-};
+using testing::WindowTest;
 
 TEST_F(WindowTest, StartsByAskingForAFileAndACancelGivesTheDefaultSceneStopped) {
     TFmVandro& w = Open();
@@ -204,6 +166,7 @@ TEST_F(WindowTest, UnwritableNoteFileShowsTheErrorAndStopsTheHandler) {
     EXPECT_FALSE(
         Find<QPlainTextEdit>(w, "Memo1")->isHidden());  // the handler stopped before hiding it
     EXPECT_EQ(w.Loop().State(), RunState::Running);     // and before the scene set-up
+    EXPECT_TRUE(w.NoteFilesText().startsWith("buttons.txt could not be written"));
 }
 
 TEST_F(WindowTest, MissingNoteFileAtStartUpLeavesTheMemoEmptyAndTheProgramAlive) {
@@ -211,13 +174,14 @@ TEST_F(WindowTest, MissingNoteFileAtStartUpLeavesTheMemoEmptyAndTheProgramAlive)
     TFmVandro& w = Open();
     EXPECT_TRUE(Find<QPlainTextEdit>(w, "Memo1")->toPlainText().isEmpty());
     EXPECT_EQ(Find<QPlainTextEdit>(w, "Memo2")->toPlainText(), "notes line");
-    EXPECT_NE(w.StatusText().indexOf("buttons.txt not found"), -1);
+    EXPECT_NE(w.NoteFilesText().indexOf("buttons.txt not found"), -1);
     EXPECT_TRUE(errors.shown.empty());
     Frame();
     EXPECT_EQ(chooser.openRequests.size(), 1u);  // the frame loop runs
     Find<QPushButton>(w, "HelpButt")->click();
     Find<QPushButton>(w, "HelpButt")->click();
     EXPECT_TRUE(fs::exists(folder / "buttons.txt"));
+    EXPECT_TRUE(w.NoteFilesText().isEmpty());  // written: the message goes
 }
 
 TEST_F(WindowTest, OpeningAndClosingTheEditorResetsTheSceneAndWritesTheNotes) {

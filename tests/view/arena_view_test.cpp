@@ -427,5 +427,32 @@ TEST_F(ArenaViewTest, DrawSceneDrawsTheTableWithoutResettingIt) {
     EXPECT_EQ(view.CachedPoint(1), QPoint(630, 400));
 }
 
+TEST_F(ArenaViewTest, StoredSceneShowsEveryPersonWhereItStandsWithItsRing) {
+    PlaceObstacle(scene.table, 0, 400.0f, 390.0f);
+    PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f, 100.0f, -100.0f);
+    PlaceWalker(scene.table, 2, -100.0f, 50.0f, 0.0f).SeekMode = SeekMode::SeekPerson;
+    PlaceWalker(scene.table, 3, 200.0f, 200.0f, 0.0f, 201.0f, 200.0f);  // at its destination
+    SetUpScene();
+    Step(5);                      // the walkers leave circles and markers behind
+    scene.table[1].PosX = 60.0f;  // a drag put it here
+    const PersonTable before = scene.table;
+    view.DrawStoredScene();
+    EXPECT_EQ(std::memcmp(&scene.table, &before, sizeof before), 0);
+    EXPECT_EQ(At(PositionOf(1) + QPoint(5, 0)), kRed);
+    EXPECT_EQ(At(PositionOf(2) + QPoint(5, 0)), QColor(0, 200, 100));
+    EXPECT_EQ(At(PositionOf(3) + QPoint(5, 0)), kRed);  // drawn over its ring
+    EXPECT_EQ(view.CachedPoint(1), PositionOf(1));
+    const QPoint ring1 = ScreenPoint(view.Mapping(), 100.0, -100.0);
+    const QPoint ring3 = ScreenPoint(view.Mapping(), 201.0, 200.0);
+    EXPECT_EQ(At(ring1 + QPoint(10, 0)), kRed);
+    EXPECT_EQ(At(ring3 + QPoint(0, 10)), kRed);
+    // Nothing else: what the steps left behind is gone.
+    const QRect arena(80, 0, 1000, 800);
+    EXPECT_EQ(CountNonWhiteOutside(
+                  arena, {Around(PositionOf(0), 6), Around(PositionOf(1), 6),
+                          Around(PositionOf(2), 6), Around(ring1, 11), Around(ring3, 11)}),
+              0);
+}
+
 }  // namespace
 }  // namespace vandro

@@ -45,7 +45,7 @@ class EditHistory : public QObject {
     /// Undoes or redoes the last step, if any, then tells `restored`.
     void Undo();
     void Redo();
-    /// Forgets every step (a load, NEW FILE, SAVE PAR).
+    /// Forgets every step (a load, NEW FILE, a saved file).
     void Clear();
 
     bool CanUndo() const { return stack_.canUndo(); }

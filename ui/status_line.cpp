@@ -1,0 +1,105 @@
+#include "ui/status_line.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <filesystem>
+
+namespace vandro {
+namespace {
+
+QString BaseName(const std::string& path) {
+    return QString::fromStdString(std::filesystem::path(path).filename().string());
+}
+
+}  // namespace
+
+QString LoadStatusText(const LoadReport& report) {
+    if (!report.chosen) return QStringLiteral("No file chosen: the default scene is used");
+    const QString name = BaseName(report.fileName);
+    switch (report.result.status) {
+        case LoadStatus::Loaded:
+            return QStringLiteral("Loaded %1").arg(name);
+        case LoadStatus::TooShort:
+            return QStringLiteral(
+                       "%1 is too short to be a parameter file (%2 bytes); the default scene "
+                       "is used")
+                .arg(name)
+                .arg(report.result.fileSize);
+        case LoadStatus::Missing:
+            return QStringLiteral("%1 was not found; the default scene is used").arg(name);
+        case LoadStatus::Unreadable:
+            return QStringLiteral("%1 could not be read; the default scene is used").arg(name);
+    }
+    return {};
+}
+
+QString SaveStatusText(const SaveReport& report) {
+    if (!report.chosen) return {};
+    const QString name = BaseName(report.fileName);
+    return report.status == SaveStatus::Saved
+               ? QStringLiteral("Saved %1").arg(name)
+               : QStringLiteral("%1 could not be created; nothing was saved").arg(name);
+}
+
+StatusLine::StatusLine(QStatusBar& bar, QString notesFolder)
+    : bar_(bar), notes_(new QLabel(&bar)), notesFolder_(std::move(notesFolder)) {
+    notes_->setObjectName(QStringLiteral("NoteFiles"));
+    bar_.addPermanentWidget(notes_);
+    notes_->hide();
+}
+
+void StatusLine::Show(const QString& text) {
+    if (text.isEmpty()) {
+        bar_.clearMessage();
+    } else {
+        bar_.showMessage(text);
+    }
+}
+
+QString StatusLine::Text() const { return bar_.currentMessage(); }
+
+void StatusLine::ShowLoad(const LoadReport& report) { Show(LoadStatusText(report)); }
+
+void StatusLine::ShowSave(const SaveReport& report) { Show(SaveStatusText(report)); }
+
+void StatusLine::ShowSaveFailed(const std::string& fileName, const std::string& error) {
+    // The file is written beside its target and replaces it only when complete.
+    Show(QStringLiteral("Saving %1 failed: %2; a file of that name is as it was")
+             .arg(BaseName(fileName), QString::fromStdString(error)));
+}
+
+void StatusLine::NoteMissing(const QString& name) {
+    if (!missing_.contains(name)) missing_ << name;
+    ShowNotes();
+}
+
+void StatusLine::NoteNotWritten(const QString& name) {
+    missing_.removeAll(name);  // it was tried: "created when next written" no longer holds
+    if (!notWritten_.contains(name)) notWritten_ << name;
+    ShowNotes();
+}
+
+void StatusLine::NoteWritten(const QString& name) {
+    missing_.removeAll(name);
+    notWritten_.removeAll(name);
+    ShowNotes();
+}
+
+QString StatusLine::NotesText() const { return notes_->text(); }
+
+void StatusLine::ShowNotes() {
+    QStringList parts;
+    const QString and_ = QStringLiteral(" and ");
+    if (!missing_.isEmpty()) {
+        parts << QStringLiteral("%1 not found in %2; created when next written")
+                     .arg(missing_.join(and_), notesFolder_);
+    }
+    if (!notWritten_.isEmpty()) {
+        parts << QStringLiteral("%1 could not be written to %2")
+                     .arg(notWritten_.join(and_), notesFolder_);
+    }
+    notes_->setText(parts.join(QStringLiteral("; ")));
+    notes_->setVisible(!parts.isEmpty());
+}
+
+}  // namespace vandro

@@ -1,0 +1,56 @@
+#pragma once
+// The status line under the arena, always true: on the left what became of the last load, save
+// or recording (each replaces what was there); on the right, while a note file is missing or
+// could not be written, which one, until it has been written.
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "view/parameter_steps.h"
+
+class QLabel;
+class QStatusBar;
+
+namespace vandro {
+
+/// What the status line says of a load step: loaded, refused with the reason (the default scene
+/// is used then), or no file chosen.
+QString LoadStatusText(const LoadReport& report);
+
+/// What it says of a save that was tried (a cancelled save says nothing).
+QString SaveStatusText(const SaveReport& report);
+
+class StatusLine {
+  public:
+    /// Adds the note files' part to `bar`; `notesFolder` is where the note files live.
+    StatusLine(QStatusBar& bar, QString notesFolder);
+
+    /// Replaces the left part; an empty text clears it.
+    void Show(const QString& text);
+    QString Text() const;
+
+    void ShowLoad(const LoadReport& report);
+    /// A cancelled save clears the left part: what it said was of an earlier file.
+    void ShowSave(const SaveReport& report);
+    /// A write that failed after the file was created; `error` is the reason.
+    void ShowSaveFailed(const std::string& fileName, const std::string& error);
+
+    /// The note file `name` was not found at start-up, could not be written, or was written.
+    void NoteMissing(const QString& name);
+    void NoteNotWritten(const QString& name);
+    void NoteWritten(const QString& name);
+    /// The note files' part, empty while both are in place.
+    QString NotesText() const;
+
+  private:
+    void ShowNotes();
+
+    QStatusBar& bar_;
+    QLabel* notes_;
+    QString notesFolder_;
+    QStringList missing_;     ///< not found at start-up, not written since
+    QStringList notWritten_;  ///< the last write failed
+};
+
+}  // namespace vandro
