@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README: the window running the queue scene, the open editor with
-# its copy panel, the loop inspector with its overlay on the queue's first follower, a
-# vandro-sim picture and animated GIF of the queue with trails, the plot of a sweep and the
-# Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb, xdotool,
+# its copy panel, the loop inspector with its overlay on the queue's first follower, a person
+# dragged in the arena, the queue that the README's recipe builds, a vandro-sim picture and
+# animated GIF of the queue with trails, the plot of a sweep and the Python tour's picture in
+# docs/python.md. Needs a build in build/ and Xvfb, xdotool,
 # imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,7 @@ source scripts/xvfb-session.sh
 work=$(mktemp -d)
 start_xvfb "$work/xvfb.log"
 cp ui/resources/buttons.txt "$work/"
+: >"$work/Editing.txt"  # both note files there: the status line names no folder
 start_vandro "$work" /dev/null "$PWD/build/bin/vandro" "$PWD/$scene"
 window=$(wait_for_window)
 xdotool windowfocus --sync "$window"
@@ -44,6 +46,62 @@ xdotool mousemove 259 313 click 1
 xdotool key t l o r                       # trails off, LOOPS, the overlay, RUN
 sleep 3.5
 import -window root "$out/inspector-overlay.png"
+xdotool key ctrl+q
+wait "$app" || true
+
+# A drag: person 12 of the crossing scene, at pixel (1208, 419), taken 200 pixels left and 60
+# down; the picture is taken with the button still held, the way drawn over it in grey.
+start_vandro "$work" /dev/null "$PWD/build/bin/vandro" "$PWD/build/share/vandro/examples/crossing.per"
+window=$(wait_for_window)
+xdotool windowfocus --sync "$window"
+xdotool key e
+sleep 0.5
+xdotool mousemove 1208 419 mousedown 1
+for step in $(seq 10); do xdotool mousemove $((1208 - 20 * step)) $((419 + 6 * step)); sleep 0.05; done
+sleep 0.3
+import -window root "$work/drag.png"
+xdotool mouseup 1
+convert "$work/drag.png" -stroke 'rgb(110,110,110)' -strokewidth 2 -fill none \
+    -draw "line 1198,422 1020,475" -fill 'rgb(110,110,110)' \
+    -draw "polygon 1020,475 1033,465 1036,477" "$out/editor-drag.png"
+xdotool key ctrl+q
+wait "$app" || true
+
+# The README's queue recipe, followed with the mouse: the open dialog cancelled, person 1 made
+# the first follower, copied over persons 1 to 20; then trails, RUN, and 20 seconds.
+start_vandro "$work" /dev/null "$PWD/build/bin/vandro"
+window=$(wait_for_window)
+xdotool mousemove 890 592 click 1                     # Cancel in the open dialog
+sleep 0.5
+xdotool windowfocus --sync "$window"
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.1; }
+type_into() { xdotool mousemove "$1" "$2" click 1 key ctrl+a type -- "$3"; sleep 0.1; }
+click 40 12                                           # EDIT PAR
+type_into 164 19 1                                    # PERSON
+click 265 461; click 265 461                          # Active/Inact... up twice: Active
+click 264 413; click 264 413                          # Seek Pers/Dest. up twice: Person
+type_into 228 59 -150                                 # InitX
+type_into 228 83 150                                  # InitY
+type_into 228 131 200                                 # AvoidProx.r
+type_into 228 155 5                                   # AvoidProx.g
+type_into 228 179 200                                 # AvoidDir.r
+type_into 228 203 1                                   # AvoidDir.g
+type_into 228 227 255                                 # SeekProx.r
+type_into 228 251 18                                  # SeekProx.g
+type_into 228 299 100                                 # SeekDir.g
+click 284 32                                          # ALL
+click 368 92                                          # SET UP COPY
+click 320 152                                         # Sequence Pers
+click 320 128                                         # Random Position
+type_into 372 179 1                                   # FIRST
+type_into 372 211 20                                  # LAST
+click 368 92                                          # EXEC COPY
+click 40 12                                           # END EDIT
+click 40 220                                          # Trails On
+click 40 124                                          # RUN
+xdotool mousemove 700 890
+sleep 20
+import -window root "$out/queue-recipe.png"
 xdotool key ctrl+q
 wait "$app" || true
 echo "pictures in $out"
