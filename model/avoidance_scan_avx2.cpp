@@ -1,17 +1,26 @@
 // The avoidance scan four other persons at a time with AVX2 and FMA. Compiled with -mavx2 -mfma
-// and -ffp-contract=off: every multiply and add below rounds as the reference scan's does, and
-// fused operations appear only where they are written out.
+// and -ffp-contract=off: every multiply and add below rounds as written, and fused operations
+// appear only where they are written out.
 //
-// Each lane follows `WeighOther` step by step. Where the vector functions could round
-// differently from the C library, the lane is redone the reference's way: the cos of a lane
-// near a halfway point with the C library's cos, and a whole lane with `WeighOther` when the
-// bearing less the heading lies too near a rounding point of single precision, needs more than
-// one wrap pass, or is not finite.
+// Each lane follows `WeighOther` step by step. The side of each other person and its closeness
+// are the reference's bit for bit, and its weight is within `kWeightError` of the reference's:
+// - the closeness takes the same basic operations in the same order, so it rounds the same;
+// - rel, the bearing less the heading rounded to single precision and wrapped, is the
+//   reference's wherever no value within the error of `Atan2` rounds otherwise; a lane where
+//   one could, where the wrap needs a second pass, or where a value is not finite gets the
+//   reference's rel;
+// - the two cosines of the weight, `CosQuarter` and `CosOuter`, are each faithful.
+// The sums are added in index order as the reference adds them; the step then checks that the
+// last bits in which they may differ from the reference's cannot show (`SumsDecideAlike`).
+//
+// The scan runs in phases, each a loop over the whole list whose passes do not depend on each
+// other: a block's chain of dependent operations from positions to weight is far longer than
+// the processor's window of waiting operations, while the passes of one phase overlap.
 
 #include <immintrin.h>
 
-#include <array>
-#include <cmath>
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <numbers>
 
@@ -22,184 +31,150 @@
 namespace vandro::steer {
 namespace {
 
-using avx2::Atan2;
-using avx2::CosResult;
-using avx2::CosUpToOne;
+using avx2::Add;
+using avx2::Mul;
+using avx2::Splat;
+using avx2::Sub;
 
 constexpr double kPi = std::numbers::pi;
+constexpr float kPiAbove = std::numbers::pi_v<float>;  // the float nearest pi, above it
+constexpr int kBlock = UsedPersons::kBlock;
 
-__m256d Abs(__m256d v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+// How far, in radians, the bearing less the heading (in double) may lie from the reference's:
+// the bearings differ by at most the error of Atan2 and 1 ulp of the C library's atan2 (2^-51
+// below pi), and the reference's subtraction rounds by half an ulp of its result (2^-50 below
+// 16: the heading is within 4 pi). The scan adds the heading less or more this bound, negated,
+// to the bearing, which rounds twice more by as much; 2^-48 covers these roundings with room.
+constexpr double kDifferenceBound = avx2::kAtan2Error + 0x1p-51 + 0x1p-48;
 
-// Rounds each lane to single precision and back, as storing into a float does.
-__m256d RoundToSingle(__m256d v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
-
-// True in the lanes where d, a double within `bound` of the reference's value, rounds to
-// single precision as the reference's value does: d lies farther than `bound` from a halfway
-// point between two floats. `single` is d rounded; the halfway points next to it are half its
-// ulp away, or a quarter on the side below a power of two.
-__m256d RoundsSurely(__m256d d, __m256d single, __m256d bound) {
-    const __m256d error = Abs(_mm256_sub_pd(d, single));  // exact: d and single are close
-    const __m256i bits = _mm256_castpd_si256(single);
-    const __m256d powerOfTwo =
-        _mm256_castsi256_pd(_mm256_and_si256(bits, _mm256_set1_epi64x(0x7ff0000000000000)));
-    const __m256d noMantissa = _mm256_castsi256_pd(_mm256_cmpeq_epi64(
-        _mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffff)), _mm256_setzero_si256()));
-    const __m256d halfGap = _mm256_mul_pd(
-        powerOfTwo, _mm256_blendv_pd(_mm256_set1_pd(0x1p-24), _mm256_set1_pd(0x1p-25), noMantissa));
-    return _mm256_cmp_pd(_mm256_add_pd(error, bound), halfGap, _CMP_LT_OQ);
-}
-
-// The phases below run two blocks a pass; 256 slots are a whole number of pairs, and the slots
-// past the list hold zeros, so the second block of the last pair may lie past the list.
-constexpr int kPair = 2 * UsedPersons::kBlock;
-
-// Person p as the scan sees it, broadcast to every lane.
+// Person p as the scan sees it: its position, and its heading less and more the bound, negated,
+// so that bearing + belowHeading and bearing + aboveHeading bracket every difference bearing -
+// heading that the reference can have.
 struct Viewer {
-    __m128 x;
-    __m128 y;
-    __m256d heading;
+    float x;
+    float y;
+    double belowHeading;
+    double aboveHeading;
 };
 
-// Closeness, |rel| / 4 and side of slots k to k + 3 as WeighOther computes them, but for the
-// lanes it marks to redo.
-void BearBlock(const UsedPersons& used, int k, const Viewer& v, ScanLanes& lanes) {
-    // A difference of floats rounded once in double and again in single is the difference
-    // rounded once in single: the subtraction in single gives the reference's dx and dy.
-    const __m256d dx = _mm256_cvtps_pd(_mm_sub_ps(_mm_load_ps(&used.x[k]), v.x));
-    const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(_mm_load_ps(&used.y[k]), v.y));
-    const __m256d distance2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-    const __m256d finite =
-        _mm256_cmp_pd(distance2, _mm256_set1_pd(INFINITY), _CMP_LT_OQ);  // false for NaN
-    const __m256d zeroVector = _mm256_cmp_pd(distance2, _mm256_setzero_pd(), _CMP_EQ_OQ);
+// Phase 1 for the four slots from `first` on: the squared distance and the bearing of each
+// other person. A difference of floats rounded once in double and again in single is the
+// difference rounded once in single: the subtraction in single gives the reference's dx and
+// dy. Both squares are exact in double (24-bit factors), so the fused form rounds only the
+// sum, as the reference's dx * dx + dy * dy does. Atan2 gives NaN for the zero vector (p's own
+// slot, another person on p's spot), where the reference's bearing is 0: such a lane is redone.
+void BearBlock(const UsedPersons& used, int first, const Viewer& v, ScanLanes& lanes) {
+    const __m256d dx = _mm256_cvtps_pd(_mm_sub_ps(_mm_load_ps(&used.x[first]), _mm_set1_ps(v.x)));
+    const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(_mm_load_ps(&used.y[first]), _mm_set1_ps(v.y)));
+    _mm256_store_pd(&lanes.distance2[first], avx2::Fma(dx, dx, Mul(dy, dy)));
+    _mm256_store_pd(&lanes.bearing[first], avx2::Atan2(dy, dx));
+}
 
-    // gap = distance - radius - radius, floored at 0; closeness 255 k / (k + gap^2) in single.
-    const __m256d radius = _mm256_set1_pd(kPersonRadius);
-    __m256d gap = _mm256_sub_pd(_mm256_sub_pd(_mm256_sqrt_pd(distance2), radius), radius);
-    gap = _mm256_max_pd(gap, _mm256_setzero_pd());
-    const __m256d closeness = RoundToSingle(
-        _mm256_div_pd(_mm256_set1_pd(kProximityPeak * kNearCloseness),
-                      _mm256_add_pd(_mm256_set1_pd(kNearCloseness), _mm256_mul_pd(gap, gap))));
-
-    // The bearing less the heading, rounded to single precision. The zero vector has bearing 0,
-    // exactly as the reference's; so has (dx > 0, dy = +-0), where atan2 is exact too.
-    const __m256d bearing = _mm256_andnot_pd(zeroVector, Atan2(dy, dx));
-    const __m256d difference = _mm256_sub_pd(bearing, v.heading);
-    const __m256d relUnwrapped = RoundToSingle(difference);
-    // Atan2 is within 8 ulp of the C library's with a wide margin, the subtraction adds half
-    // an ulp of the difference: this bounds how far the reference's difference can lie.
-    const __m256d bound = _mm256_add_pd(_mm256_mul_pd(Abs(bearing), _mm256_set1_pd(0x1p-49)),
-                                        _mm256_mul_pd(Abs(difference), _mm256_set1_pd(0x1p-50)));
-    const __m256d sure = _mm256_or_pd(RoundsSurely(difference, relUnwrapped, bound),
-                                      _mm256_cmp_pd(bearing, _mm256_setzero_pd(), _CMP_EQ_OQ));
+// Phase 2 for the four slots from `first` on: rel, the bearing less the heading rounded to
+// single precision and wrapped, and the lanes to redo: where another value within the bound
+// could round otherwise, where the wrap needs a second pass, or where a value is not finite.
+void RelateBlock(int first, const Viewer& v, ScanLanes& lanes) {
+    const __m256d bearing = _mm256_load_pd(&lanes.bearing[first]);
+    const __m128 below = _mm256_cvtpd_ps(Add(bearing, Splat(v.belowHeading)));
+    const __m128 above = _mm256_cvtpd_ps(Add(bearing, Splat(v.aboveHeading)));
+    const int unsure = ~_mm_movemask_ps(_mm_cmpeq_ps(below, above));  // also for NaN
 
     // The wrap of a bearing, one pass: add 2 pi at or below -pi, else subtract it above pi,
-    // rounding to single. A lane that a second pass would change is redone.
-    const __m256d twoPi = _mm256_set1_pd(2.0 * kPi);
-    const __m256d pi = _mm256_set1_pd(kPi);
-    const __m256d minusPi = _mm256_set1_pd(-kPi);
-    const __m256d low = _mm256_cmp_pd(relUnwrapped, minusPi, _CMP_LE_OQ);
-    const __m256d high = _mm256_cmp_pd(relUnwrapped, pi, _CMP_GT_OQ);
-    const __m256d pass = _mm256_or_pd(
-        _mm256_and_pd(low, twoPi), _mm256_and_pd(high, _mm256_sub_pd(_mm256_setzero_pd(), twoPi)));
-    const __m256d rel = RoundToSingle(_mm256_add_pd(relUnwrapped, pass));
-    // After an added 2 pi the next pass tests rel <= -pi again, and then rel > pi; after a
-    // subtracted one only rel > pi.
-    const __m256d again =
-        _mm256_or_pd(_mm256_cmp_pd(rel, pi, _CMP_GT_OQ),
-                     _mm256_andnot_pd(high, _mm256_cmp_pd(rel, minusPi, _CMP_LE_OQ)));
-
-    const int redo =
-        (~_mm256_movemask_pd(_mm256_and_pd(finite, sure)) | _mm256_movemask_pd(again)) & 0xf;
-    lanes.redo[k / UsedPersons::kBlock] = static_cast<std::uint8_t>(redo);
-    _mm256_store_pd(&lanes.closeness[k], closeness);
-    // c = cos(rel / 4) lies in [cos(pi / 4), 1], so the reference's floor at 0 never acts.
-    _mm256_store_pd(&lanes.quarterRel[k], _mm256_mul_pd(Abs(rel), _mm256_set1_pd(0.25)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(&lanes.onLeft[k]),
-                       _mm256_castpd_si256(_mm256_cmp_pd(rel, _mm256_setzero_pd(), _CMP_GT_OQ)));
+    // rounding to single.
+    const __m256d relUnwrapped = _mm256_cvtps_pd(above);
+    const __m256d low = _mm256_cmp_pd(relUnwrapped, Splat(-kPi), _CMP_LE_OQ);
+    const __m256d high = _mm256_cmp_pd(relUnwrapped, Splat(kPi), _CMP_GT_OQ);
+    const __m256d pass =
+        avx2::Or(avx2::And(low, Splat(2.0 * kPi)), avx2::And(high, Splat(-2.0 * kPi)));
+    const __m128 rel = _mm256_cvtpd_ps(Add(relUnwrapped, pass));
+    // A second pass can follow only a result at or beyond +-pi: the float nearest pi lies
+    // above it, so that is |rel| >= that float. (The reference leaves -pi after a subtracted
+    // 2 pi; such a lane is redone needlessly, and rarely.)
+    static_assert(static_cast<double>(kPiAbove) > kPi);
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), rel);
+    const int again = _mm_movemask_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(kPiAbove)));
+    _mm_store_ps(&lanes.rel[first], rel);
+    lanes.redo[first / 64] |= static_cast<std::uint64_t>((unsure | again) & 0xf) << (first % 64);
 }
 
-// out[k] = cos(values[k]) for the slots below `count`, bit for bit the C library's, times
-// factor[k] when a factor is given.
-void CosOfLanes(const std::array<double, kPersonCount>& values, int count,
-                const std::array<double, kPersonCount>* factor,
-                std::array<double, kPersonCount>& out) {
-    std::array<std::uint8_t, kPersonCount / UsedPersons::kBlock> unsure;
-    const auto cosOfBlock = [&](int k) {
-        const CosResult r = CosUpToOne(_mm256_load_pd(&values[k]));
-        unsure[k / UsedPersons::kBlock] =
-            static_cast<std::uint8_t>(_mm256_movemask_pd(r.borderline));
-        const __m256d value =
-            factor ? _mm256_mul_pd(r.value, _mm256_load_pd(&(*factor)[k])) : r.value;
-        _mm256_store_pd(&out[k], value);
-    };
-    // Two blocks a pass: their long chains of dependent operations overlap.
-    for (int k = 0; k < count; k += kPair) {
-        cosOfBlock(k);
-        cosOfBlock(k + UsedPersons::kBlock);
-    }
-    for (int k = 0; k < count; k += UsedPersons::kBlock) {
-        const int lanes = unsure[k / UsedPersons::kBlock];
-        for (int lane = 0; lane < UsedPersons::kBlock; ++lane) {
-            if (!(lanes & (1 << lane))) continue;
-            const double c = std::cos(values[k + lane]);
-            out[k + lane] = factor ? c * (*factor)[k + lane] : c;
-        }
-    }
-}
-
-// Redoes the marked lanes with the reference's WeighOther.
+// Gives the lanes marked to redo the reference's rel.
 void RedoLanes(const UsedPersons& used, const PersonRecord& p, ScanLanes& lanes) {
-    for (int k = 0; k < used.count; k += UsedPersons::kBlock) {
-        const int redo = lanes.redo[k / UsedPersons::kBlock];
-        if (redo == 0) continue;
-        for (int lane = 0; lane < UsedPersons::kBlock; ++lane) {
-            if (!(redo & (1 << lane))) continue;
-            const OtherWeight seen = WeighOther(p, used.x[k + lane], used.y[k + lane]);
-            lanes.weight[k + lane] = seen.weight;
-            lanes.onLeft[k + lane] = seen.onLeft ? -1 : 0;
+    for (int word = 0; word < static_cast<int>(lanes.redo.size()); ++word) {
+        for (std::uint64_t redo = lanes.redo[word]; redo != 0; redo &= redo - 1) {
+            const int k = 64 * word + std::countr_zero(redo);
+            lanes.rel[k] = RelativeBearing(p, used.x[k], used.y[k]);
         }
     }
 }
+
+// 255 k / (k + gap^2) rounded to single precision, gap = distance - radius - radius floored at
+// 0: the reference's operations in its order, each correctly rounded, so the same bits for any
+// squared distance (0 for an infinite one, NaN for NaN).
+__m256d Closeness(__m256d distance2) {
+    const __m256d radius = Splat(kPersonRadius);
+    const __m256d gap =
+        _mm256_max_pd(Sub(Sub(_mm256_sqrt_pd(distance2), radius), radius), _mm256_setzero_pd());
+    const __m256d signal = avx2::Div(Splat(kProximityPeak * kNearCloseness),
+                                     Add(Splat(kNearCloseness), Mul(gap, gap)));
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(signal));
+}
+
+// Phase 3 for the four slots from `first` on: the weights cos(cos(rel / 4)) times the
+// closeness, each put on its side. c = cos(rel / 4) lies in [cos(pi / 4), 1], so the
+// reference's floor at 0 never acts.
+void WeighBlock(int first, ScanLanes& lanes) {
+    const __m256d rel = _mm256_cvtps_pd(_mm_load_ps(&lanes.rel[first]));
+    const __m256d weight = Mul(avx2::CosOuter(avx2::CosQuarter(rel)),
+                               Closeness(_mm256_load_pd(&lanes.distance2[first])));
+    const __m256d onLeft = avx2::Greater(rel, _mm256_setzero_pd());
+    _mm256_store_pd(&lanes.left[first], avx2::And(onLeft, weight));
+    _mm256_store_pd(&lanes.right[first], avx2::AndNot(onLeft, weight));
+}
+
+// Phase 4 for the four slots from `first` on: their weights added to {left, right}, one slot
+// after the other in index order, as the reference adds them.
+__m128d AddBlock(__m128d sums, int first, const ScanLanes& lanes) {
+    const __m256d left = _mm256_load_pd(&lanes.left[first]);
+    const __m256d right = _mm256_load_pd(&lanes.right[first]);
+    const __m256d slots02 = _mm256_unpacklo_pd(left, right);  // {l0, r0, l2, r2}
+    const __m256d slots13 = _mm256_unpackhi_pd(left, right);  // {l1, r1, l3, r3}
+    sums = _mm_add_pd(sums, _mm256_castpd256_pd128(slots02));
+    sums = _mm_add_pd(sums, _mm256_castpd256_pd128(slots13));
+    sums = _mm_add_pd(sums, _mm256_extractf128_pd(slots02, 1));
+    return _mm_add_pd(sums, _mm256_extractf128_pd(slots13, 1));
+}
+
+// Phase 4 runs this many slots behind phase 3, in the same loop: the chain of additions then
+// finds its weights ready and overlaps the work on the next ones.
+constexpr int kSumLag = 4 * kBlock;
 
 }  // namespace
 
 SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p, ScanLanes& lanes) {
-    const Viewer viewer{_mm_set1_ps(p.PosX), _mm_set1_ps(p.PosY),
-                        _mm256_set1_pd(static_cast<double>(p.Heading))};
-    for (int k = 0; k < used.count; k += kPair) {
-        BearBlock(used, k, viewer, lanes);
-        BearBlock(used, k + UsedPersons::kBlock, viewer, lanes);
-    }
-    CosOfLanes(lanes.quarterRel, used.count, nullptr, lanes.cosine);
-    CosOfLanes(lanes.cosine, used.count, &lanes.closeness, lanes.weight);
-    // The slots past the list and p's own slot drop out below; a redone lane there would be
-    // wasted or, for p's own slot with a non-finite position, wrong.
-    lanes.redo[self / UsedPersons::kBlock] &=
-        static_cast<std::uint8_t>(~(1 << (self % UsedPersons::kBlock)));
+    const double heading = p.Heading;
+    const Viewer viewer{p.PosX, p.PosY, -heading - kDifferenceBound, -heading + kDifferenceBound};
+    // Whole blocks; the slots past the list hold zeros.
+    const int end = (used.count + kBlock - 1) / kBlock * kBlock;
+    for (int first = 0; first < end; first += kBlock) BearBlock(used, first, viewer, lanes);
+    lanes.redo.fill(0);
+#pragma GCC unroll 2
+    for (int first = 0; first < end; first += kBlock) RelateBlock(first, viewer, lanes);
+    // p's own slot weighs nothing (below): any finite rel serves there.
+    lanes.redo[self / 64] &= ~(std::uint64_t{1} << (self % 64));
+    lanes.rel[self] = 0.0f;
     RedoLanes(used, p, lanes);
+    // p's own slot and the slots past the list get an infinite distance: closeness 0, so they
+    // add +0.0, which leaves a sum as it is (the sums start at +0.0 and never become -0.0).
+    lanes.distance2[self] = INFINITY;
+    for (int k = used.count; k < end; ++k) lanes.distance2[k] = INFINITY;
 
-    const __m256d selfSlot = _mm256_set1_pd(self);
-    const __m256d count = _mm256_set1_pd(used.count);
-    __m256d slot = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     __m128d sums = _mm_setzero_pd();  // {left, right}
-    for (int k = 0; k < used.count; k += UsedPersons::kBlock) {
-        // p's own slot and the slots past the list add +0.0, which leaves a sum as it is
-        // (the sums start at +0.0 and never become -0.0).
-        const __m256d leftOut = _mm256_or_pd(_mm256_cmp_pd(slot, selfSlot, _CMP_EQ_OQ),
-                                             _mm256_cmp_pd(slot, count, _CMP_GE_OQ));
-        slot = _mm256_add_pd(slot, _mm256_set1_pd(UsedPersons::kBlock));
-        const __m256d weight = _mm256_andnot_pd(leftOut, _mm256_load_pd(&lanes.weight[k]));
-        const __m256d onLeft = _mm256_castsi256_pd(
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes.onLeft[k])));
-        const __m256d left = _mm256_and_pd(onLeft, weight);
-        const __m256d right = _mm256_andnot_pd(onLeft, weight);
-        // Added one slot after the other, in index order, as the reference adds them.
-        const __m256d slots02 = _mm256_unpacklo_pd(left, right);  // {l0, r0, l2, r2}
-        const __m256d slots13 = _mm256_unpackhi_pd(left, right);  // {l1, r1, l3, r3}
-        sums = _mm_add_pd(sums, _mm256_castpd256_pd128(slots02));
-        sums = _mm_add_pd(sums, _mm256_castpd256_pd128(slots13));
-        sums = _mm_add_pd(sums, _mm256_extractf128_pd(slots02, 1));
-        sums = _mm_add_pd(sums, _mm256_extractf128_pd(slots13, 1));
+    for (int first = 0; first < end; first += kBlock) {
+        WeighBlock(first, lanes);
+        if (first >= kSumLag) sums = AddBlock(sums, first - kSumLag, lanes);
+    }
+    for (int first = std::max(end - kSumLag, 0); first < end; first += kBlock) {
+        sums = AddBlock(sums, first, lanes);
     }
     return {_mm_cvtsd_f64(sums), _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums))};
 }

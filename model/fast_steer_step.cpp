@@ -27,6 +27,11 @@ SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord&
 
 namespace {
 
+constexpr double kUnitRoundoff = 0x1p-53;  // half an ulp of 1: a double's relative rounding
+// Second-order terms of the bounds below (products of two of the first-order ones, each at most
+// 2^-43) stay far below this share of them.
+constexpr double kSecondOrderSlack = 1.0 + 0x1p-20;
+
 bool ProcessorHasAvx2AndFma() {
 #if defined(VANDRO_AVX2_SCAN)
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -50,6 +55,24 @@ bool Avx2CanScan(const PersonRecord& p) {
            std::isfinite(p.PosY);
 }
 
+// The normalised avoidance sums of person i, by `scan`; the reference's where that cannot be
+// vouched for.
+steer::SideSums AvoidanceSums(steer::UsedScan scan, const steer::UsedPersons& used,
+                              steer::ScanLanes& lanes, const PersonTable& table, int i,
+                              std::int32_t usedCount, ScanCounts* counts) {
+    const PersonRecord& p = table[i];
+    const bool portable = scan == steer::ScanUsedPortable;
+    if (portable || Avx2CanScan(p)) {
+        const steer::SideSums sums =
+            steer::NormaliseSums(scan(used, used.slotOf[i], p, lanes), usedCount);
+        if (portable || SumsDecideAlike(sums.left, sums.right, Avx2SumTolerance(used.count))) {
+            return sums;
+        }
+    }
+    if (counts) ++counts->referenceScans;
+    return steer::NormaliseSums(steer::ScanOthers(table, i), usedCount);
+}
+
 }  // namespace
 
 bool ScanKernelAvailable(ScanKernel kernel) {
@@ -61,20 +84,43 @@ ScanKernel FastestScanKernel() {
     return ScanKernelAvailable(ScanKernel::Avx2) ? ScanKernel::Avx2 : ScanKernel::Portable;
 }
 
+// With u = 2^-53 and n = used - 1 other persons. Each weight is within e = kWeightError of the
+// reference's, relatively, and on the same side. Both sums add their side's weights, none
+// negative, in the same order, and a sum of at most n terms lies within g = n u / (1 - n u) of
+// the exact sum of its terms, relatively. So the fast sum S' and the reference's S differ by at
+// most (e + 2 g + e g) A, A the exact sum of the reference's weights, and A is at most
+// S' / ((1 - e) (1 - g)): to first order by (e + 2 n u) S'. Normalising (times 100, over the
+// count) rounds twice in each: 4 u more.
+double Avx2SumTolerance(int used) {
+    return (steer::kWeightError + (2.0 * (used - 1) + 4.0) * kUnitRoundoff) * kSecondOrderSlack;
+}
+
+// Each sum of the reference lies within t = tolerance of the given one, relatively. Then the
+// reference's crowding, rounded once in double as the given one c is, lies within (t + 2 u) c
+// of c, and c -+ bound rounds once more: a bound of (t + 3 u) c brackets every crowding the
+// reference can have. Rounding to single is monotonic, so if both ends round alike, so does
+// the reference's crowding. right - left, exact in sign and within u of its value, beyond that
+// bound leaves the reference's right - left the same sign.
+bool SumsDecideAlike(double left, double right, double tolerance) {
+    if (!std::isfinite(left) || !std::isfinite(right)) return false;
+    const double crowding = right + left;
+    const double bound = (tolerance + 3.0 * kUnitRoundoff) * kSecondOrderSlack * crowding;
+    if (static_cast<float>(crowding - bound) != static_cast<float>(crowding + bound)) return false;
+    return std::fabs(right - left) > bound;
+}
+
 void SteerStepWith(ScanKernel kernel, PersonTable& table, std::int32_t usedCount,
-                   RandomGenerator& random, StepObserver* observer) {
+                   RandomGenerator& random, StepObserver* observer, ScanCounts* counts) {
     const steer::UsedScan scan = ScanOf(kernel);
-    const bool vector = scan != steer::ScanUsedPortable;
     // Activity does not change during a frame: the used persons are listed once.
     steer::UsedPersons used = steer::UsedPersons::Of(table);
     steer::ScanLanes lanes;
     for (int i = 0; i < kPersonCount; ++i) {
         const PersonRecord& p = table[i];
         if (p.Activity != Activity::Active) continue;
-        const steer::SideSums sums = (!vector || Avx2CanScan(p))
-                                         ? scan(used, used.slotOf[i], p, lanes)
-                                         : steer::ScanOthers(table, i);
-        steer::StepPerson(table, i, steer::NormaliseSums(sums, usedCount), random, observer);
+        if (counts) ++counts->persons;
+        const steer::SideSums sums = AvoidanceSums(scan, used, lanes, table, i, usedCount, counts);
+        steer::StepPerson(table, i, sums, random, observer);
         used.Moved(p, i);  // the next persons see this one's new position
     }
 }

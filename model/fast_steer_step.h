@@ -1,7 +1,7 @@
 #pragma once
 // The fast steering step `SteerStep` (declared in steer_step.h) and the choice of its avoidance
 // scan: AVX2 with FMA where the build and the processor have them, else a portable scan. Both
-// give the reference step's results bit for bit.
+// give the reference step's stored results bit for bit.
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@
 namespace vandro {
 
 enum class ScanKernel {
-    Portable,  ///< one other person at a time, any processor
+    Portable,  ///< one other person at a time with the C library, any processor
     Avx2,      ///< four at a time; x86-64 builds on processors with AVX2 and FMA
 };
 
@@ -22,9 +22,28 @@ bool ScanKernelAvailable(ScanKernel kernel);
 /// The fastest kernel available, as `SteerStep` uses it; checked once.
 ScanKernel FastestScanKernel();
 
+/// How the Active persons of the frames stepped with a `ScanCounts` got their avoidance sums.
+struct ScanCounts {
+    std::int64_t persons = 0;         ///< Active persons stepped
+    std::int64_t referenceScans = 0;  ///< of them, scanned (again) the reference's way
+};
+
 /// `SteerStep` with a given scan kernel, for tests and benchmarks; a kernel that is not
-/// available is replaced by the portable one.
+/// available is replaced by the portable one. `counts`, when given, is added to.
 void SteerStepWith(ScanKernel kernel, PersonTable& table, std::int32_t usedCount,
-                   RandomGenerator& random, StepObserver* observer);
+                   RandomGenerator& random, StepObserver* observer, ScanCounts* counts = nullptr);
+
+/// The AVX2 kernel's side sums, normalised, lie within this bound of the reference's,
+/// relatively (|fast - reference| <= bound * fast), in a table of `used` used persons (1 to
+/// 256): about 2^-44 for 256. The observer may see them differ so much (`StepSignals::leftSum`
+/// and `rightSum`).
+double Avx2SumTolerance(int used);
+
+/// True when every pair of side sums (normalised) within `tolerance` of `left` and `right`
+/// gives the stored results that these give: the crowding right + left rounds to the same
+/// single-precision value, and right > left is decided alike. False near a point halfway
+/// between two floats, near a tie (exact ties included) and for sums that are not finite: the
+/// step then scans the person again the reference's way.
+bool SumsDecideAlike(double left, double right, double tolerance);
 
 }  // namespace vandro

@@ -31,11 +31,24 @@ float ReduceIfFar(float x) {
 
 namespace steer {
 
+namespace {
+
+// The bearing of another person relative to p's heading, in (-pi, pi].
+float Relative(const PersonRecord& p, double bearing) {
+    return WrapBearing(Single(bearing - p.Heading));
+}
+
+}  // namespace
+
+float RelativeBearing(const PersonRecord& p, float otherX, float otherY) {
+    return Relative(p, RangeAndBearing(p.PosX, p.PosY, otherX, otherY).bearing);
+}
+
 OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY) {
     const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, otherX, otherY);
     double gap = rb.distance - kPersonRadius - kPersonRadius;
     if (gap < 0.0) gap = 0.0;
-    const float rel = WrapBearing(Single(rb.bearing - p.Heading));
+    const float rel = Relative(p, rb.bearing);
     double c = std::cos(rel / 4.0);
     if (c < 0.0) c = 0.0;
     // The cosine is taken a second time, of c: the weight runs from cos(1) straight ahead

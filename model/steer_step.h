@@ -66,8 +66,9 @@ float WrapHeading(float h);  ///< into [-2 pi, 2 pi]
 /// place, so a later person sees the new positions of those already moved in this frame.
 /// `usedCount` is the last `CountUsed` taken (a count below 1 is taken as 1). `random` supplies
 /// one heading-noise draw per Active person. `observer` may be null.
-/// The program's step: its results, stored fields and observer signals alike, are those of
-/// `ReferenceSteerStep` bit for bit; only the avoidance scan is done faster.
+/// The program's step: its stored results are those of `ReferenceSteerStep` bit for bit, and
+/// so are the observer's calls but for the last bits of the signals' two avoidance sums (see
+/// `Avx2SumTolerance`); only the avoidance scan is done faster.
 void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
                StepObserver* observer);
 

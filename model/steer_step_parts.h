@@ -22,6 +22,11 @@ struct OtherWeight {
     bool onLeft;    ///< rel > 0: counter-clockwise of p's heading; else it counts on the right
 };
 
+/// rel: the bearing of another person standing at (otherX, otherY), world units, less p's
+/// heading, rounded to single precision and wrapped into (-pi, pi] (radians), as `WeighOther`
+/// takes it.
+float RelativeBearing(const PersonRecord& p, float otherX, float otherY);
+
 /// The weight of another person standing at (otherX, otherY), world units, as p sees it.
 OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY);
 

@@ -41,31 +41,41 @@ struct UsedPersons {
     }
 };
 
-/// Working values of the AVX2 scan for every slot, rewritten for each person: each phase of the
-/// scan runs over the whole list without a dependency from one block to the next, so that the
-/// processor works on several blocks at once (a block's chain from positions to weight is long).
+/// Working values of the AVX2 scan for every slot, rewritten for each person. The scan runs in
+/// phases, each over the whole list: a block's chain of operations from positions to weight is
+/// far longer than the processor's window of work in flight, while the blocks of one phase do
+/// not depend on each other, so the processor works on several of them at once.
 struct ScanLanes {
-    alignas(32) std::array<double, kPersonCount> closeness{};   ///< single-precision signal
-    alignas(32) std::array<double, kPersonCount> quarterRel{};  ///< |rel| / 4
-    alignas(32) std::array<double, kPersonCount> cosine{};      ///< cos(|rel| / 4)
-    alignas(32) std::array<double, kPersonCount> weight{};
-    alignas(32) std::array<std::int64_t, kPersonCount> onLeft{};          ///< all ones or all zeros
-    std::array<std::uint8_t, kPersonCount / UsedPersons::kBlock> redo{};  ///< lanes to redo
+    alignas(32) std::array<double, kPersonCount> distance2{};  ///< dx^2 + dy^2, world units^2
+    alignas(32) std::array<double, kPersonCount> bearing{};    ///< radians
+    alignas(32) std::array<float, kPersonCount> rel{};         ///< bearing less heading, wrapped
+    alignas(32) std::array<double, kPersonCount> left{};       ///< weight of a slot on the left
+    alignas(32) std::array<double, kPersonCount> right{};      ///< and on the right
+    std::array<std::uint64_t, kPersonCount / 64> redo{};       ///< a bit for each slot to redo
 };
 
 /// An avoidance scan of person p, in slot `self` of `used`, over every other used person in
-/// index order; returns the sums before normalising, bit for bit those of `ScanOthers`.
+/// index order; returns the sums before normalising.
 using UsedScan = SideSums (*)(const UsedPersons& used, int self, const PersonRecord& p,
                               ScanLanes& lanes);
 
-/// The scan with the C library, one slot at a time: any processor. Needs no `lanes`.
+/// The scan with the C library, one slot at a time: any processor; the sums of `ScanOthers`
+/// bit for bit. Needs no `lanes`.
 SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord& p,
                           ScanLanes& lanes);
 
 /// Four slots at a time with AVX2 and FMA; only in x86-64 builds, and only to be called when
 /// the processor has both. p's heading must be finite and within `kAvx2HeadingLimit` and its
-/// position finite; other persons may stand anywhere.
+/// position finite; other persons may stand anywhere. Each weight is within `kWeightError` of
+/// the reference's and on the reference's side, and the weights are added in index order.
 SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p, ScanLanes& lanes);
+
+/// Relative error of each weight of `ScanUsedAvx2` against the reference's, 12 * 2^-53:
+/// cos(cos(rel / 4)) by the kernel's cosines lies within 3 ulps (2^-53 each) of the C
+/// library's, which is above cos(1) > 0.54, so within 5.6 * 2^-53 of it relatively; the two
+/// products with the closeness (the kernel's and the reference's) round by 2^-53 each. The
+/// vector math tests check the 3 ulps.
+inline constexpr double kWeightError = 12.0 * 0x1p-53;
 
 /// Radians, two turns: headings beyond take more than one wrap pass for most bearings, which the
 /// kernel leaves to the reference scan. The step keeps headings within one turn.

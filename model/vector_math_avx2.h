@@ -1,29 +1,33 @@
 #pragma once
-// atan2 and cos on four doubles at once, for the avoidance scan's AVX2 kernel. Include only from
-// files compiled with -mavx2 -mfma -ffp-contract=off.
+// atan2 and cos on four doubles at once, for the avoidance scan's AVX2 kernel.
 //
-// The scan needs each weight bit for bit as the C library gives it, and the C library's cos is
-// not correctly rounded (it misses in about one case in a thousand, always within a few
-// thousandths of an ulp of a halfway point between two doubles). So `CosUpToOne` carries its
-// result as a double-double accurate to about 2^-13 ulp and flags every lane whose exact value
-// lies too near a halfway point to be sure; elsewhere the rounded result is the correctly
-// rounded cosine, which is also what the C library returns there. Flagged lanes are recomputed
-// with the C library's cos by the caller. `Atan2` is faithful (within 1 ulp of the exact value,
-// in practice about 0.5); its only use is rounded to single precision after subtracting the
-// heading, where the scan checks that the rounding cannot depend on the last bits.
+// The cosines are faithful over the ranges the scan gives them: within 1 ulp of the exact value,
+// so within 1 ulp of the C library's result (faithful too). `Atan2` is only within
+// `kAtan2Error`: the scan uses the bearing only rounded to single precision after subtracting
+// the heading, and checks that no value within the bound rounds otherwise. The weights made
+// with the cosines only enter sums that the step checks against a bound (see
+// avoidance_scan_avx2.cpp and fast_steer_step.cpp).
 //
-// The array forms at the end can be called from any file, for tests; the vector forms only from
-// files compiled with -mavx2 -mfma, and only on processors with both.
+// The array forms can be called from any file, for tests, on processors with AVX2 and FMA; the
+// vector forms exist only in files compiled with -mavx2 -mfma (and -ffp-contract=off, so that
+// every rounding is the one written).
 
 #include <cstddef>
 
 namespace vandro::avx2 {
 
+/// How far `Atan2` may lie from the exact value, radians: the fit's 2^-44.4, the rounding of
+/// q (2^-54.3 at most) and of the result (2^-52 below pi) and k <= 4 times the error of pi/4
+/// in double (2^-54.9) add up to less than this.
+inline constexpr double kAtan2Error = 0x1p-44;
+
 /// out[i] = atan2(y[i], x[i]) by `Atan2`, for n values (any n).
 void Atan2Array(const double* y, const double* x, double* out, std::size_t n);
 
-/// out[i] = cos(x[i]) by `CosUpToOne`, and whether the lane was flagged as borderline.
-void CosUpToOneArray(const double* x, double* out, bool* borderline, std::size_t n);
+/// out[i] = cos(x[i] / 4) by `CosQuarter` (|x[i]| <= pi), or cos(x[i]) by `CosOuter` (x[i] in
+/// [cos(pi/4), 1]).
+void CosQuarterArray(const double* x, double* out, std::size_t n);
+void CosOuterArray(const double* x, double* out, std::size_t n);
 
 }  // namespace vandro::avx2
 
@@ -32,117 +36,112 @@ void CosUpToOneArray(const double* x, double* out, bool* borderline, std::size_t
 
 namespace vandro::avx2 {
 
-/// A double-double: hi + lo, with |lo| at most about an ulp of hi.
-struct Double2 {
-    __m256d hi;
-    __m256d lo;
-};
+// Shorthands for the operations on four doubles, so that the formulas below read as formulas.
+inline __m256d Splat(double c) { return _mm256_set1_pd(c); }
+inline __m256d Add(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
+inline __m256d Sub(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
+inline __m256d Mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+inline __m256d Div(__m256d a, __m256d b) { return _mm256_div_pd(a, b); }
+inline __m256d Fma(__m256d a, __m256d b, __m256d c) { return _mm256_fmadd_pd(a, b, c); }
+inline __m256d And(__m256d a, __m256d b) { return _mm256_and_pd(a, b); }
+inline __m256d AndNot(__m256d a, __m256d b) { return _mm256_andnot_pd(a, b); }  // ~a & b
+inline __m256d Or(__m256d a, __m256d b) { return _mm256_or_pd(a, b); }
+inline __m256d Xor(__m256d a, __m256d b) { return _mm256_xor_pd(a, b); }
+inline __m256d Greater(__m256d a, __m256d b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+/// b where `mask` has its sign bit set, else a.
+inline __m256d Blend(__m256d a, __m256d b, __m256d mask) { return _mm256_blendv_pd(a, b, mask); }
 
-/// c + y * p, all three double-doubles, for |c| above |y * p| (the terms of an alternating
-/// series that falls off).
-inline Double2 MulAddDouble2(Double2 y, Double2 p, Double2 c) {
-    const __m256d product = _mm256_mul_pd(y.hi, p.hi);
-    __m256d productLo = _mm256_fmsub_pd(y.hi, p.hi, product);  // exact error of the product
-    productLo = _mm256_fmadd_pd(y.hi, p.lo, productLo);
-    productLo = _mm256_fmadd_pd(y.lo, p.hi, productLo);
-    const __m256d sum = _mm256_add_pd(c.hi, product);
-    const __m256d sumLo =
-        _mm256_sub_pd(product, _mm256_sub_pd(sum, c.hi));  // exact: |c| > |product|
-    return {sum, _mm256_add_pd(_mm256_add_pd(sumLo, productLo), c.lo)};
+/// a * b + c, rounded once; b and c constants.
+inline __m256d MulAdd(__m256d a, double b, double c) { return Fma(a, Splat(b), Splat(c)); }
+
+/// a * b + c, rounded once; c a constant.
+inline __m256d MulAdd(__m256d a, __m256d b, double c) { return Fma(a, b, Splat(c)); }
+
+/// cos(x / 4) for |x| <= pi (radians): the inner cosine of the scan's weight, cos(rel / 4).
+/// 1 + y (-1/32 + y g(y)) in y = x^2, the Taylor series' first two terms exact and g a
+/// Chebyshev fit of the rest on [0, pi^2] (error below 2^-67.4, scaled by y^2 <= 97), by
+/// Estrin's scheme for a short chain. Faithful (within 1 ulp of the exact value, so within 1 ulp
+/// of the C library's cos(x / 4.0), which is faithful too): below 1 the ulp is 2^-53, and the
+/// error is at most 0.5 (last rounding) + 0.29 (rounding of y, zero when x is a single-precision
+/// value, as in the scan) + 0.16 (rounding of the bracket, below 1/32, times y) + 0.02 (the fit
+/// and the inner terms) < 1 of them.
+inline __m256d CosQuarter(__m256d x) {
+    const __m256d y = Mul(x, x);
+    const __m256d y2 = Mul(y, y);
+    const __m256d g01 = MulAdd(y, -0x1.6c16c16c16967p-22, 0x1.5555555555555p-13);
+    const __m256d g23 = MulAdd(y, -0x1.27e4fa17da09ep-42, 0x1.a01a019f4eb01p-32);
+    const __m256d g45 = MulAdd(y, -0x1.907da367a37cbp-65, 0x1.1eeb68e93b64cp-53);
+    const __m256d g = Fma(Fma(g45, y2, g23), y2, g01);
+    return MulAdd(y, MulAdd(g, y, -0x1p-5), 1.0);
 }
 
-struct CosResult {
-    __m256d value;       ///< cos(x) rounded to double
-    __m256d borderline;  ///< all-ones in the lanes whose rounding could differ from the C library
-};
-
-/// cos(x) for x in [0, 1] (radians). The Taylor series to x^20 leaves out less than 2^-70; the
-/// terms from x^8 on are summed in double, the first four as double-doubles.
-inline CosResult CosUpToOne(__m256d x) {
-    // 1/(2k)! for k = 4 to 10 in double; 1/24 and 1/720 as double-doubles.
-    const Double2 y{_mm256_mul_pd(x, x), _mm256_fmsub_pd(x, x, _mm256_mul_pd(x, x))};
-    __m256d tail = _mm256_set1_pd(0x1.e542ba4020225p-62);                        // 1/20!
-    tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(-0x1.6827863b97d97p-53));  // 1/18!
-    tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(0x1.ae7f3e733b81fp-45));   // 1/16!
-    tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(-0x1.93974a8c07c9dp-37));  // 1/14!
-    tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(0x1.1eed8eff8d898p-29));   // 1/12!
-    tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(-0x1.27e4fb7789f5cp-22));  // 1/10!
-    tail = _mm256_fmadd_pd(tail, y.hi, _mm256_set1_pd(0x1.a01a01a01a01ap-16));   // 1/8!
-    const __m256d zero = _mm256_setzero_pd();
-    Double2 sum{tail, zero};
-    sum = MulAddDouble2(
-        y, sum, {_mm256_set1_pd(-0x1.6c16c16c16c17p-10), _mm256_set1_pd(0x1.f49f49f49f49fp-65)});
-    sum = MulAddDouble2(
-        y, sum, {_mm256_set1_pd(0x1.5555555555555p-5), _mm256_set1_pd(0x1.5555555555555p-59)});
-    sum = MulAddDouble2(y, sum, {_mm256_set1_pd(-0.5), zero});
-    sum = MulAddDouble2(y, sum, {_mm256_set1_pd(1.0), zero});
-
-    const __m256d value = _mm256_add_pd(sum.hi, sum.lo);
-    const __m256d residual = _mm256_sub_pd(sum.lo, _mm256_sub_pd(value, sum.hi));  // exact
-    // Results lie in [0.54, 1], where a halfway point is 2^-54 from a double (below 1 too).
-    // A lane is sure when the exact value is farther than 2^-60 (1/128 ulp) from one: that
-    // covers this function's error and the C library's misses with room to spare.
-    const __m256d absResidual = _mm256_andnot_pd(_mm256_set1_pd(-0.0), residual);
-    const __m256d sureBelow = _mm256_set1_pd(0x1p-54 - 0x1p-60);
-    return {value, _mm256_cmp_pd(absResidual, sureBelow, _CMP_NLT_UQ)};
+/// cos(x) for x in [cos(pi/4), 1] (radians): the outer cosine of the scan's weight, cos(c).
+/// cos(x0) + t (b0 + t (b1 + t q(t))) in t = x - x0 about the middle x0 of the range,
+/// |t| <= 0.1465, the bracket a Chebyshev fit of (cos(x0 + t) - cos(x0)) / t (error below
+/// 2^-55.3, scaled by |t|), q by Estrin's scheme for a short chain. t is exact (x lies within a
+/// factor of 2 of x0), and cos(x0) is carried as a double-double and added last. Faithful: the
+/// results lie in [0.54, 0.77], where the ulp is 2^-53, and the error is at most 0.5 (last
+/// rounding) + 0.07 (rounding of t times the bracket, below 0.12) + 0.09 (rounding of the
+/// bracket, below 0.81, times |t|) + 0.03 (the fit and the inner terms) < 1 of them.
+inline __m256d CosOuter(__m256d x) {
+    const __m256d t = Sub(x, Splat(0x1.b504f333f9de6p-1));  // x0 = 0.8536
+    const __m256d t2 = Mul(t, t);
+    const __m256d t4 = Mul(t2, t2);
+    const __m256d q01 = MulAdd(t, 0x1.c0b924666aed4p-6, 0x1.013c64b58d8efp-3);
+    const __m256d q23 = MulAdd(t, -0x1.dea35532ce65fp-11, -0x1.9b93d45596badp-8);
+    const __m256d q45 = MulAdd(t, 0x1.115c621a75fccp-16, 0x1.3995320d1137dp-13);
+    const __m256d q46 = Fma(t2, Splat(-0x1.169e37a7fb4a7p-19), q45);
+    const __m256d q = Fma(q46, t4, Fma(q23, t2, q01));
+    const __m256d bracket = MulAdd(MulAdd(q, t, -0x1.508adb4cfc60cp-2), t, -0x1.81da97105456ep-1);
+    // cos(x0) = hi + lo; the small part t * bracket + lo first, then the one rounding near the
+    // result.
+    const __m256d small = MulAdd(t, bracket, 0x1.84362ca0e99cep-55);
+    return Add(Splat(0x1.508adb4cfc624p-1), small);
 }
 
-/// atan2(y, x) in radians, in [-pi, pi], for finite x and y of which at least one is non-zero;
-/// signed zeros give the C library's results (+-0, +-pi, +-pi/2).
+/// atan2(y, x) in radians, in [-pi, pi], for finite x and y of which at least one is non-zero,
+/// within `kAtan2Error` of the exact value. Exact, as the C library's, on the axes: +-0 for
+/// y = +-0 and x > 0, +-pi for y = +-0 and x < 0, +-pi/2 for x = +-0.
+/// That is all the scan needs of it (it only uses the bearing rounded to single precision,
+/// after checking that no value within the bound rounds otherwise), and a bound far above an
+/// ulp saves the costly last bits: a polynomial of 8 terms in place of the 11 that 1 ulp needs,
+/// and no double-double steps.
 inline __m256d Atan2(__m256d y, __m256d x) {
-    const __m256d signMask = _mm256_set1_pd(-0.0);
-    const __m256d ax = _mm256_andnot_pd(signMask, x);
-    const __m256d ay = _mm256_andnot_pd(signMask, y);
-    const __m256d swapped = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);  // steeper than 45 degrees
-    const __m256d xNegative = _mm256_and_pd(x, signMask);
+    const __m256d signMask = Splat(-0.0);
+    const __m256d ax = AndNot(signMask, x);
+    const __m256d ay = AndNot(signMask, y);
+    const __m256d swapped = Greater(ay, ax);  // steeper than 45 degrees
+    const __m256d xNegative = And(x, signMask);
     const __m256d num = _mm256_min_pd(ax, ay);
     const __m256d den = _mm256_max_pd(ax, ay);
-    // Above tan(pi/8) use atan(n/d) = pi/4 + atan((n - d) / (n + d)); both sums are exact, as
-    // n and d are single-precision values within a factor of 2.5 of each other.
-    const __m256d far =
-        _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(0x1.a827999fcef32p-2), den), _CMP_GT_OQ);
-    const __m256d n = _mm256_blendv_pd(num, _mm256_sub_pd(num, den), far);
-    const __m256d d = _mm256_blendv_pd(den, _mm256_add_pd(num, den), far);
-    // q + qLo = n / d to about 2^-104; |q| <= tan(pi/8).
-    const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), d);
-    const __m256d q = _mm256_mul_pd(n, inverse);
-    const __m256d qLo = _mm256_mul_pd(_mm256_fnmadd_pd(q, d, n), inverse);
-    // atan(q) = q + q s R(s), s = q^2, R fitted to 2^-52.5 on [0, 0.1733].
-    const __m256d s = _mm256_mul_pd(q, q);
-    __m256d r = _mm256_set1_pd(-0x1.37c28971abac4p-6);
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(0x1.40630d5e97858p-5));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(-0x1.a040a7d7fe6e7p-5));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(0x1.dfd533c643a64p-5));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(-0x1.10f97aae3e346p-4));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(0x1.3b1250f8b478ep-4));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(-0x1.745d0a60b4dcdp-4));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(0x1.c71c71804b4fdp-4));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(-0x1.249249242e36dp-3));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(0x1.99999999992bp-3));
-    r = _mm256_fmadd_pd(r, s, _mm256_set1_pd(-0x1.5555555555555p-2));
-    // The small terms: q s R(s) and qLo / (1 + s), the latter to 3% (qLo is 2^-53 of q).
-    const __m256d small =
-        _mm256_add_pd(_mm256_mul_pd(q, _mm256_mul_pd(s, r)), _mm256_fnmadd_pd(qLo, s, qLo));
+    // Above tan(pi/8) use atan(n/d) = pi/4 + atan((n - d) / (n + d)).
+    const __m256d far = Greater(num, Mul(Splat(0x1.a827999fcef32p-2), den));
+    const __m256d n = Blend(num, Sub(num, den), far);
+    const __m256d d = Blend(den, Add(num, den), far);
+    const __m256d q = Div(n, d);  // |q| <= tan(pi/8)
 
-    // The result is k pi/4 + t or k pi/4 - t with t = atan(q): k counts the reduction (1 when
-    // far), then the swap of x and y (pi/2 - t) and a negative x (pi - t); each of these two
-    // flips the sign of t. Blends look only at each lane's sign bit.
-    __m256d k = _mm256_and_pd(far, _mm256_set1_pd(1.0));
-    k = _mm256_blendv_pd(k, _mm256_sub_pd(_mm256_set1_pd(2.0), k), swapped);
-    k = _mm256_blendv_pd(k, _mm256_sub_pd(_mm256_set1_pd(4.0), k), xNegative);
-    const __m256d flip = _mm256_xor_pd(_mm256_and_pd(swapped, signMask), xNegative);
-    // k pi/4 as a double-double (3 pi/4 is not exact in double).
-    const __m256d quarterPiHi = _mm256_set1_pd(0x1.921fb54442d18p-1);
-    const __m256d quarterPiLo = _mm256_set1_pd(0x1.1a62633145c07p-55);
-    const __m256d kHi = _mm256_mul_pd(k, quarterPiHi);
-    const __m256d kLo = _mm256_fmadd_pd(k, quarterPiLo, _mm256_fmsub_pd(k, quarterPiHi, kHi));
-    // kHi + q exactly as sum + sumLo: kHi is 0 or at least pi/4 > |q|.
-    const __m256d signedQ = _mm256_xor_pd(q, flip);
-    const __m256d sum = _mm256_add_pd(kHi, signedQ);
-    const __m256d sumLo = _mm256_sub_pd(signedQ, _mm256_sub_pd(sum, kHi));
-    const __m256d lo = _mm256_add_pd(_mm256_add_pd(sumLo, kLo), _mm256_xor_pd(small, flip));
+    // atan(q) = q + q s R(s), s = q^2, R a Chebyshev fit on [0, tan(pi/8)^2] whose error in
+    // q s R stays below 2^-44.4, evaluated by Estrin's scheme for a short chain.
+    const __m256d s = Mul(q, q);
+    const __m256d s2 = Mul(s, s);
+    const __m256d s4 = Mul(s2, s2);
+    const __m256d r01 = MulAdd(s, 0x1.999999885ec7fp-3, -0x1.5555555552617p-2);
+    const __m256d r23 = MulAdd(s, 0x1.c71963926d8dep-4, -0x1.249240dabc69ep-3);
+    const __m256d r45 = MulAdd(s, 0x1.377e1bae7bed4p-4, -0x1.7415b658a5a9fp-4);
+    const __m256d r67 = MulAdd(s, 0x1.0dfb68d0231a4p-5, -0x1.edc1cc88dd692p-5);
+    const __m256d r = Fma(Fma(r67, s2, r45), s4, Fma(r23, s2, r01));
+    const __m256d t = Fma(Mul(q, s), r, q);
+
+    // The result is k pi/4 + t or k pi/4 - t: k counts the reduction (1 when far), then the
+    // swap of x and y (pi/2 - t) and a negative x (pi - t); each of these two flips the sign of
+    // t. Blends look only at each lane's sign bit.
+    __m256d k = And(far, Splat(1.0));
+    k = Blend(k, Sub(Splat(2.0), k), swapped);
+    k = Blend(k, Sub(Splat(4.0), k), xNegative);
+    const __m256d flip = Xor(And(swapped, signMask), xNegative);
+    const __m256d magnitude = Fma(k, Splat(0x1.921fb54442d18p-1), Xor(t, flip));
     // The magnitude is in [0, pi]; the sign is y's.
-    return _mm256_or_pd(_mm256_add_pd(sum, lo), _mm256_and_pd(y, signMask));
+    return Or(magnitude, And(y, signMask));
 }
 
 }  // namespace vandro::avx2

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,11 +17,11 @@
 #include <numbers>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "model/parameter_file.h"
 #include "model/scene_reset.h"
+#include "model/steer_step_parts.h"
 #include "model/vector_math_avx2.h"
 #include "tests/support/step_comparison.h"
 #include "tests/support/table_builders.h"
@@ -226,21 +227,100 @@ TEST(FastSteerStep, SteerStepUsesTheFastestKernel) {
     EXPECT_EQ(FastestScanKernel(), avx2 ? ScanKernel::Avx2 : ScanKernel::Portable);
 }
 
-// The AVX2 functions need the processor; these tests skip without it.
+// Sums whose last bits could decide the stored results otherwise than the reference's do: on a
+// rounding boundary of single precision, at or near a tie, or not finite.
+TEST(SumsDecideAlike, OnlySumsClearOfBoundariesAndTiesAndFinite) {
+    const double tolerance = Avx2SumTolerance(256);
+    const float f = 100.0f;
+    const double midpoint = (static_cast<double>(f) + std::nextafter(f, 200.0f)) / 2;  // exact
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string name;
+        double left, right;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"clear of both", 30.0, 70.0, true},
+        {"crowding on a float", 30.0, f - 30.0, true},
+        {"crowding on a midpoint", 30.0, midpoint - 30.0, false},
+        {"crowding within the bound below a midpoint", 30.0, midpoint * (1 - tolerance / 2) - 30.0,
+         false},
+        {"crowding within the bound above a midpoint", 30.0, midpoint * (1 + tolerance / 2) - 30.0,
+         false},
+        {"crowding beyond the bound of a midpoint", 30.0, midpoint * (1 + 0x1p-30) - 30.0, true},
+        {"exact tie", 35.0, 35.0, false},
+        {"both zero", 0.0, 0.0, false},
+        {"tie within the bound", 35.0, 35.0 * (1 + tolerance), false},
+        {"near tie beyond the bound", 35.0, 35.0 * (1 + 0x1p-30), true},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), 1.0, false},
+        {"infinite", 1.0, inf, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SumsDecideAlike(c.left, c.right, tolerance), c.alike) << c.name;
+        EXPECT_EQ(SumsDecideAlike(c.right, c.left, tolerance), c.alike) << c.name << ", mirrored";
+    }
+}
+
+// A walker at the origin facing along x, another used person standing at (x, y), and the
+// other 254 records obstacles so far away that they weigh exactly 0: the walker's sums hold
+// one weight, and the bound is that of 256 used persons.
+PersonTable OneOtherAt(float x, float y) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, 0.0f, 0.0f, 0.0f);
+    PlaceObstacle(table, 1, x, y);
+    for (int i = 2; i < kPersonCount; ++i) PlaceObstacle(table, i, 1e37f, 1e37f);
+    return table;
+}
+
+// The AVX2 kernel's sums may differ from the reference's in their last bits; where these
+// could decide the stored crowding or the side, the person is scanned again the reference's
+// way, and the bytes stay the reference's.
+TEST(FastSteerStep, SumsOnABoundaryOrATieAreScannedAgainTheReferencesWay) {
+    if (!ScanKernelAvailable(ScanKernel::Avx2)) GTEST_SKIP() << "no AVX2 and FMA";
+    // The first distance ahead at which the reference's crowding lies well within the bound
+    // of a rounding boundary of single precision (the far obstacles add exactly 0).
+    const double tolerance = Avx2SumTolerance(kPersonCount);
+    const PersonRecord walker = OneOtherAt(0.0f, 0.0f)[0];
+    float ahead = 20.0f;
+    for (;; ahead = std::nextafter(ahead, 100.0f)) {
+        ASSERT_LT(ahead, 30.0f) << "no distance found";
+        const steer::OtherWeight seen = steer::WeighOther(walker, ahead, 0.0f);
+        const steer::SideSums sums = steer::NormaliseSums({0.0, seen.weight}, kPersonCount);
+        if (!SumsDecideAlike(sums.left, sums.right, tolerance / 4)) break;
+    }
+    struct Case {
+        std::string name;
+        PersonTable table;
+    };
+    const Case cases[] = {
+        {"crowding on a boundary", OneOtherAt(ahead, 0.0f)},
+        {"mirrored persons, a tie",
+         [] {
+             PersonTable table = OneOtherAt(30.0f, 20.0f);
+             PlaceObstacle(table, 2, 30.0f, -20.0f);
+             return table;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PersonTable table = c.table;
+        ScanCounts counts;
+        EXPECT_TRUE(
+            StepsAgree(table, kPersonCount, 1, ScanKernel::Avx2, RandomGenerator(7), &counts));
+        EXPECT_EQ(counts.persons, 1);
+        EXPECT_EQ(counts.referenceScans, 1);
+    }
+}
+
+// The AVX2 functions exist in x86-64 builds only, and need the processor: these tests skip
+// without it.
+#if defined(VANDRO_AVX2_SCAN)
 #define SKIP_WITHOUT_AVX2() \
     if (!ScanKernelAvailable(ScanKernel::Avx2)) GTEST_SKIP() << "no AVX2 and FMA"
 
-std::int64_t UlpDistance(double a, double b) {
-    const auto ordered = [](double v) {
-        const auto bits = std::bit_cast<std::int64_t>(v);
-        return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
-    };
-    return std::llabs(ordered(a) - ordered(b));
-}
-
 // Differences of single-precision positions, as the scan gives atan2: signs, zeros of both
 // signs, axes and diagonals, and magnitudes from subnormal to beyond the arena.
-TEST(VectorMath, Atan2IsWithinOneUlpOfTheCLibrary) {
+TEST(VectorMath, Atan2IsWithinItsBoundOfTheCLibraryAndExactOnTheAxes) {
     SKIP_WITHOUT_AVX2();
     std::mt19937_64 engine(11);
     std::vector<double> ys, xs;
@@ -263,68 +343,94 @@ TEST(VectorMath, Atan2IsWithinOneUlpOfTheCLibrary) {
     std::vector<double> result(ys.size());
     avx2::Atan2Array(ys.data(), xs.data(), result.data(), ys.size());
     int beyond = 0;
+    double worst = 0.0;
     for (std::size_t k = 0; k < ys.size(); ++k) {
         const double expected = std::atan2(ys[k], xs[k]);
-        if (UlpDistance(result[k], expected) > 1 && ++beyond <= 5) {
+        const double error = std::fabs(result[k] - expected);
+        worst = std::max(worst, error);
+        // On an axis the scan counts on the bits (a bearing of 0 needs no rounding check).
+        const bool axis = xs[k] == 0.0 || ys[k] == 0.0;
+        if ((axis ? !std::isnan(error) && result[k] != expected : error > avx2::kAtan2Error) &&
+            ++beyond <= 5) {
             ADD_FAILURE() << std::hexfloat << "atan2(" << ys[k] << ", " << xs[k]
                           << ") = " << result[k] << ", C library " << expected;
         }
+        if (axis && std::signbit(result[k]) != std::signbit(expected) && ++beyond <= 5) {
+            ADD_FAILURE() << std::hexfloat << "sign of atan2(" << ys[k] << ", " << xs[k] << ")";
+        }
     }
     EXPECT_EQ(beyond, 0);
+    std::cout << "[          ] largest error " << std::log2(worst) << " (log2 radians)\n";
 }
 
-// cos takes |rel| / 4 for every single-precision rel in [0, pi], then the cos of that. Every
-// unflagged result must be the C library's bit for bit; flagged ones are still within 1 ulp.
-// VANDRO_EXHAUSTIVE=1 runs every float of the range (about 1.1e9, a minute); else a stride.
-TEST(VectorMath, CosMatchesTheCLibraryOverTheScansRanges) {
+// ulps of 2^-53: the spacing of doubles in [0.5, 1), where both cosines' results lie.
+double Ulps(double a, double b) { return std::fabs(a - b) / 0x1p-53; }
+
+// The inner cosine for every single-precision rel the scan gives it, |rel| <= pi (a stride of
+// them; VANDRO_EXHAUSTIVE=1 takes every one, about 1.1e9, a minute or two), then the outer one
+// of the C library's inner result: each within 1 ulp of the C library's, and the two together,
+// as the scan takes them, within the 3 ulps that the weight's error bound counts on.
+TEST(VectorMath, CosinesAreWithinOneUlpOfTheCLibraryOverTheScansRanges) {
     SKIP_WITHOUT_AVX2();
     const bool exhaustive = std::getenv("VANDRO_EXHAUSTIVE") != nullptr;
     const std::uint32_t stride = exhaustive ? 1 : 4099;
     const std::uint32_t last = std::bit_cast<std::uint32_t>(std::nextafter(kPiF, 0.0f));
     constexpr std::size_t kBatch = 1 << 16;
-    std::vector<double> quarter, cosine, outer(kBatch);
-    std::vector<char> flaggedQuarter(kBatch), flaggedOuter(kBatch);
-    std::int64_t checked = 0, flagged = 0, wrong = 0;
+    std::vector<double> rels, inner(kBatch), outer(kBatch), both(kBatch), libraryInner(kBatch);
+    double worstInner = 0.0, worstOuter = 0.0, worstBoth = 0.0;
     auto checkBatch = [&] {
-        const std::size_t n = quarter.size();
-        cosine.resize(n);
-        avx2::CosUpToOneArray(quarter.data(), cosine.data(),
-                              reinterpret_cast<bool*>(flaggedQuarter.data()), n);
-        std::vector<double> inner(n);
+        const std::size_t n = rels.size();
+        avx2::CosQuarterArray(rels.data(), inner.data(), n);
+        for (std::size_t k = 0; k < n; ++k) libraryInner[k] = std::cos(rels[k] / 4.0);
+        avx2::CosOuterArray(libraryInner.data(), outer.data(), n);
+        avx2::CosOuterArray(inner.data(), both.data(), n);
         for (std::size_t k = 0; k < n; ++k) {
-            inner[k] = std::cos(quarter[k]);
-            // The scan takes the cos of |rel| / 4 where the reference takes that of rel / 4.
-            if (std::cos(-quarter[k]) != inner[k] && ++wrong <= 5) ADD_FAILURE() << "cos(-x)";
+            const double libraryOuter = std::cos(libraryInner[k]);
+            worstInner = std::max(worstInner, Ulps(inner[k], libraryInner[k]));
+            worstOuter = std::max(worstOuter, Ulps(outer[k], libraryOuter));
+            worstBoth = std::max(worstBoth, Ulps(both[k], libraryOuter));
         }
-        avx2::CosUpToOneArray(inner.data(), outer.data(),
-                              reinterpret_cast<bool*>(flaggedOuter.data()), n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const double expectedOuter = std::cos(inner[k]);
-            for (const auto& [got, expected, flag] :
-                 {std::tuple{cosine[k], inner[k], flaggedQuarter[k]},
-                  std::tuple{outer[k], expectedOuter, flaggedOuter[k]}}) {
-                ++checked;
-                flagged += flag ? 1 : 0;
-                const bool bad = flag ? UlpDistance(got, expected) > 1 : got != expected;
-                if (bad && ++wrong <= 5) {
-                    ADD_FAILURE() << std::hexfloat << "cos near " << quarter[k] << ": " << got
-                                  << ", C library " << expected;
-                }
-            }
-        }
-        quarter.clear();
+        rels.clear();
     };
     for (std::uint64_t bits = 0; bits <= last; bits += stride) {
         const float rel = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-        quarter.push_back(rel / 4.0);
-        if (quarter.size() == kBatch) checkBatch();
+        rels.push_back(rel);
+        rels.push_back(-rel);
+        if (rels.size() >= kBatch) checkBatch();
     }
     checkBatch();
-    EXPECT_EQ(wrong, 0);
-    // About one in sixty values is flagged and recomputed; many more would cost the speed.
-    EXPECT_LT(flagged, checked / 30) << flagged << " of " << checked;
-    std::cout << "[          ] " << checked << " values, " << flagged << " flagged\n";
+    EXPECT_LE(worstInner, 1.0);
+    EXPECT_LE(worstOuter, 1.0);
+    EXPECT_LE(worstBoth, 3.0);
+    std::cout << "[          ] largest differences in ulps: inner " << worstInner << ", outer "
+              << worstOuter << ", both " << worstBoth << "\n";
 }
+
+// Any double of the two ranges, not only those the scan gives: within 1 ulp of the C library.
+TEST(VectorMath, CosinesAreWithinOneUlpOfTheCLibraryForAnyDoubleInTheirRanges) {
+    SKIP_WITHOUT_AVX2();
+    std::mt19937_64 engine(12);
+    constexpr std::size_t kCount = 1 << 20;
+    std::uniform_real_distribution<double> quarterRange(-std::numbers::pi, std::numbers::pi);
+    std::uniform_real_distribution<double> outerRange(std::cos(std::numbers::pi / 4), 1.0);
+    std::vector<double> x(kCount), c(kCount), got(kCount);
+    for (std::size_t k = 0; k < kCount; ++k) x[k] = quarterRange(engine), c[k] = outerRange(engine);
+    x[0] = std::numbers::pi, x[1] = -std::numbers::pi, x[2] = 0.0;
+    c[0] = std::cos(std::numbers::pi / 4), c[1] = 1.0;
+    avx2::CosQuarterArray(x.data(), got.data(), kCount);
+    double worstInner = 0.0, worstOuter = 0.0;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        worstInner = std::max(worstInner, Ulps(got[k], std::cos(x[k] / 4.0)));
+    }
+    avx2::CosOuterArray(c.data(), got.data(), kCount);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        worstOuter = std::max(worstOuter, Ulps(got[k], std::cos(c[k])));
+    }
+    EXPECT_LE(worstInner, 1.0);
+    EXPECT_LE(worstOuter, 1.0);
+}
+
+#endif  // VANDRO_AVX2_SCAN
 
 }  // namespace
 }  // namespace vandro

@@ -1,11 +1,14 @@
 #pragma once
 // Runs the reference step and the fast step side by side from one state and tells where they
-// part: the encoded tables (all 40960 bytes) and every call of the observer, signals included.
+// part: the encoded tables (all 40960 bytes) and every call of the observer, signals included
+// (the avoidance sums within the fast kernel's bound).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,20 +21,42 @@
 
 namespace vandro::testing {
 
-/// Records every hook call as one line, the signals as the bits of their doubles.
+/// Records every hook call as one line, the signals as the bits of their doubles but for the two
+/// avoidance sums, which are kept aside to be compared within a bound.
 class HookLog : public StepObserver {
   public:
     void Stepped(int i, const StepSignals& s) override {
-        calls.push_back("Stepped " + std::to_string(i) + " " + Bits(s.leftSum) + " " +
-                        Bits(s.rightSum) + " " + Bits(s.speed) + " " + Bits(s.u));
+        calls.push_back("Stepped " + std::to_string(i) + " " + Bits(s.speed) + " " + Bits(s.u));
+        sums.push_back({s.leftSum, s.rightSum});
     }
     void BeforeMove(int i) override { calls.push_back("BeforeMove " + std::to_string(i)); }
     void AfterMove(int i) override { calls.push_back("AfterMove " + std::to_string(i)); }
     std::vector<std::string> calls;
+    std::vector<std::array<double, 2>> sums;  ///< {leftSum, rightSum} of each Stepped
 
   private:
     static std::string Bits(double v) { return std::to_string(std::bit_cast<std::uint64_t>(v)); }
 };
+
+/// True when `fast` lies within `tolerance` of `reference`, relatively; equal bits (NaN
+/// included) always agree.
+inline bool SumAgrees(double fast, double reference, double tolerance) {
+    if (std::bit_cast<std::uint64_t>(fast) == std::bit_cast<std::uint64_t>(reference)) return true;
+    return std::fabs(fast - reference) <= tolerance * std::fabs(fast);
+}
+
+/// The first Stepped call whose sums part by more than `tolerance`, as "call n", or "".
+inline std::string SumsDiffer(const HookLog& reference, const HookLog& fast, double tolerance) {
+    if (reference.sums.size() != fast.sums.size()) return "a different number of calls";
+    for (std::size_t n = 0; n < fast.sums.size(); ++n) {
+        for (int side = 0; side < 2; ++side) {
+            if (!SumAgrees(fast.sums[n][side], reference.sums[n][side], tolerance)) {
+                return "call " + std::to_string(n);
+            }
+        }
+    }
+    return "";
+}
 
 inline std::array<unsigned char, kTableBytes> Encoded(const PersonTable& table) {
     std::array<unsigned char, kTableBytes> bytes{};
@@ -52,20 +77,29 @@ inline std::string FirstDifference(const PersonTable& a, const PersonTable& b) {
 }
 
 /// Steps `frames` frames with both steps from `table`, each with its own copy of `random`, and
-/// expects every frame's bytes and hook calls to be equal. Returns false at the first
-/// difference, leaving `table` at the reference's last state.
+/// expects every frame's bytes and hook calls to be equal, the signals' avoidance sums within
+/// the AVX2 kernel's bound (the portable kernel's exactly). Returns false at the first
+/// difference, leaving `table` at the reference's last state. `counts`, when given, is added to.
 inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames, ScanKernel kernel,
-                       const RandomGenerator& random = RandomGenerator(7)) {
+                       const RandomGenerator& random = RandomGenerator(7),
+                       ScanCounts* counts = nullptr) {
     PersonTable fast = table;
     RandomGenerator referenceRandom = random, fastRandom = random;
+    // Activity does not change while stepping, and the used persons are the scan's terms.
+    const double tolerance =
+        kernel == ScanKernel::Avx2 ? Avx2SumTolerance(std::max(CountUsed(table), 1)) : 0.0;
     for (int frame = 1; frame <= frames; ++frame) {
         HookLog referenceHooks, fastHooks;
         ReferenceSteerStep(table, usedCount, referenceRandom, &referenceHooks);
-        SteerStepWith(kernel, fast, usedCount, fastRandom, &fastHooks);
+        SteerStepWith(kernel, fast, usedCount, fastRandom, &fastHooks, counts);
         const std::string difference = FirstDifference(table, fast);
+        const std::string sums = SumsDiffer(referenceHooks, fastHooks, tolerance);
         EXPECT_EQ(difference, "") << "frame " << frame;
         EXPECT_EQ(referenceHooks.calls, fastHooks.calls) << "frame " << frame;
-        if (!difference.empty() || referenceHooks.calls != fastHooks.calls) return false;
+        EXPECT_EQ(sums, "") << "frame " << frame;
+        if (!difference.empty() || referenceHooks.calls != fastHooks.calls || !sums.empty()) {
+            return false;
+        }
     }
     return true;
 }
