@@ -30,6 +30,7 @@ namespace vandro {
 namespace {
 
 using testing::AvailableKernels;
+using testing::ComparedFrames;
 using testing::KernelName;
 using testing::PlaceObstacle;
 using testing::PlaceWalker;
@@ -216,7 +217,8 @@ TEST(FastSteerStep, RandomTablesGiveTheReferencesBytesOverTwentyFrames) {
         for (std::uint64_t seed = 1; seed <= 300; ++seed) {
             SCOPED_TRACE(KernelName(kernel) + " seed " + std::to_string(seed));
             PersonTable table = RandomTable(seed);
-            if (!StepsAgree(table, CountUsed(table), 20, kernel, RandomGenerator(seed))) break;
+            const int frames = ComparedFrames(20);
+            if (!StepsAgree(table, CountUsed(table), frames, kernel, RandomGenerator(seed))) break;
         }
     }
 }

@@ -210,8 +210,8 @@ TEST(GoldenRun, FastStepGivesTheReferencesBytesInEveryFrame) {
                 RandomGenerator random(kGoldenSeed, noise);
                 const std::int32_t used = CountUsed(table);
                 ResetPersons(table, random);
-                EXPECT_TRUE(
-                    testing::StepsAgree(table, used, kCheckedFrames.back(), kernel, random));
+                EXPECT_TRUE(testing::StepsAgree(
+                    table, used, testing::ComparedFrames(kCheckedFrames.back()), kernel, random));
             }
         }
     }

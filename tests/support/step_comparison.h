@@ -104,6 +104,18 @@ inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames, S
     return true;
 }
 
+/// How many of `frames` frames a comparison of the fast step with the reference runs: all of
+/// them in the plain build, a tenth (at least 1) in the sanitizer build. That build is
+/// unoptimised and checks every memory access; its task is those checks, which a few frames
+/// of every scene reach, while the plain build compares every frame.
+inline int ComparedFrames(int frames) {
+#if defined(VANDRO_SANITIZED_BUILD)
+    return std::max(1, frames / 10);
+#else
+    return frames;
+#endif
+}
+
 /// The kernels this processor can run: the portable one, and AVX2 where it is available.
 inline std::vector<ScanKernel> AvailableKernels() {
     std::vector<ScanKernel> kernels{ScanKernel::Portable};
