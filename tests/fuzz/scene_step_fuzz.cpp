@@ -2,17 +2,20 @@
 // and the reference step side by side: no crash, no undefined behaviour (a NaN or a huge value
 // turned into an integer, a division by zero), the two steps give the same bytes, the same
 // observer calls and the same random draws, and the persons that are not Active stay where the
-// set-up put them.
+// set-up put them. The signals' two avoidance sums may part in their last bits, within the fast
+// scan's bound.
 //
 // Input: the table's 40960 bytes (a shorter input is padded with zeros), then optionally 8
 // bytes of seed and one byte of options (bit 0: resume, no set-up; bit 1: no heading noise).
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "model/fast_steer_step.h"
 #include "model/parameter_file.h"
 #include "model/scene.h"
 #include "model/steer_step.h"
@@ -22,25 +25,42 @@ namespace {
 
 constexpr int kSteps = 3;
 
-// Every call of the step's hooks, with the signals' bits.
+// Every call of the step's hooks, with the signals' bits but for the avoidance sums, which are
+// kept aside.
 class RecordingObserver : public vandro::StepObserver {
   public:
     void Stepped(int i, const vandro::StepSignals& signals) override {
         calls_.push_back(i);
-        const double values[] = {signals.leftSum, signals.rightSum, signals.speed, signals.u};
-        for (const double value : values) {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            calls_.push_back(bits);
-        }
+        for (const double value : {signals.speed, signals.u}) calls_.push_back(Bits(value));
+        sums_.push_back(signals.leftSum);
+        sums_.push_back(signals.rightSum);
     }
     void BeforeMove(int i) override { calls_.push_back(1000 + i); }
     void AfterMove(int i) override { calls_.push_back(2000 + i); }
     const std::vector<std::uint64_t>& Calls() const { return calls_; }
+    const std::vector<double>& Sums() const { return sums_; }
+
+    static std::uint64_t Bits(double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
 
   private:
     std::vector<std::uint64_t> calls_;
+    std::vector<double> sums_;
 };
+
+// Each fast sum within `tolerance` of the reference's, relatively, or of the same bits.
+bool SumsAgree(const std::vector<double>& fast, const std::vector<double>& reference,
+               double tolerance) {
+    if (fast.size() != reference.size()) return false;
+    for (std::size_t k = 0; k < fast.size(); ++k) {
+        if (RecordingObserver::Bits(fast[k]) == RecordingObserver::Bits(reference[k])) continue;
+        if (!(std::fabs(fast[k] - reference[k]) <= tolerance * std::fabs(fast[k]))) return false;
+    }
+    return true;
+}
 
 bool SameTable(const vandro::PersonTable& a, const vandro::PersonTable& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -76,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(SameTable(scene.table, reference.table));
     }
     FUZZ_CHECK(fastCalls.Calls() == referenceCalls.Calls());
+    FUZZ_CHECK(SumsAgree(fastCalls.Sums(), referenceCalls.Sums(),
+                         Avx2SumTolerance(std::max(CountUsed(setUp), 1))));
     FUZZ_CHECK(scene.random.Below(1 << 30) == reference.random.Below(1 << 30));
 
     // The step moves Active persons only.
