@@ -61,8 +61,9 @@ struct Viewer {
 // other person. A difference of floats rounded once in double and again in single is the
 // difference rounded once in single: the subtraction in single gives the reference's dx and
 // dy. Both squares are exact in double (24-bit factors), so the fused form rounds only the
-// sum, as the reference's dx * dx + dy * dy does. Atan2 gives NaN for the zero vector (p's own
-// slot, another person on p's spot), where the reference's bearing is 0: such a lane is redone.
+// sum, as the reference's dx * dx + dy * dy does. Atan2 gives NaN, and the lane is redone, for
+// the zero vector (p's own slot, another person on p's spot), where the reference's bearing is
+// 0, and for a NaN difference.
 void BearBlock(const UsedPersons& used, int first, const Viewer& v, ScanLanes& lanes) {
     const __m256d dx = _mm256_cvtps_pd(_mm_sub_ps(_mm_load_ps(&used.x[first]), _mm_set1_ps(v.x)));
     const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(_mm_load_ps(&used.y[first]), _mm_set1_ps(v.y)));
@@ -112,8 +113,10 @@ void RedoLanes(const UsedPersons& used, const PersonRecord& p, ScanLanes& lanes)
 // squared distance (0 for an infinite one, NaN for NaN).
 __m256d Closeness(__m256d distance2) {
     const __m256d radius = Splat(kPersonRadius);
+    // max gives its second operand where one is NaN: a NaN gap stays NaN, as the reference's
+    // floor (gap < 0) leaves it.
     const __m256d gap =
-        _mm256_max_pd(Sub(Sub(_mm256_sqrt_pd(distance2), radius), radius), _mm256_setzero_pd());
+        _mm256_max_pd(_mm256_setzero_pd(), Sub(Sub(_mm256_sqrt_pd(distance2), radius), radius));
     const __m256d signal = avx2::Div(Splat(kProximityPeak * kNearCloseness),
                                      Add(Splat(kNearCloseness), Mul(gap, gap)));
     return _mm256_cvtps_pd(_mm256_cvtpd_ps(signal));

@@ -101,7 +101,8 @@ inline __m256d CosOuter(__m256d x) {
 
 /// atan2(y, x) in radians, in [-pi, pi], for finite x and y of which at least one is non-zero,
 /// within `kAtan2Error` of the exact value. Exact, as the C library's, on the axes: +-0 for
-/// y = +-0 and x > 0, +-pi for y = +-0 and x < 0, +-pi/2 for x = +-0.
+/// y = +-0 and x > 0, +-pi for y = +-0 and x < 0, +-pi/2 for x = +-0. NaN where x or y is NaN,
+/// and for two zeros or two infinities; one infinity gives the C library's result.
 /// That is all the scan needs of it (it only uses the bearing rounded to single precision,
 /// after checking that no value within the bound rounds otherwise), and a bound far above an
 /// ulp saves the costly last bits: a polynomial of 8 terms in place of the 11 that 1 ulp needs,
@@ -112,7 +113,9 @@ inline __m256d Atan2(__m256d y, __m256d x) {
     const __m256d ay = AndNot(signMask, y);
     const __m256d swapped = Greater(ay, ax);  // steeper than 45 degrees
     const __m256d xNegative = And(x, signMask);
-    const __m256d num = _mm256_min_pd(ax, ay);
+    // min and max give their second operand where one is NaN: so num is NaN for a NaN x, den
+    // for a NaN y, and so is the result.
+    const __m256d num = _mm256_min_pd(ay, ax);
     const __m256d den = _mm256_max_pd(ax, ay);
     // Above tan(pi/8) use atan(n/d) = pi/4 + atan((n - d) / (n + d)).
     const __m256d far = Greater(num, Mul(Splat(0x1.a827999fcef32p-2), den));

@@ -127,6 +127,18 @@ PersonTable NonFinite() {
     return table;
 }
 
+// Another person with one coordinate `bad` (NaN or infinite), seen by walkers whose own values
+// are all finite: the other coordinate alone must not make a finite weight. One such person a
+// table, as a NaN weight of another would hide a wrong one.
+PersonTable OneCoordinateNotFinite(bool onX, float bad) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, 0, 0, 0.3f);
+    PlaceWalker(table, 1, 50, 10, -2.0f);
+    PlaceObstacle(table, 2, onX ? bad : 20.0f, onX ? 20.0f : bad);
+    PlaceObstacle(table, 3, 40, 0);
+    return table;
+}
+
 PersonTable HugePositions() {
     PersonTable table = UnusedTable();
     PlaceWalker(table, 0, 1e30f, 0, 0);
@@ -160,6 +172,10 @@ std::vector<SceneCase> SceneCases() {
         {"used count 0", Crowd256, 0},
         {"odd modes and targets", OddModesAndTargets},
         {"non-finite fields", NonFinite},
+        {"x NaN", [] { return OneCoordinateNotFinite(true, kNaN); }},
+        {"y NaN", [] { return OneCoordinateNotFinite(false, kNaN); }},
+        {"x infinite", [] { return OneCoordinateNotFinite(true, -kInf); }},
+        {"y infinite", [] { return OneCoordinateNotFinite(false, kInf); }},
         {"huge positions", HugePositions},
     };
 }
@@ -322,7 +338,7 @@ TEST(FastSteerStep, SumsOnABoundaryOrATieAreScannedAgainTheReferencesWay) {
 
 // Differences of single-precision positions, as the scan gives atan2: signs, zeros of both
 // signs, axes and diagonals, and magnitudes from subnormal to beyond the arena.
-TEST(VectorMath, Atan2IsWithinItsBoundOfTheCLibraryAndExactOnTheAxes) {
+TEST(VectorMath, Atan2IsWithinItsBoundOfTheCLibraryExactOnTheAxesAndNaNForNaN) {
     SKIP_WITHOUT_AVX2();
     std::mt19937_64 engine(11);
     std::vector<double> ys, xs;
@@ -363,6 +379,24 @@ TEST(VectorMath, Atan2IsWithinItsBoundOfTheCLibraryAndExactOnTheAxes) {
     }
     EXPECT_EQ(beyond, 0);
     std::cout << "[          ] largest error " << std::log2(worst) << " (log2 radians)\n";
+
+    // Not finite: NaN in, NaN out; two infinities give NaN, one the C library's result.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> y = {nan, 3.0, nan, 0.0, 5.0, -5.0, inf, -inf, inf, 0.0};
+    const std::vector<double> x = {3.0, nan, nan, 0.0, inf, -inf, 2.0, -2.0, -inf, -inf};
+    std::vector<double> out(y.size());
+    avx2::Atan2Array(y.data(), x.data(), out.data(), y.size());
+    for (std::size_t k = 0; k < y.size(); ++k) {
+        const bool nanExpected = std::isnan(y[k]) || std::isnan(x[k]) ||
+                                 (std::isinf(y[k]) && std::isinf(x[k])) ||
+                                 (y[k] == 0.0 && x[k] == 0.0);
+        if (nanExpected) {
+            EXPECT_TRUE(std::isnan(out[k])) << "atan2(" << y[k] << ", " << x[k] << ")";
+        } else {
+            EXPECT_EQ(out[k], std::atan2(y[k], x[k])) << "atan2(" << y[k] << ", " << x[k] << ")";
+        }
+    }
 }
 
 // ulps of 2^-53: the spacing of doubles in [0.5, 1), where both cosines' results lie.
