@@ -3,11 +3,14 @@
 # one core the process uses while idle (scene loaded, stopped) and while running with trails,
 # each over a few seconds from the process's own CPU time (/proc/PID/stat, user + system), and
 # the frame rate from the pacer's progress between two screenshots one second apart.
-# Usage: bench/window_cpu.sh [BUILD_FOLDER] [SECONDS]   (default: build, 5)
+# The process's CPU time counts in ticks of 10 ms, so the idle share, a fraction of a percent,
+# is measured over a longer time.
+# Usage: bench/window_cpu.sh [BUILD_FOLDER] [SECONDS] [IDLE_SECONDS]   (default: build, 5, 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-5}
+idle_seconds=${3:-20}
 work=$(mktemp -d)
 source scripts/xvfb-session.sh
 start_xvfb "$work/xvfb.log"
@@ -32,7 +35,7 @@ pacer_x() {  # the rightmost red pixel in the bottom band of the arena, where on
 }
 
 sleep 1
-echo "idle: $(share_over "$seconds")% of a core"
+echo "idle: $(share_over "$idle_seconds")% of a core"
 xdotool windowfocus --sync "$window"
 xdotool key t r
 

@@ -66,7 +66,24 @@ void FrameLoop::FrameTick() {
         NotifyIfChanged();
     });
     inFrame_ = false;
-    ScheduleNextFrame();
+    // A frame with nothing to do would do nothing again until a command gives it work: the
+    // loop sleeps until then instead of waking 30 times a second, and the command wakes it.
+    if (HasWork()) {
+        ScheduleNextFrame();
+    } else {
+        timer_.stop();
+    }
+}
+
+bool FrameLoop::HasWork() const {
+    return (runState_ == RunState::Stopped && !loadDone_) ||
+           (runState_ == RunState::Running && !paused_);
+}
+
+void FrameLoop::WakeIfWork() {
+    // A frame under way arms the timer itself when it ends; an armed timer is on its way.
+    if (inFrame_ || timer_.isActive() || !HasWork()) return;
+    ScheduleNextFrame();  // still no sooner than 1/30 s after the last frame's start
 }
 
 void FrameLoop::Dispatch() {
@@ -107,10 +124,12 @@ void FrameLoop::ResetScene() {
 void FrameLoop::RunCommand() {
     ResetScene();
     runState_ = RunState::Running;
+    WakeIfWork();
 }
 
 std::string FrameLoop::PauseCommand() {
     paused_ = !paused_;
+    WakeIfWork();
     return PauseCaption();
 }
 
@@ -119,6 +138,7 @@ std::string FrameLoop::PauseCaption() const { return paused_ ? kContinueCaption 
 void FrameLoop::NewFileCommand() {
     loadDone_ = false;
     runState_ = RunState::Stopped;
+    WakeIfWork();
 }
 
 void FrameLoop::StepCommand() {

@@ -69,7 +69,10 @@ class FrameLoop : public QObject {
     /// start, it arms the timer for the rest and does nothing (or, when under 2 ms are left,
     /// sleeps them out first). It does nothing while a frame is still under way (the modal load
     /// dialog keeps the event loop running). An error raised by the frame's work goes to the
-    /// error reporter, and the loop goes on.
+    /// error reporter, and the loop goes on. After a frame the timer is armed for the next one
+    /// only when that one has work (a load, or a step): an idle loop (stopped, or paused)
+    /// sleeps until RUN, CONTINUE or NEW FILE wakes it, still 1/30 s at least after the last
+    /// frame's start.
     void FrameTick();
 
     /// The scene reset that RUN, the load step, SAVE PAR, END EDIT and hiding the help end
@@ -129,6 +132,10 @@ class FrameLoop : public QObject {
     void stepped();
 
   private:
+    /// True when the next frame would do something: load, or step.
+    bool HasWork() const;
+    /// Arms the timer for the next frame when a command has given the sleeping loop work.
+    void WakeIfWork();
     void Dispatch();
     void LoadStep();
     void DrawnSteerStep();

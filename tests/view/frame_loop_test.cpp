@@ -237,8 +237,34 @@ TEST_F(FrameLoopTest, AFrameThatTookLongerThanItsShareDoesNotWait) {
     chooser.whileShown = [this] { clock.Advance(3 * kFrameNanoseconds); };  // a slow user
     loop.StartFrameLoop();
     loop.FrameTick();
+    loop.RunCommand();
     EXPECT_TRUE(loop.PacingTimer().isActive());
     EXPECT_EQ(loop.PacingTimer().interval(), 0);
+}
+
+TEST_F(FrameLoopTest, AnIdleLoopSleepsUntilACommandGivesItWork) {
+    StartUp();
+    EXPECT_FALSE(loop.PacingTimer().isActive()) << "stopped after the load: nothing to do";
+
+    clock.Advance(5 * kFrameNanoseconds);
+    loop.RunCommand();
+    EXPECT_TRUE(loop.PacingTimer().isActive());
+    EXPECT_EQ(loop.PacingTimer().interval(), 0) << "the last frame is long past";
+    NextFrame();
+    EXPECT_TRUE(loop.PacingTimer().isActive()) << "running: the next step is due";
+
+    loop.PauseCommand();
+    NextFrame();
+    EXPECT_FALSE(loop.PacingTimer().isActive()) << "paused: asleep";
+    loop.PauseCommand();  // CONTINUE, at once after a frame: no sooner than 1/30 s after it
+    EXPECT_TRUE(loop.PacingTimer().isActive());
+    EXPECT_EQ(loop.PacingTimer().interval(), 33);
+
+    loop.ResetScene();  // stopped: the armed timer fires once more and finds nothing to do
+    NextFrame();
+    EXPECT_FALSE(loop.PacingTimer().isActive());
+    loop.NewFileCommand();
+    EXPECT_TRUE(loop.PacingTimer().isActive()) << "the next frame opens the load dialog";
 }
 
 TEST_F(FrameLoopTest, FramesDoNotRunWhileTheLoadDialogIsUp) {
