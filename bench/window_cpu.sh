@@ -6,6 +6,8 @@
 # The process's CPU time counts in ticks of 10 ms, so the idle share, a fraction of a percent,
 # is measured over a longer time.
 # Usage: bench/window_cpu.sh [BUILD_FOLDER] [SECONDS] [IDLE_SECONDS]   (default: build, 5, 20)
+# KEYS="t l r" bench/window_cpu.sh ... presses other keys to start the run (default "t r":
+# trails on, RUN; "t l r" also opens the loop inspector, "t l o r" with its overlay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -37,7 +39,8 @@ pacer_x() {  # the rightmost red pixel in the bottom band of the arena, where on
 sleep 1
 echo "idle: $(share_over "$idle_seconds")% of a core"
 xdotool windowfocus --sync "$window"
-xdotool key t r
+read -r -a keys <<<"${KEYS:-t r}"
+xdotool key "${keys[@]}"
 
 # The pacer's row, world y = -390, in the client area (the window less its status line); it
 # walks at full speed for the first six seconds, before it nears its destination.
