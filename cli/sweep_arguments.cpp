@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cli/argument_checks.h"
-#include "cli/sweep_spec.h"
+#include "cli/sweep_plan.h"
 #include "model/scene.h"
 
 namespace vandro {

@@ -8,9 +8,9 @@
 #include "base/output_file.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
+#include "cli/sweep_plan.h"
 #include "cli/sweep_plot.h"
 #include "cli/sweep_runs.h"
-#include "cli/sweep_spec.h"
 #include "cli/sweep_summary.h"
 #include "model/scene.h"
 
@@ -68,9 +68,9 @@ SweepPlan CheckedSweep(const SweepCommandOptions& options, Shard& shard) {
     shard = SweepShard(options.shard);
     CheckOutputNames(options.output, options.plot);
     CheckPlotArguments(options.plot, options.metric);
-    if (!options.plot.empty() && plan.Specs().size() != 1) {
+    if (!options.plot.empty() && plan.Variations().size() != 1) {
         throw SweepArgumentError("--plot needs a sweep of one --vary; this one has " +
-                                 std::to_string(plan.Specs().size()));
+                                 std::to_string(plan.Variations().size()));
     }
     if (!options.plot.empty() && !options.shard.empty()) {
         throw SweepArgumentError(

@@ -15,7 +15,7 @@ namespace vandro {
 
 struct SweepCommandOptions {
     std::string scene;                   ///< the .per file every run starts from
-    std::vector<std::string> vary;       ///< the --vary specs, as given
+    std::vector<std::string> vary;       ///< the --vary variations, as given
     std::optional<std::uint64_t> seeds;  ///< --seeds N: seeds 1 to N; seed 1 alone by default
     std::string seedList;                ///< --seed-list "1,5,9", used when not empty
     std::int64_t frames = 300;           ///< frames of each run, 0 to kMaxRunFrames

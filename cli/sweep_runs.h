@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/sweep_metrics.h"
-#include "cli/sweep_spec.h"
+#include "cli/sweep_plan.h"
 #include "model/person_table.h"
 
 namespace vandro {

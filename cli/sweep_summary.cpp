@@ -105,7 +105,7 @@ void CheckShardRows(const NamedSummary& named) {
 
 std::string SummaryHeader(const SweepPlan& plan) {
     std::string header = "run";
-    for (const VarySpec& spec : plan.Specs()) header += "," + spec.label;
+    for (const Variation& variation : plan.Variations()) header += "," + variation.label;
     header += ",seed";
     for (const MetricInfo& info : kMetrics) header += "," + std::string(info.name);
     return header;
@@ -113,8 +113,8 @@ std::string SummaryHeader(const SweepPlan& plan) {
 
 std::string SummaryRow(const SweepPlan& plan, std::size_t run, const RunMetrics& metrics) {
     std::string row = std::to_string(run);
-    for (std::size_t k = 0; k < plan.Specs().size(); ++k) {
-        row += "," + FormatSpecValue(plan.Specs()[k], plan.Value(run, k));
+    for (std::size_t k = 0; k < plan.Variations().size(); ++k) {
+        row += "," + FormatVariedValue(plan.Variations()[k], plan.Value(run, k));
     }
     row += "," + std::to_string(plan.Seed(run));
     for (const MetricInfo& info : kMetrics) row += "," + MetricText(info, metrics[info.metric]);
@@ -128,9 +128,10 @@ std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,
     std::string identity(bytes.begin(), bytes.end());
     identity += "\nframes " + std::to_string(settings.frames);
     identity += settings.noNoise ? "\nno noise" : "\nnoise";
-    for (const VarySpec& spec : plan.Specs()) {
-        identity += "\n" + spec.label;
-        for (const double value : spec.values) identity += " " + FormatSpecValue(spec, value);
+    for (const Variation& variation : plan.Variations()) {
+        identity += "\n" + variation.label;
+        for (const double value : variation.values)
+            identity += " " + FormatVariedValue(variation, value);
     }
     identity += "\nseeds";
     for (const std::uint64_t seed : plan.Seeds()) identity += " " + std::to_string(seed);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "cli/sweep_metrics.h"
+#include "cli/sweep_plan.h"
 #include "cli/sweep_runs.h"
-#include "cli/sweep_spec.h"
 #include "model/person_table.h"
 
 namespace vandro {

@@ -1,4 +1,4 @@
-#include "cli/sweep_spec.h"
+#include "cli/sweep_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace vandro {
 namespace {
 
-struct GoodSpec {
+struct GoodVariation {
     const char* text;
     const char* label;
     int first;
@@ -18,8 +18,8 @@ struct GoodSpec {
     std::vector<double> values;
 };
 
-TEST(VarySpec, GoodSpecsGiveTheirPersonsAndValues) {
-    const GoodSpec cases[] = {
+TEST(Variation, GoodVariationsGiveTheirPersonsAndValues) {
+    const GoodVariation cases[] = {
         {"persons[1..20].SeekProxG=10:50:10",
          "persons[1..20].SeekProxG",
          1,
@@ -42,22 +42,22 @@ TEST(VarySpec, GoodSpecsGiveTheirPersonsAndValues) {
         {"persons[0].SeekMode=0:2:1", "persons[0].SeekMode", 0, 0, {0, 1, 2}},
         {"persons[1].SeekPerNum=-32768,32767", "persons[1].SeekPerNum", 1, 1, {-32768, 32767}},
     };
-    for (const GoodSpec& c : cases) {
-        const VarySpec spec = ParseVarySpec(c.text);
-        EXPECT_EQ(spec.label, c.label) << c.text;
-        EXPECT_EQ(spec.firstPerson, c.first) << c.text;
-        EXPECT_EQ(spec.lastPerson, c.last) << c.text;
-        EXPECT_EQ(spec.values, c.values) << c.text;
+    for (const GoodVariation& c : cases) {
+        const Variation variation = ParseVariation(c.text);
+        EXPECT_EQ(variation.label, c.label) << c.text;
+        EXPECT_EQ(variation.firstPerson, c.first) << c.text;
+        EXPECT_EQ(variation.lastPerson, c.last) << c.text;
+        EXPECT_EQ(variation.values, c.values) << c.text;
     }
 }
 
-struct BadSpec {
+struct BadVariation {
     const char* text;
     const char* message;
 };
 
-TEST(VarySpec, BadSpecsSayWhatIsWrong) {
-    const BadSpec cases[] = {
+TEST(Variation, BadVariationsSayWhatIsWrong) {
+    const BadVariation cases[] = {
         {"persons[0].Foo=1",
          "no field \"Foo\"; the fields are named as vandro-sim dump names them (SeekProxG, "
          "DestX, ...)"},
@@ -95,9 +95,9 @@ TEST(VarySpec, BadSpecsSayWhatIsWrong) {
         {"persons[0]DestX=1", "expected persons[FIRST..LAST].FIELD=VALUES"},
         {"", "expected persons[FIRST..LAST].FIELD=VALUES"},
     };
-    for (const BadSpec& c : cases) {
+    for (const BadVariation& c : cases) {
         try {
-            ParseVarySpec(c.text);
+            ParseVariation(c.text);
             ADD_FAILURE() << c.text << " was taken";
         } catch (const SweepArgumentError& e) {
             EXPECT_STREQ(e.what(), c.message) << c.text;
@@ -105,20 +105,20 @@ TEST(VarySpec, BadSpecsSayWhatIsWrong) {
     }
 }
 
-TEST(VarySpec, ValuesAreShownInTheShortestFormThatReadsBack) {
-    const VarySpec real = ParseVarySpec("persons[0].DestDirR=0.1,-450,1e20");
-    EXPECT_EQ(FormatSpecValue(real, real.values[0]), "0.1");
-    EXPECT_EQ(FormatSpecValue(real, real.values[1]), "-450");
-    EXPECT_EQ(FormatSpecValue(real, real.values[2]), "1e+20");
-    const VarySpec whole = ParseVarySpec("persons[0].SeekMode=-2");
-    EXPECT_EQ(FormatSpecValue(whole, whole.values[0]), "-2");
+TEST(Variation, ValuesAreShownInTheShortestFormThatReadsBack) {
+    const Variation real = ParseVariation("persons[0].DestDirR=0.1,-450,1e20");
+    EXPECT_EQ(FormatVariedValue(real, real.values[0]), "0.1");
+    EXPECT_EQ(FormatVariedValue(real, real.values[1]), "-450");
+    EXPECT_EQ(FormatVariedValue(real, real.values[2]), "1e+20");
+    const Variation whole = ParseVariation("persons[0].SeekMode=-2");
+    EXPECT_EQ(FormatVariedValue(whole, whole.values[0]), "-2");
 }
 
 TEST(SweepPlan, RunsGoCombinationByCombinationThenSeedBySeed) {
     const SweepPlan plan =
         MakeSweepPlan({"persons[0].DestX=1,2", "persons[1..2].SeekMode=0:2:1"}, {7, 9});
     ASSERT_EQ(plan.RunCount(), 2u * 3u * 2u);
-    // run: DestX, SeekMode, seed; the first spec changes slowest, the seed fastest.
+    // run: DestX, SeekMode, seed; the first variation changes slowest, the seed fastest.
     const double expected[][3] = {{1, 0, 7}, {1, 0, 9}, {1, 1, 7}, {1, 1, 9}, {1, 2, 7}, {1, 2, 9},
                                   {2, 0, 7}, {2, 0, 9}, {2, 1, 7}, {2, 1, 9}, {2, 2, 7}, {2, 2, 9}};
     for (std::size_t run = 0; run < plan.RunCount(); ++run) {
@@ -137,7 +137,7 @@ TEST(SweepPlan, RunsGoCombinationByCombinationThenSeedBySeed) {
 }
 
 TEST(SweepPlan, RefusesAFieldOfOnePersonVariedTwiceAndTooManyRuns) {
-    const BadSpec cases[] = {
+    const BadVariation cases[] = {
         {"persons[0..5].DestX=1|persons[3..9].DestX=2",
          "--vary persons[0..5].DestX and --vary persons[3..9].DestX both set DestX of person 3"},
         {"persons[0].DestX=1:4000:1|persons[1].DestX=1:4000:1",
@@ -147,12 +147,12 @@ TEST(SweepPlan, RefusesAFieldOfOnePersonVariedTwiceAndTooManyRuns) {
          "fields are named as vandro-sim dump names them "
          "(SeekProxG, DestX, ...)"},
     };
-    for (const BadSpec& c : cases) {
+    for (const BadVariation& c : cases) {
         const std::string text = c.text;
-        const std::vector<std::string> specs = {text.substr(0, text.find('|')),
-                                                text.substr(text.find('|') + 1)};
+        const std::vector<std::string> variations = {text.substr(0, text.find('|')),
+                                                     text.substr(text.find('|') + 1)};
         try {
-            MakeSweepPlan(specs, {1});
+            MakeSweepPlan(variations, {1});
             ADD_FAILURE() << c.text << " was taken";
         } catch (const SweepArgumentError& e) {
             EXPECT_STREQ(e.what(), c.message) << c.text;

@@ -1,8 +1,8 @@
 #pragma once
-// What a sweep runs: the varied fields (the --vary specs), the seeds, the shard, and the
+// What a sweep runs: the varied fields (the --vary variations), the seeds, the shard, and the
 // numbering of the runs.
 //
-// A spec is persons[FIRST..LAST].FIELD=VALUES or persons[N].FIELD=VALUES:
+// A variation is persons[FIRST..LAST].FIELD=VALUES or persons[N].FIELD=VALUES:
 //   FIELD   a record field as vandro-sim dump names it (SeekProxG, DestX, SeekMode, ...);
 //   VALUES  START:STOP:STEP, the values START + k * STEP up to STOP (STOP included when a step
 //           lands on it; STEP may be negative), or a list V1,V2,... of one value or more.
@@ -27,10 +27,10 @@ class SweepArgumentError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// The most runs a sweep may hold, and so the most values a spec may give.
+/// The most runs a sweep may hold, and so the most values a variation may give.
 inline constexpr std::size_t kMaxSweepRuns = 10'000'000;
 
-struct VarySpec {
+struct Variation {
     std::string label;                   ///< "persons[1..20].SeekProxG": the summary's column
     int firstPerson = 0;                 ///< 0 to 255
     int lastPerson = 0;                  ///< firstPerson to 255
@@ -38,11 +38,11 @@ struct VarySpec {
     std::vector<double> values;          ///< each exactly representable in the field's kind
 };
 
-/// Parses one spec. Throws SweepArgumentError with the reason ("the step is 0").
-VarySpec ParseVarySpec(std::string_view text);
+/// Parses one variation. Throws SweepArgumentError with the reason ("the step is 0").
+Variation ParseVariation(std::string_view text);
 
 /// The value as the summary shows it: the shortest text that reads back as the stored value.
-std::string FormatSpecValue(const VarySpec& spec, double value);
+std::string FormatVariedValue(const Variation& variation, double value);
 
 /// Parses a --seed-list: whole numbers from 0 to 2^64 - 1, separated by commas.
 std::vector<std::uint64_t> ParseSeedList(std::string_view text);
@@ -56,21 +56,21 @@ struct Shard {
 /// Parses "K/N" with 0 <= K < N.
 Shard ParseShard(std::string_view text);
 
-/// Every combination of the specs' values, each run with every seed. Runs are numbered
+/// Every combination of the variations' values, each run with every seed. Runs are numbered
 /// combination by combination, then seed by seed: run r is combination r / seeds, seed
-/// r % seeds. Combinations go in the order the specs were given, the first spec's values
-/// changing slowest, as nested loops with the first spec outermost.
+/// r % seeds. Combinations go in the order the variations were given, the first variation's values
+/// changing slowest, as nested loops with the first variation outermost.
 class SweepPlan {
   public:
-    /// Throws SweepArgumentError when a spec and another set the same field of one person,
+    /// Throws SweepArgumentError when a variation and another set the same field of one person,
     /// when the sweep would hold more than kMaxSweepRuns runs, or when `seeds` is empty.
-    SweepPlan(std::vector<VarySpec> specs, std::vector<std::uint64_t> seeds);
+    SweepPlan(std::vector<Variation> variations, std::vector<std::uint64_t> seeds);
 
-    const std::vector<VarySpec>& Specs() const { return specs_; }
+    const std::vector<Variation>& Variations() const { return variations_; }
     const std::vector<std::uint64_t>& Seeds() const { return seeds_; }
     std::size_t RunCount() const { return runCount_; }
 
-    /// The position in spec k's values that run r uses.
+    /// The position in variation k's values that run r uses.
     std::size_t ValueIndex(std::size_t run, std::size_t k) const;
     double Value(std::size_t run, std::size_t k) const;
     std::uint64_t Seed(std::size_t run) const { return seeds_[run % seeds_.size()]; }
@@ -79,14 +79,14 @@ class SweepPlan {
     void Apply(std::size_t run, PersonTable& table) const;
 
   private:
-    std::vector<VarySpec> specs_;
+    std::vector<Variation> variations_;
     std::vector<std::uint64_t> seeds_;
     std::size_t runCount_ = 0;
 };
 
-/// Parses the specs and makes the plan; the message of a bad spec starts with
-/// "--vary SPEC: ". Throws SweepArgumentError.
-SweepPlan MakeSweepPlan(const std::vector<std::string>& specTexts,
+/// Parses the variations and makes the plan; the message of a bad variation starts with
+/// "--vary VARIATION: ". Throws SweepArgumentError.
+SweepPlan MakeSweepPlan(const std::vector<std::string>& variationTexts,
                         std::vector<std::uint64_t> seeds);
 
 }  // namespace vandro

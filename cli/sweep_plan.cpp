@@ -1,4 +1,4 @@
-#include "cli/sweep_spec.h"
+#include "cli/sweep_plan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -158,11 +158,11 @@ std::size_t TimesWithinLimit(std::size_t runs, std::size_t factor) {
     return runs * factor;
 }
 
-void CheckNoPersonVariedTwice(const std::vector<VarySpec>& specs) {
-    for (std::size_t a = 0; a < specs.size(); ++a) {
-        for (std::size_t b = a + 1; b < specs.size(); ++b) {
-            const VarySpec& x = specs[a];
-            const VarySpec& y = specs[b];
+void CheckNoPersonVariedTwice(const std::vector<Variation>& variations) {
+    for (std::size_t a = 0; a < variations.size(); ++a) {
+        for (std::size_t b = a + 1; b < variations.size(); ++b) {
+            const Variation& x = variations[a];
+            const Variation& y = variations[b];
             const int shared = std::max(x.firstPerson, y.firstPerson);
             if (x.field != y.field || shared > std::min(x.lastPerson, y.lastPerson)) continue;
             Fail("--vary " + x.label + " and --vary " + y.label + " both set " +
@@ -173,7 +173,7 @@ void CheckNoPersonVariedTwice(const std::vector<VarySpec>& specs) {
 
 }  // namespace
 
-VarySpec ParseVarySpec(std::string_view text) {
+Variation ParseVariation(std::string_view text) {
     constexpr std::string_view kPrefix = "persons[";
     const std::size_t close = text.find(']');
     if (!text.starts_with(kPrefix) || close == std::string_view::npos) Fail(std::string(kShape));
@@ -186,18 +186,18 @@ VarySpec ParseVarySpec(std::string_view text) {
 
     const std::string_view values = rest.substr(equals + 1);
     if (values.empty()) Fail("no values after =");
-    VarySpec spec;
-    spec.label = Label(first, last, field);
-    spec.firstPerson = first;
-    spec.lastPerson = last;
-    spec.field = &field;
-    spec.values = values.find(':') != std::string_view::npos ? RangeValues(values, field)
-                                                             : ListValues(values, field);
-    return spec;
+    Variation variation;
+    variation.label = Label(first, last, field);
+    variation.firstPerson = first;
+    variation.lastPerson = last;
+    variation.field = &field;
+    variation.values = values.find(':') != std::string_view::npos ? RangeValues(values, field)
+                                                                  : ListValues(values, field);
+    return variation;
 }
 
-std::string FormatSpecValue(const VarySpec& spec, double value) {
-    if (spec.field->kind == FieldKind::Int16) {
+std::string FormatVariedValue(const Variation& variation, double value) {
+    if (variation.field->kind == FieldKind::Int16) {
         return std::to_string(static_cast<std::int16_t>(value));
     }
     return ShortestText(static_cast<float>(value));
@@ -234,54 +234,55 @@ Shard ParseShard(std::string_view text) {
     return shard;
 }
 
-SweepPlan::SweepPlan(std::vector<VarySpec> specs, std::vector<std::uint64_t> seeds)
-    : specs_(std::move(specs)), seeds_(std::move(seeds)) {
+SweepPlan::SweepPlan(std::vector<Variation> variations, std::vector<std::uint64_t> seeds)
+    : variations_(std::move(variations)), seeds_(std::move(seeds)) {
     if (seeds_.empty()) Fail("a sweep needs a seed at least");
-    CheckNoPersonVariedTwice(specs_);
+    CheckNoPersonVariedTwice(variations_);
     std::size_t runs = seeds_.size();
-    for (const VarySpec& spec : specs_) runs = TimesWithinLimit(runs, spec.values.size());
+    for (const Variation& variation : variations_)
+        runs = TimesWithinLimit(runs, variation.values.size());
     runCount_ = runs;
 }
 
 std::size_t SweepPlan::ValueIndex(std::size_t run, std::size_t k) const {
-    // The combination's index read as a number whose digits are the specs' value positions,
-    // the last spec's digit the lowest.
+    // The combination's index read as a number whose digits are the variations' value positions,
+    // the last variation's digit the lowest.
     std::size_t combination = run / seeds_.size();
-    for (std::size_t later = specs_.size() - 1; later > k; --later) {
-        combination /= specs_[later].values.size();
+    for (std::size_t later = variations_.size() - 1; later > k; --later) {
+        combination /= variations_[later].values.size();
     }
-    return combination % specs_[k].values.size();
+    return combination % variations_[k].values.size();
 }
 
 double SweepPlan::Value(std::size_t run, std::size_t k) const {
-    return specs_[k].values[ValueIndex(run, k)];
+    return variations_[k].values[ValueIndex(run, k)];
 }
 
 void SweepPlan::Apply(std::size_t run, PersonTable& table) const {
-    for (std::size_t k = 0; k < specs_.size(); ++k) {
-        const VarySpec& spec = specs_[k];
+    for (std::size_t k = 0; k < variations_.size(); ++k) {
+        const Variation& variation = variations_[k];
         const double value = Value(run, k);
-        for (int i = spec.firstPerson; i <= spec.lastPerson; ++i) {
-            if (spec.field->kind == FieldKind::Int16) {
-                SetInt16(table[i], *spec.field, static_cast<std::int16_t>(value));
+        for (int i = variation.firstPerson; i <= variation.lastPerson; ++i) {
+            if (variation.field->kind == FieldKind::Int16) {
+                SetInt16(table[i], *variation.field, static_cast<std::int16_t>(value));
             } else {
-                SetReal(table[i], *spec.field, static_cast<float>(value));
+                SetReal(table[i], *variation.field, static_cast<float>(value));
             }
         }
     }
 }
 
-SweepPlan MakeSweepPlan(const std::vector<std::string>& specTexts,
+SweepPlan MakeSweepPlan(const std::vector<std::string>& variationTexts,
                         std::vector<std::uint64_t> seeds) {
-    std::vector<VarySpec> specs;
-    for (const std::string& text : specTexts) {
+    std::vector<Variation> variations;
+    for (const std::string& text : variationTexts) {
         try {
-            specs.push_back(ParseVarySpec(text));
+            variations.push_back(ParseVariation(text));
         } catch (const SweepArgumentError& e) {
             throw SweepArgumentError("--vary " + EscapeControls(text) + ": " + e.what());
         }
     }
-    return SweepPlan(std::move(specs), std::move(seeds));
+    return SweepPlan(std::move(variations), std::move(seeds));
 }
 
 }  // namespace vandro
