@@ -57,16 +57,17 @@ ArenaDrag::ArenaDrag(const ArenaView& view, const PersonTable& table, ParamEditP
       reporter_(reporter),
       stopped_(std::move(stopped)) {}
 
-void ArenaDrag::Press(QPoint pixel) {
+std::optional<int> ArenaDrag::Press(QPoint pixel) {
     grab_.reset();
-    if (!editor_.EditMode()) return;
+    if (!editor_.EditMode()) return std::nullopt;
     const std::optional<ArenaGrab> grab = GrabAt(view_, table_, pixel);
-    if (!grab) return;
+    if (!grab) return std::nullopt;
     const PersonRecord& p = table_[grab->person];
     const bool person = grab->part == ArenaGrab::Part::Person;
     // A person is taken where it stands, so that it starts where it is dropped.
     grab_ = Held{*grab, pixel, person ? p.PosX : p.DestX, person ? p.PosY : p.DestY, ++drags_};
     RunGuarded(reporter_, [&] { editor_.SelectPerson(grab->person); });
+    return grab->person;
 }
 
 void ArenaDrag::Move(QPoint pixel) {

@@ -46,7 +46,9 @@ class ArenaDrag : public QObject {
               ErrorReporter& reporter, std::function<bool()> stopped, QObject* parent = nullptr);
 
     /// The mouse's left button went down, moved, and went up at `pixel` (client pixels).
-    void Press(QPoint pixel);
+    /// A press with the editor open takes hold of the person or the destination ring under
+    /// it, shows that person in the editor and returns it; otherwise it returns nothing.
+    std::optional<int> Press(QPoint pixel);
     void Move(QPoint pixel);
     void Release(QPoint pixel);
 

@@ -185,7 +185,6 @@ void TFmVandro::ConnectDrag() {
     drag_ = new ArenaDrag(
         *view_, scene_.table, *paramEditPanel_, services_.errors,
         [this] { return loop_->State() == RunState::Stopped; }, this);
-    connect(canvas_, &ArenaCanvas::clicked, drag_, &ArenaDrag::Press);
     connect(canvas_, &ArenaCanvas::dragged, drag_, &ArenaDrag::Move);
     connect(canvas_, &ArenaCanvas::released, drag_, &ArenaDrag::Release);
     connect(&paramEditPanel_->History(), &EditHistory::changed, this,
@@ -414,11 +413,17 @@ void TFmVandro::RecordingEnded(const QString& path, const RecordingResult& resul
 void TFmVandro::LoopsClick() { inspector_->ToggleShown(); }
 
 // A click on a person selects it in the open editor, and for the inspector always.
+// One press selects one person once: with the editor open the drag takes the person or the
+// ring under the mouse and shows it in the editor; otherwise the person nearest the click is
+// selected, in the open editor and in the inspector.
 void TFmVandro::ArenaClicked(QPoint pixel) {
-    const std::optional<int> person = view_->PersonAt(pixel);
-    if (!person) return;
-    if (paramEditPanel_->EditMode()) {
-        RunGuarded(services_.errors, [&] { paramEditPanel_->SelectPerson(*person); });
+    std::optional<int> person = drag_->Press(pixel);
+    if (!person) {
+        person = view_->PersonAt(pixel);
+        if (!person) return;
+        if (paramEditPanel_->EditMode()) {
+            RunGuarded(services_.errors, [&] { paramEditPanel_->SelectPerson(*person); });
+        }
     }
     inspector_->SelectPerson(*person);
 }
