@@ -4,20 +4,20 @@
 #include <string_view>
 #include <utility>
 
+#include "model/steering_loops.h"
+
 namespace vandro {
 namespace {
 
 std::array<LoopColumn, kLoopColumnCount> MakeLoopColumns() {
     // The loops in the order the loop inspector shows them (avoidance, seeking a person, the
     // destination), and of each the three values the step rewrites.
-    constexpr std::array<std::string_view, 6> kLoops = {"AvoidProx", "AvoidDir", "SeekProx",
-                                                        "SeekDir",   "DestProx", "DestDir"};
     constexpr std::array<std::string_view, 3> kParts = {"In", "Err", "Out"};
     std::array<LoopColumn, kLoopColumnCount> columns;
     std::size_t k = 0;
-    for (std::string_view loop : kLoops) {
+    for (const SteeringLoopEntry& loop : kSteeringLoops) {
         for (std::string_view part : kParts) {
-            std::string name = std::string(loop) + std::string(part);
+            std::string name = std::string(loop.name) + std::string(part);
             const RecordField* field = FindRecordField(name);
             if (!field) throw std::logic_error("no record field " + name);
             columns[k++] = {std::move(name), field};

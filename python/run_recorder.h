@@ -13,6 +13,7 @@
 #include "model/person_table.h"
 #include "model/record_fields.h"
 #include "model/steer_step.h"
+#include "model/steering_loops.h"
 
 namespace vandro {
 
@@ -27,7 +28,7 @@ struct LoopColumn {
 
 /// The input, error and output of each loop: avoid proximity and direction, seek proximity
 /// and direction, destination proximity and direction.
-inline constexpr std::size_t kLoopColumnCount = 18;
+inline constexpr std::size_t kLoopColumnCount = 3 * kSteeringLoops.size();  // In, Err, Out of each
 const std::array<LoopColumn, kLoopColumnCount>& LoopColumns();
 
 /// One stepped person after one frame: what the inspector shows of it. The members are laid
