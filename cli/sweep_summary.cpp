@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/fnv_hash.h"
 #include "base/message_text.h"
 #include "cli/sim_run.h"
 #include "model/parameter_file.h"
@@ -18,16 +19,6 @@ std::string MetricText(const MetricInfo& info, const std::optional<double>& valu
     if (!value) return {};
     if (info.kind == MetricKind::Count) return std::to_string(static_cast<std::int64_t>(*value));
     return ShortestText(*value);
-}
-
-// FNV-1a, 64 bits: small, fixed and the same on every host.
-std::uint64_t Fnv1a(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
 }
 
 std::optional<ShardLine> ParseShardLine(const std::string& line) {
@@ -135,7 +126,7 @@ std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,
     }
     identity += "\nseeds";
     for (const std::uint64_t seed : plan.Seeds()) identity += " " + std::to_string(seed);
-    return Fnv1a(identity);
+    return Fnv1a64(identity);
 }
 
 std::string FormatShardLine(const ShardLine& line) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fnv_hash.h"
 #include "model/parameter_file.h"
 #include "model/person_table.h"
 #include "model/random_generator.h"
@@ -36,12 +37,7 @@ constexpr std::array<int, 3> kCheckedFrames = {1, 10, 300};
 std::uint64_t HashTable(const PersonTable& table) {
     std::array<unsigned char, kTableBytes> bytes{};
     EncodeTable(table, bytes);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char b : bytes) {
-        hash ^= b;
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    return Fnv1a64(bytes);
 }
 
 std::string Hex(std::uint64_t value) {
