@@ -2,24 +2,16 @@
 // erasing and drawing each one, trails on.
 #include <benchmark/benchmark.h>
 
+#include "bench/crowd.h"
 #include "model/person_table.h"
 #include "model/scene.h"
 #include "view/arena_view.h"
 
 namespace {
 
-void PlaceCrowdOf256(vandro::PersonTable& table) {
-    vandro::DefaultScene(table);
-    for (int i = 0; i < vandro::kPersonCount; ++i) {
-        table[i] = table[0];
-        table[i].InitX = static_cast<float>(-450 + (i % 16) * 20);
-        table[i].InitY = static_cast<float>(-150 + (i / 16) * 20);
-    }
-}
-
 void BM_DrawnFrame256ActiveTrailsOn(benchmark::State& state) {
     vandro::Scene scene(vandro::RandomGenerator(1));
-    PlaceCrowdOf256(scene.table);
+    scene.table = vandro::bench::Crowd();
     vandro::RecountUsed(scene);
     vandro::ArenaView view(scene.table);
     view.SetTrailsOn(true);
@@ -41,7 +33,7 @@ BENCHMARK(BM_DrawnFrame256ActiveTrailsOn)->Unit(benchmark::kMillisecond);
 // The drawing alone: the observer's calls for 256 persons, without the step's scan.
 void BM_DrawingOf256(benchmark::State& state) {
     vandro::Scene scene(vandro::RandomGenerator(1));
-    PlaceCrowdOf256(scene.table);
+    scene.table = vandro::bench::Crowd();
     vandro::ArenaView view(scene.table);
     view.SetTrailsOn(true);
     vandro::SceneSetUp(scene, view, QSize(1080, 800));

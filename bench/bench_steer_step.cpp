@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/crowd.h"
 #include "model/fast_steer_step.h"
 #include "model/person_table.h"
 #include "model/scene_reset.h"
@@ -20,25 +21,13 @@ namespace {
 using StepFunction = std::function<void(vandro::PersonTable&, std::int32_t,
                                         vandro::RandomGenerator&, vandro::StepObserver*)>;
 
-// `count` walkers on a grid 20 units apart, all bound for the default destination.
-vandro::PersonTable Crowd(int count) {
-    vandro::PersonTable table{};
-    vandro::DefaultScene(table);
-    for (int i = 0; i < count; ++i) {
-        table[i] = table[0];
-        table[i].InitX = static_cast<float>(-450 + (i % 16) * 20);
-        table[i].InitY = static_cast<float>(-150 + (i / 16) * 20);
-    }
-    return table;
-}
-
 // The crowd of `count` after frames 20, 40, ..., 640 of the reference's run: headings and
 // places as a run has them.
 const std::vector<vandro::PersonTable>& CrowdStates(int count) {
     static std::vector<vandro::PersonTable> states[vandro::kPersonCount + 1];
     std::vector<vandro::PersonTable>& kept = states[count];
     if (kept.empty()) {
-        vandro::PersonTable table = Crowd(count);
+        vandro::PersonTable table = vandro::bench::Crowd(count);
         vandro::RandomGenerator random(1);
         vandro::ResetPersons(table, random);
         const std::int32_t used = vandro::CountUsed(table);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "bench/crowd.h"
 #include "model/person_table.h"
 #include "model/scene.h"
 #include "video/video_recorder.h"
@@ -24,12 +25,7 @@ constexpr int kFramesPerVideo = 60;
 // 256 Active persons in a 16 x 16 block, each walking to its destination.
 struct Crowd {
     Crowd() : scene(vandro::RandomGenerator(1)), view(scene.table) {
-        vandro::DefaultScene(scene.table);
-        for (int i = 0; i < vandro::kPersonCount; ++i) {
-            scene.table[i] = scene.table[0];
-            scene.table[i].InitX = static_cast<float>(-450 + (i % 16) * 20);
-            scene.table[i].InitY = static_cast<float>(-150 + (i / 16) * 20);
-        }
+        scene.table = vandro::bench::Crowd();
         vandro::RecountUsed(scene);
         view.SetTrailsOn(true);
         SetUp();

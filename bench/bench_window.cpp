@@ -30,8 +30,7 @@ void Click(vandro::TFmVandro& window, const char* button) {
 void BM_WindowFrame256TrailsOn(benchmark::State& state) {
     vandro::testing::TemporaryFolder folder;
     const std::string file = folder.In("crowd.per");
-    if (vandro::WriteParameterFile(file, vandro::bench::CrowdOf256()) !=
-        vandro::SaveStatus::Saved) {
+    if (vandro::WriteParameterFile(file, vandro::bench::Crowd()) != vandro::SaveStatus::Saved) {
         state.SkipWithError("cannot write the scene");
         return;
     }
