@@ -2,7 +2,7 @@
 the reading of the runner's trajectory CSV. CTest sets VANDRO_SIM and VANDRO_EXAMPLES and puts
 the built module on PYTHONPATH."""
 
-import importlib.util
+import importlib
 import os
 import pathlib
 import subprocess
@@ -25,13 +25,7 @@ def example_script():
     folder = pathlib.Path(__file__).resolve().parents[2] / "python" / "examples"
     sys.path.insert(0, str(folder))
 
-    def load(name):
-        spec = importlib.util.spec_from_file_location(name, folder / f"{name}.py")
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
-        return module
-
-    return load
+    return importlib.import_module
 
 
 @pytest.fixture(scope="session")
