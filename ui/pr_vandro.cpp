@@ -7,12 +7,12 @@
 #include <QScreen>
 #include <filesystem>
 
+#include "control/frame_loop.h"
 #include "model/random_generator.h"
 #include "model/scene.h"
 #include "platform/message_box_reporter.h"
 #include "ui/qt_file_chooser.h"
 #include "ui/vandro_unit.h"
-#include "view/frame_loop.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "view/file_chooser.h"
+#include "control/file_chooser.h"
 
 class QWidget;
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "control/frame_loop.h"
 #include "video/video_recorder.h"
 #include "view/arena_view.h"
-#include "view/frame_loop.h"
 
 namespace vandro {
 

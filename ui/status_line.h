@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <string>
 
-#include "view/parameter_steps.h"
+#include "control/parameter_steps.h"
 
 class QLabel;
 class QStatusBar;

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "control/frame_loop.h"
+#include "control/parameter_steps.h"
 #include "model/scene.h"
 #include "model/step_observers.h"
 #include "view/arena_view.h"
-#include "view/frame_loop.h"
-#include "view/parameter_steps.h"
 
 class QLabel;
 class QPlainTextEdit;

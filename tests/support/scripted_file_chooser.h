@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "view/file_chooser.h"
+#include "control/file_chooser.h"
 
 namespace vandro::testing {
 

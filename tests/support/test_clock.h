@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "view/frame_loop.h"
+#include "control/frame_loop.h"
 
 namespace vandro::testing {
 

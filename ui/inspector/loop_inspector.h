@@ -9,10 +9,10 @@
 #include <QWidget>
 #include <optional>
 
+#include "control/frame_loop.h"
 #include "model/person_table.h"
 #include "model/step_observers.h"
 #include "view/arena_view.h"
-#include "view/frame_loop.h"
 #include "view/loop_overlay.h"
 
 class QCheckBox;

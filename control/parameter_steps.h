@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "control/file_chooser.h"
 #include "model/parameter_file.h"
 #include "model/scene.h"
-#include "view/file_chooser.h"
 
 namespace vandro {
 

@@ -1,4 +1,4 @@
-#include "view/frame_loop.h"
+#include "control/frame_loop.h"
 
 #include <gtest/gtest.h>
 

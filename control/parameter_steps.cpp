@@ -1,4 +1,4 @@
-#include "view/parameter_steps.h"
+#include "control/parameter_steps.h"
 
 #include <filesystem>
 #include <utility>

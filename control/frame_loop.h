@@ -13,10 +13,10 @@
 #include <string>
 
 #include "base/error_report.h"
+#include "control/parameter_steps.h"
 #include "model/scene.h"
 #include "model/step_observers.h"
 #include "view/arena_view.h"
-#include "view/parameter_steps.h"
 
 namespace vandro {
 
