@@ -145,6 +145,13 @@ void Save(PyScene& s, const std::filesystem::path& path) {
     }
 }
 
+// Every record Unused and zero, as the editor's CLEAR ABOVE leaves them.
+std::unique_ptr<PyScene> EmptyScene() {
+    PersonTable table{};
+    for (int i = 0; i < kPersonCount; ++i) ClearRecord(table, i);
+    return NewScene(table);
+}
+
 std::unique_ptr<PyScene> DefaultSceneOf() {
     PersonTable table{};
     DefaultScene(table);
@@ -190,6 +197,15 @@ std::unique_ptr<PyScene> Unpickle(const py::tuple& state) {
     auto made = NewScene(table);
     made->scene.usedCount = state[1].cast<std::int32_t>();
     return made;
+}
+
+// Every protocol reduces a scene as protocol 2 does: copyreg.__newobj__ makes the bare instance
+// and __setstate__ fills it. Left to object's own reduction, protocols 0 and 1 would make the
+// instance with object.__new__, which cannot make one of a bound C++ class.
+py::tuple ReduceEx(const py::object& self, int /*protocol*/) {
+    const py::object newObject = py::module_::import("copyreg").attr("__newobj__");
+    return py::make_tuple(newObject, py::make_tuple(py::type::of(self)),
+                          PickleState(self.cast<PyScene&>()));
 }
 
 py::array Persons(const py::object& self) {
@@ -255,11 +271,32 @@ std::string Repr(const PyScene& s) {
            std::to_string(ActivePersons(s.scene.table).size()) + " Active>";
 }
 
+// Without NumPy the module can make none of its arrays. The usual cause is another python3 first
+// on PATH, so the message names the interpreter. It is thrown as a C++ exception, which the
+// module's start-up turns into an ImportError of its own, not one chained to NumPy's.
+void RequireNumpy() {
+    try {
+        py::module_::import("numpy");
+    } catch (const py::error_already_set& e) {
+        if (!e.matches(PyExc_ImportError)) throw;
+        const auto text = [](const py::handle& value) {
+            return py::str(value).cast<std::string>();
+        };
+        const py::object interpreter = py::module_::import("sys").attr("executable");
+        const py::object version = py::module_::import("platform").attr("python_version")();
+        throw std::runtime_error("vandro needs NumPy: " + text(e.value()) + " in " +
+                                 text(interpreter) + " (Python " + text(version) +
+                                 "). Install NumPy for this interpreter; on Debian "
+                                 "python3-numpy serves /usr/bin/python3.");
+    }
+}
+
 }  // namespace
 }  // namespace vandro
 
 PYBIND11_MODULE(vandro, m) {
     using namespace vandro;
+    RequireNumpy();
     m.doc() =
         "Vandro's pedestrian model: scenes of 256 person records as NumPy arrays, parameter "
         "files, scene JSON and headless runs equal to vandro-sim's.";
@@ -272,6 +309,7 @@ PYBIND11_MODULE(vandro, m) {
     py::class_<PyScene>(m, "Scene",
                         "A scene: the table of 256 person records, the used-person count the step "
                         "divides by, and the random generator of its runs.")
+        .def(py::init(&EmptyScene), "An empty scene: all 256 records Unused, every field zero.")
         .def_property_readonly("persons", &Persons,
                                "The 256 records as a structured array of person_dtype viewing "
                                "the scene's own memory: a write through it changes the scene.")
@@ -305,7 +343,8 @@ PYBIND11_MODULE(vandro, m) {
         .def("__copy__", &Copy)
         .def("__deepcopy__", [](PyScene& s, const py::object&) { return Copy(s); })
         .def("__repr__", &Repr)
-        .def(py::pickle(&PickleState, &Unpickle));
+        .def(py::pickle(&PickleState, &Unpickle))
+        .def("__reduce_ex__", &ReduceEx, py::arg("protocol"));
 
     m.def("load", &Load, py::arg("path"),
           "Reads a parameter file: its first 40960 bytes. Raises FileNotFoundError, OSError "

@@ -76,8 +76,20 @@ def test_json_builds_the_scene_it_describes():
 
 def test_pickles_and_copies_are_the_same_scene_and_independent(examples):
     scene = vandro.load(examples / "obstacles.per")
-    for other in (pickle.loads(pickle.dumps(scene)), scene.copy(), copy.deepcopy(scene)):
+    scene.run(40, seed=5)  # working values and positions of a running scene
+    scene.persons["Reserved"][3] = 0xBEEF
+    scene.persons["InitX"][9:10].view(np.uint32)[0] = 0x7FA00001  # a signalling NaN
+    pickles = [pickle.loads(pickle.dumps(scene, protocol))
+               for protocol in range(pickle.HIGHEST_PROTOCOL + 1)]
+    for other in pickles + [scene.copy(), copy.copy(scene), copy.deepcopy(scene)]:
         assert other.persons.tobytes() == scene.persons.tobytes()
         assert other.used_count == scene.used_count
         other.persons["InitX"] = 0
         assert scene.persons["InitX"][0] != 0
+
+
+def test_an_empty_scene_has_every_record_unused_and_zero():
+    scene = vandro.Scene()
+    assert scene.used_count == 0
+    assert (scene.persons["Activity"] == -1).all()
+    assert not np.delete(scene.persons.view(np.uint8).reshape(256, 160), [136, 137], 1).any()
