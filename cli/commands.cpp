@@ -1,11 +1,10 @@
 #include "cli/commands.h"
 
-#include <cstring>
 #include <optional>
 
 #include "base/message_text.h"
 #include "base/output_file.h"
-#include "base/small_file.h"
+#include "cli/command_files.h"
 #include "cli/progress_bar.h"
 #include "cli/signals_csv.h"
 #include "cli/sim_run.h"
@@ -17,76 +16,6 @@
 #include "view/run_picture.h"
 
 namespace vandro {
-namespace {
-
-// How an output is named in a message.
-std::string OutputName(const std::string& name) {
-    return name == "-" ? "standard output" : EscapeControls(name);
-}
-
-}  // namespace
-
-// Unlike the window, the runner never puts the default scene in place of a bad file.
-bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
-    const LoadResult result = ReadParameterFile(path, table);
-    if (!result.Loaded()) err << EscapeControls(path) << ": " << LoadFailureReason(result) << '\n';
-    return result.Loaded();
-}
-
-std::optional<std::string> ReadInputFile(const std::string& path, std::size_t maxBytes,
-                                         std::string_view holder, std::ostream& err) {
-    SmallFile file = ReadSmallFile(path, maxBytes);
-    switch (file.status) {
-        case SmallFileStatus::Read:
-            return std::move(file.bytes);
-        case SmallFileStatus::Missing:
-            err << EscapeControls(path) << ": no such file\n";
-            break;
-        case SmallFileStatus::NotRegular:
-            err << EscapeControls(path) << ": not a regular file\n";
-            break;
-        case SmallFileStatus::TooLarge:
-            err << EscapeControls(path) << ": larger than the " << SizeText(maxBytes) << ' '
-                << holder << " may have\n";
-            break;
-        case SmallFileStatus::Unreadable:
-            err << EscapeControls(path) << ": cannot be read (" << std::strerror(file.errorNumber)
-                << ")\n";
-            break;
-    }
-    return std::nullopt;
-}
-
-bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err) {
-    try {
-        output.emplace(name);
-        return true;
-    } catch (const OutputError& e) {
-        err << OutputName(name) << ": " << e.what() << '\n';
-        return false;
-    }
-}
-
-bool CommitOutput(OutputFile& output, std::ostream& err) {
-    try {
-        output.Commit();
-        return true;
-    } catch (const OutputError& e) {
-        err << OutputName(output.Name()) << ": " << e.what() << '\n';
-        return false;
-    }
-}
-
-bool CommitPng(OutputFile& output, std::string_view png, std::ostream& err) {
-    if (png.empty()) {
-        output.Abandon();
-        err << OutputName(output.Name()) << ": the picture could not be encoded\n";
-        return false;
-    }
-    output.Write(png);
-    return CommitOutput(output, err);
-}
-
 namespace {
 
 // Writes a whole output that is ready at once: a table, a JSON text.

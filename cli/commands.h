@@ -1,50 +1,16 @@
 #pragma once
 // The sub-commands of vandro-sim as functions, apart from the parsing of their arguments.
-// Each returns the process's exit status and reports a failure on `err` as
-// "<file>: <reason>".
+// Each returns the process's exit status (cli/command_files.h) and reports a failure on `err`
+// as "<file>: <reason>".
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
-#include "base/output_file.h"
-#include "model/person_table.h"
+#include "cli/command_files.h"
 
 namespace vandro {
-
-enum ExitStatus : int {
-    kExitSuccess = 0,
-    kExitIoFailure = 1,  ///< an output file could not be created or written
-    kExitBadInput = 2,   ///< bad arguments, or an input file that is missing or not a scene
-};
-
-// The files of a command, for the runner's commands and the sweep's alike: each failure is told
-// on `err` as "<file>: <reason>", the file's name escaped (base/message_text.h) and "-" told as
-// "standard output".
-
-/// Reads a parameter file into `table`; false, with the reason, when it is missing or not a
-/// parameter file.
-bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err);
-
-/// The whole of a regular file of at most `maxBytes` bytes; none, with the reason, when it is
-/// missing, not a regular file (a pipe, a device), larger or unreadable. `holder` says what the
-/// file holds in the message of one too large: "larger than the 16 MiB a scene may have".
-std::optional<std::string> ReadInputFile(const std::string& path, std::size_t maxBytes,
-                                         std::string_view holder, std::ostream& err);
-
-/// Opens the output `name` (base/output_file.h), before any work is done; false, with the
-/// reason, for a name that cannot take it.
-bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err);
-
-/// Commits an output; false, with the reason, when it could not be written.
-bool CommitOutput(OutputFile& output, std::ostream& err);
-
-/// Writes a PNG file's bytes as the whole output and commits it; false, with the reason, on a
-/// failure. Empty bytes, a picture that could not be encoded, abandon the output.
-bool CommitPng(OutputFile& output, std::string_view png, std::ostream& err);
 
 struct RunCommandOptions {
     std::string scene;                  ///< the .per file to run

@@ -6,7 +6,7 @@
 
 #include "base/message_text.h"
 #include "base/output_file.h"
-#include "cli/commands.h"
+#include "cli/command_files.h"
 #include "cli/progress_bar.h"
 #include "cli/sweep_plan.h"
 #include "cli/sweep_plot.h"

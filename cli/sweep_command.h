@@ -1,9 +1,9 @@
 #pragma once
 // vandro-sim sweep and vandro-sim merge as functions, apart from the parsing of their
-// arguments. Each returns the process's exit status (commands.h) and reports a failure on `err`.
-// Their outputs are OutputFiles (base/output_file.h), opened before the work starts: "-" is the
-// standard output, a device or a pipe is written in place, a regular file replaced whole once
-// complete.
+// arguments. Each returns the process's exit status (cli/command_files.h) and reports a failure
+// on `err`. Their outputs are OutputFiles (base/output_file.h), opened before the work starts:
+// "-" is the standard output, a device or a pipe is written in place, a regular file replaced
+// whole once complete.
 
 #include <cstdint>
 #include <optional>
