@@ -7,8 +7,8 @@
 #include <numeric>
 #include <vector>
 
-#include "cli/sweep_plan.h"
-#include "cli/sweep_runs.h"
+#include "cli/sweep/sweep_plan.h"
+#include "cli/sweep/sweep_runs.h"
 #include "model/parameter_file.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "cli/argument_checks.h"
 #include "cli/commands.h"
-#include "cli/sweep_arguments.h"
+#include "cli/sweep/sweep_arguments.h"
 #include "model/scene.h"
 #include "video/video_writer.h"
 

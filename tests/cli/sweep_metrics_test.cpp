@@ -3,14 +3,14 @@
 // closeness loop gives a fixed speed while they are 255 units or more from the destination,
 // where the closeness signal is 0: speed = 0.1 * 0.01 * DestProx.g * DestProx.r.
 
-#include "cli/sweep_metrics.h"
+#include "cli/sweep/sweep_metrics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "cli/sweep_runs.h"
+#include "cli/sweep/sweep_runs.h"
 #include "tests/support/table_builders.h"
 
 namespace vandro {

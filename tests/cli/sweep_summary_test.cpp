@@ -1,12 +1,12 @@
 // The summary's text, the merge of shards and the plot.
 
-#include "cli/sweep_summary.h"
+#include "cli/sweep/sweep_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "cli/sweep_plot.h"
+#include "cli/sweep/sweep_plot.h"
 
 namespace vandro {
 namespace {

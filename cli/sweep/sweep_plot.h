@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/sweep_summary.h"
+#include "cli/sweep/sweep_summary.h"
 
 namespace vandro {
 

@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
-#include "cli/sweep_metrics.h"
-#include "cli/sweep_plan.h"
+#include "cli/sweep/sweep_metrics.h"
+#include "cli/sweep/sweep_plan.h"
 #include "model/person_table.h"
 
 namespace vandro {

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/sweep_metrics.h"
-#include "cli/sweep_plan.h"
-#include "cli/sweep_runs.h"
+#include "cli/sweep/sweep_metrics.h"
+#include "cli/sweep/sweep_plan.h"
+#include "cli/sweep/sweep_runs.h"
 #include "model/person_table.h"
 
 namespace vandro {

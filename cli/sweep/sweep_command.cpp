@@ -1,4 +1,4 @@
-#include "cli/sweep_command.h"
+#include "cli/sweep/sweep_command.h"
 
 #include <chrono>
 #include <numeric>
@@ -8,10 +8,10 @@
 #include "base/output_file.h"
 #include "cli/command_files.h"
 #include "cli/progress_bar.h"
-#include "cli/sweep_plan.h"
-#include "cli/sweep_plot.h"
-#include "cli/sweep_runs.h"
-#include "cli/sweep_summary.h"
+#include "cli/sweep/sweep_plan.h"
+#include "cli/sweep/sweep_plot.h"
+#include "cli/sweep/sweep_runs.h"
+#include "cli/sweep/sweep_summary.h"
 #include "model/scene.h"
 
 namespace vandro {

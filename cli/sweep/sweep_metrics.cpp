@@ -1,4 +1,4 @@
-#include "cli/sweep_metrics.h"
+#include "cli/sweep/sweep_metrics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/sweep_command.h"
+#include "cli/sweep/sweep_command.h"
 
 namespace vandro {
 

@@ -1,4 +1,4 @@
-#include "cli/sweep_runs.h"
+#include "cli/sweep/sweep_runs.h"
 
 #include <sched.h>
 

@@ -1,11 +1,11 @@
-#include "cli/sweep_arguments.h"
+#include "cli/sweep/sweep_arguments.h"
 
 #include <unistd.h>
 
 #include <cstdint>
 
 #include "cli/argument_checks.h"
-#include "cli/sweep_plan.h"
+#include "cli/sweep/sweep_plan.h"
 #include "model/scene.h"
 
 namespace vandro {
