@@ -98,7 +98,7 @@ std::vector<RunMetrics> RunWithProgress(const PersonTable& scene, const SweepPla
                                         const SweepCommandOptions& options, std::ostream& err) {
     std::optional<RunsProgressBar> bar;
     if (options.showProgress) {
-        bar.emplace(err, static_cast<std::int64_t>(ShardRunCount(plan.RunCount(), shard)));
+        bar.emplace(err, static_cast<std::int64_t>(shard.RunCount(plan.RunCount())));
     }
     const auto start = std::chrono::steady_clock::now();
     const auto onProgress = [&](std::size_t done) {
@@ -121,7 +121,7 @@ SummaryFile SummaryOf(const PersonTable& scene, const SweepPlan& plan,
     }
     summary.header = SummaryHeader(plan);
     for (std::size_t k = 0; k < results.size(); ++k) {
-        const auto run = static_cast<std::size_t>(shard.index + k * shard.count);
+        const std::size_t run = shard.Run(k);
         summary.rows.push_back({run, SummaryRow(plan, run, results[k])});
     }
     return summary;

@@ -51,6 +51,15 @@ std::vector<std::uint64_t> ParseSeedList(std::string_view text);
 struct Shard {
     std::uint64_t index = 0;  ///< 0 to count - 1
     std::uint64_t count = 1;  ///< at least 1; 1 is the whole sweep
+
+    /// Whether run `run` of the sweep is one of the shard's.
+    bool Holds(std::uint64_t run) const { return run % count == index; }
+    /// The number of the shard's runs in a sweep of `runs` runs.
+    std::size_t RunCount(std::size_t runs) const {
+        return index >= runs ? 0 : static_cast<std::size_t>((runs - 1 - index) / count + 1);
+    }
+    /// The sweep's index of the shard's k-th run, k from 0.
+    std::size_t Run(std::size_t k) const { return static_cast<std::size_t>(index + k * count); }
 };
 
 /// Parses "K/N" with 0 <= K < N.

@@ -30,19 +30,13 @@ RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
     return recorder.Finish(state.table);
 }
 
-std::size_t ShardRunCount(std::size_t runs, Shard shard) {
-    if (shard.index >= runs) return 0;
-    return static_cast<std::size_t>((runs - 1 - shard.index) / shard.count + 1);
-}
-
 std::vector<RunMetrics> RunSweep(const PersonTable& scene, const SweepPlan& plan,
                                  const SweepRunSettings& settings, Shard shard, unsigned jobs,
                                  const std::function<void(std::size_t done)>& onProgress) {
-    std::vector<RunMetrics> results(ShardRunCount(plan.RunCount(), shard));
+    std::vector<RunMetrics> results(shard.RunCount(plan.RunCount()));
     // Each task writes only its own slot; the threads are joined before the results are read.
     const auto task = [&](std::size_t k) {
-        const auto run = static_cast<std::size_t>(shard.index + k * shard.count);
-        results[k] = RunOneOfSweep(scene, plan, settings, run);
+        results[k] = RunOneOfSweep(scene, plan, settings, shard.Run(k));
     };
     RunInParallel(results.size(), jobs, task, onProgress, kProgressInterval);
     return results;

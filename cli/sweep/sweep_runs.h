@@ -29,9 +29,6 @@ struct SweepRunSettings {
 RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
                          const SweepRunSettings& settings, std::size_t run);
 
-/// The number of runs of `shard` among `runs`: those whose index is its index modulo its count.
-std::size_t ShardRunCount(std::size_t runs, Shard shard);
-
 /// The runs of `shard` on `jobs` threads (at least 1), their measures in run index order.
 /// `onProgress(done)` is called on the calling thread while they run, a few times a second,
 /// and once at the end.

@@ -74,7 +74,7 @@ void CheckShardRows(const NamedSummary& named) {
         std::to_string(line.shard.index) + "/" + std::to_string(line.shard.count);
     std::optional<std::uint64_t> previous;
     for (const SummaryRowText& row : named.file.rows) {
-        if (row.run >= line.runs || row.run % line.shard.count != line.shard.index) {
+        if (row.run >= line.runs || !line.shard.Holds(row.run)) {
             throw SummaryError(named.name + ": run " + std::to_string(row.run) +
                                " is not one of shard " + shard);
         }
@@ -84,7 +84,7 @@ void CheckShardRows(const NamedSummary& named) {
         }
         previous = row.run;
     }
-    const std::size_t expected = ShardRunCount(static_cast<std::size_t>(line.runs), line.shard);
+    const std::size_t expected = line.shard.RunCount(static_cast<std::size_t>(line.runs));
     if (named.file.rows.size() != expected) {
         throw SummaryError(named.name + ": holds " + std::to_string(named.file.rows.size()) +
                            " runs, shard " + shard + " of " + std::to_string(line.runs) +

@@ -180,5 +180,19 @@ TEST(SweepArguments, SeedListsAndShards) {
     }
 }
 
+TEST(Shard, ItsRunsInOrderAreExactlyTheRunsItHolds) {
+    for (const std::size_t runs : {0u, 1u, 2u, 7u, 9u}) {
+        for (const Shard shard : {Shard{0, 1}, Shard{0, 3}, Shard{2, 3}, Shard{4, 5}}) {
+            std::vector<std::size_t> held;
+            for (std::size_t run = 0; run < runs; ++run) {
+                if (shard.Holds(run)) held.push_back(run);
+            }
+            std::vector<std::size_t> listed;
+            for (std::size_t k = 0; k < shard.RunCount(runs); ++k) listed.push_back(shard.Run(k));
+            EXPECT_EQ(listed, held) << shard.index << "/" << shard.count << " of " << runs;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vandro
