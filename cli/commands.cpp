@@ -110,13 +110,16 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (outputs.loopSignals) signalRows.emplace(outputs.loopSignals->Text());
 
     Scene scene(table, MakeRunGenerator(options.seed, options.noNoise));
-    // With a picture or a video the steps are drawn as the window draws them, from the same
-    // scene; the video takes the picture of every frame, the set-up first.
+    // With a picture or a video the set-up and the steps are drawn as the window draws them,
+    // from the same scene; the video takes the picture of every frame, the set-up first.
     std::optional<RunPicture> picture;
     if (outputs.picture || video) {
         picture.emplace(
             scene, RunPictureOptions{QSize(options.pngWidth, options.pngHeight), options.trails});
     }
+    StepObserverFanOut observers;
+    if (picture) observers.Add(picture->Observer());
+    if (signalRows) observers.Add(signalRows->Observer());
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
     // An output that fails during the run (a full disk) does not stop it: each CSV keeps its
@@ -124,6 +127,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     // at the end, and the run goes on for the other outputs.
     std::optional<std::string> videoFailure;
     const FrameHook onFrame = [&](std::int64_t frame, const PersonTable& state) {
+        if (frame == 0 && picture) picture->DrawSetUp();
         if (trajectory) trajectory->WriteFrame(frame, state);
         if (signalRows) signalRows->WriteFrame(frame, state);
         if (video) {
@@ -136,17 +140,8 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
         }
         if (progress) progress->Update(frame);
     };
-    RecountUsed(scene);
-    if (picture) {
-        picture->SetUp(scene, options.resume);
-    } else if (!options.resume) {
-        ResetScene(scene);
-    }
-    StepObserverFanOut observers;
-    if (picture) observers.Add(picture->Observer());
-    if (signalRows) observers.Add(signalRows->Observer());
-    onFrame(0, scene.table);
-    RunFrames(scene, options.frames, observers.Empty() ? nullptr : &observers, onFrame);
+    RunScene(scene, RunSettings{options.frames, options.resume},
+             observers.Empty() ? nullptr : &observers, onFrame);
     if (progress) progress->Finish();
 
     // Every output that can be written is written, whatever became of the others.

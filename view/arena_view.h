@@ -140,8 +140,8 @@ class ArenaView : public StepObserver {
 
 /// The scene set-up: puts the scene's persons at their starting state (obstacles scattered at
 /// random, Active persons at their initial place and heading) and draws it afresh on `view`,
-/// which must draw from `scene.table`. Every set-up of the program and of the runner's
-/// pictures goes through here.
+/// which must draw from `scene.table`. Every set-up of the window goes through here; a
+/// headless run sets up with RunScene and draws it with RunPicture::DrawSetUp.
 void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize);
 
 }  // namespace vandro

@@ -9,13 +9,7 @@ RunPicture::RunPicture(const Scene& scene, const RunPictureOptions& options)
     view_.SetTrailsOn(options.trailsOn);
 }
 
-void RunPicture::SetUp(Scene& scene, bool resume) {
-    if (resume) {
-        view_.DrawScene(size_);
-    } else {
-        SceneSetUp(scene, view_, size_);  // Active persons to their start, obstacles scattered
-    }
-}
+void RunPicture::DrawSetUp() { view_.DrawScene(size_); }
 
 QByteArray RunPicture::EncodePng() const {
     QByteArray bytes;

@@ -18,14 +18,14 @@ struct RunPictureOptions {
 };
 
 /// The arena view of a run that the runner steps: it draws from the scene's table, which the
-/// runner owns, and is the observer of every step.
+/// runner owns, the set-up at frame 0 and every step as their observer.
 class RunPicture {
   public:
     RunPicture(const Scene& scene, const RunPictureOptions& options);
 
-    /// The scene set-up drawn on the picture, as RUN does it; with `resume` the table is drawn
-    /// as it stands, nothing reset.
-    void SetUp(Scene& scene, bool resume);
+    /// Draws the scene afresh as its table stands once the run has set it up (or, resumed, as
+    /// stored), as RUN draws a set-up: the frame hook calls it with frame 0 (RunScene).
+    void DrawSetUp();
 
     StepObserver& Observer() { return view_; }
     const QImage& Image() const { return view_.Image(); }

@@ -41,9 +41,10 @@ QImage Render(const PersonTable& table, RandomGenerator random, int frames,
               const RunPictureOptions& options = {}, bool resume = false) {
     Scene scene(table, random);
     RunPicture picture(scene, options);
-    RecountUsed(scene);
-    picture.SetUp(scene, resume);
-    RunFrames(scene, frames, &picture.Observer(), {});
+    RunScene(scene, RunSettings{frames, resume}, &picture.Observer(),
+             [&](std::int64_t frame, const PersonTable&) {
+                 if (frame == 0) picture.DrawSetUp();
+             });
     return picture.Image();
 }
 
@@ -108,7 +109,8 @@ TEST(RunPicture, ResumeStartsFromTheTableAsStored) {
 TEST(RunPicture, EncodesThePictureAsAPng) {
     Scene scene(WalkerAndObstacle(), Quiet());
     RunPicture picture(scene, {.size = QSize(640, 480), .trailsOn = true});
-    picture.SetUp(scene, false);
+    RunScene(scene, RunSettings{0, false}, nullptr, {});
+    picture.DrawSetUp();
     const QByteArray png = picture.EncodePng();
 
     const QImage decoded = QImage::fromData(png, "PNG");
