@@ -22,6 +22,12 @@ std::optional<double> DestinationRestDistance(float reference) {
     return d;
 }
 
+std::optional<double> DestinationSettlingDistance(float reference) {
+    if (!(reference > 0.0f && reference <= kProximityPeak)) return std::nullopt;
+    if (const std::optional<double> rest = DestinationRestDistance(reference)) return rest;
+    return reference == kProximityPeak ? 0.0 : kDestinationCutOff;
+}
+
 std::optional<double> SeekRestDistance(float reference) {
     return DistanceOfLevel(kSeekSignalScale * kProximityPeak, kSeekCloseness, reference);
 }

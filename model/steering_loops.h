@@ -1,7 +1,7 @@
 #pragma once
 // The six steering loops of a person by name, in the order the loop inspector and the signals
 // CSV show them, and the rest distances: where the two closeness loops that bring a person to
-// a stop have zero error.
+// a stop have zero error, and where a destination seeker in fact stops.
 
 #include <array>
 #include <optional>
@@ -32,6 +32,15 @@ inline constexpr std::array<SteeringLoopEntry, 6> kSteeringLoops{{
 /// R >= 255 (the signal never equals it), nor where d reaches the 255-unit cut-off, beyond
 /// which the input is 0 (R below about 0.78): the error then changes sign without passing 0.
 std::optional<double> DestinationRestDistance(float reference);
+
+/// World units from the destination at which a destination seeker with this reference comes to
+/// a stop: DestinationRestDistance where there is one; 0 for R = 255, where the signal equals
+/// the reference only on the destination itself; and the 255-unit cut-off where the rest
+/// distance lies beyond it, since the seeker then halts at the cut-off's edge. None for R <= 0
+/// (the loop never draws the person toward its destination) or R > 255 (it never stops it).
+/// The sweep counts arrivals by it; the overlay's ring is the rest distance, which has no
+/// radius-0 or cut-off ring.
+std::optional<double> DestinationSettlingDistance(float reference);
 
 /// World units from the sought person at which the seek closeness loop's error is zero,
 /// 100 * ProximitySignal(10, d) = `reference`: d = sqrt(10 * (25500 / R - 1)). None for R <= 0

@@ -1,18 +1,15 @@
 #include "cli/sweep/sweep_metrics.h"
 
-#include <algorithm>
 #include <cmath>
+
+#include "model/steering_loops.h"
 
 namespace vandro {
 namespace {
 
-// The destination closeness loop's constants, as the step uses them.
-constexpr double kDestCloseness = 200.0;
-constexpr double kDestCutOff = 255.0;
-constexpr double kSignalMax = 255.0;
 // Two persons overlap when their circles do: centres closer than two radii.
 constexpr double kOverlapDistance = 2.0 * kPersonRadius;
-// An arrival counts within one unit beyond the rest distance, which the walker only nears.
+// An arrival counts within one unit beyond the settling distance, which the walker only nears.
 constexpr double kArrivalMargin = 1.0;
 
 // Centre distance in double from the stored single-precision places; sqrt is correctly
@@ -34,12 +31,6 @@ std::optional<double> Mean(double sum, std::int64_t count) {
 
 }  // namespace
 
-std::optional<double> RestDistance(float destProxR) {
-    const double r = destProxR;
-    if (!(r > 0.0 && r <= kSignalMax)) return std::nullopt;
-    return std::min(std::sqrt(kDestCloseness * (kSignalMax / r - 1.0)), kDestCutOff);
-}
-
 RunMetricsRecorder::RunMetricsRecorder(std::int64_t frames)
     : followFrom_(frames - (frames + 3) / 4 + 1) {}  // a quarter, rounded up
 
@@ -56,9 +47,10 @@ void RunMetricsRecorder::Frame(std::int64_t frame, const PersonTable& table) {
             if (p.Activity != Activity::Active) continue;
             active_.push_back(i);
             if (p.SeekMode == SeekMode::SeekDestination) {
-                const std::optional<double> rest = RestDistance(p.DestProx.R);
+                const std::optional<double> settling = DestinationSettlingDistance(p.DestProx.R);
                 seekers_.push_back(
-                    {i, rest ? std::optional(*rest + kArrivalMargin) : std::nullopt, std::nullopt});
+                    {i, settling ? std::optional(*settling + kArrivalMargin) : std::nullopt,
+                     std::nullopt});
             } else if (p.SeekMode == SeekMode::SeekPerson && IsPersonIndex(p.SeekPerNum)) {
                 followers_.emplace_back(i, p.SeekPerNum);
             }

@@ -17,7 +17,7 @@
 namespace vandro {
 
 enum class Metric {
-    Seekers,            ///< destination seekers with a rest distance
+    Seekers,            ///< destination seekers with a settling distance
     Arrived,            ///< of those, how many came within it plus one unit
     MeanArrivalFrame,   ///< mean of their first frames there
     ClosestApproach,    ///< least centre distance of two Active persons, world units
@@ -58,13 +58,6 @@ struct RunMetrics {
     }
 };
 
-/// The distance in world units at which a destination seeker with reference `destProxR` comes
-/// to rest: where its destination closeness ProximitySignal(200, d) equals the reference,
-/// d = sqrt(200 * (255 / R - 1)), at most 255, the cut-off inside which the signal starts.
-/// None for R outside (0, 255]: at R <= 0 the loop never moves the person toward its
-/// destination and above 255 it never stops it.
-std::optional<double> RestDistance(float destProxR);
-
 /// Takes the measures of one run of `frames` frames. It is the run's step observer, for the
 /// speeds, and `Frame` is its frame hook.
 class RunMetricsRecorder : public StepObserver {
@@ -86,7 +79,7 @@ class RunMetricsRecorder : public StepObserver {
   private:
     struct Seeker {
         int person;
-        std::optional<double> arrivalDistance;  ///< rest distance plus one unit
+        std::optional<double> arrivalDistance;  ///< settling distance plus one unit
         std::optional<std::int64_t> arrivalFrame;
     };
     void MeasureSeekers(std::int64_t frame, const PersonTable& table);

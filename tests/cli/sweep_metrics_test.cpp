@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "cli/sweep/sweep_runs.h"
 #include "tests/support/table_builders.h"
@@ -30,30 +29,6 @@ PersonRecord& StraightWalker(PersonTable& table, int i, float x, float destX, fl
 RunMetrics Measure(const PersonTable& table, std::int64_t frames) {
     const SweepPlan plan({}, {1});  // nothing varied, one seed
     return RunOneOfSweep(table, plan, SweepRunSettings{frames, true}, 0);
-}
-
-TEST(RestDistance, WhereTheClosenessSignalMeetsTheReference) {
-    struct Case {
-        float reference;
-        std::optional<double> rest;
-    };
-    const Case cases[] = {
-        {250.0f, 2.0},  // sqrt(200 * (255 / 250 - 1)) = sqrt(4)
-        {5.0f, 100.0},  // sqrt(200 * 50)
-        {255.0f, 0.0},  // only at the destination itself
-        {0.5f, 255.0},  // the formula gives 319: the signal starts only inside 255
-        {0.0f, std::nullopt},
-        {-1.0f, std::nullopt},
-        {255.5f, std::nullopt},  // the signal never reaches it: the person never stops
-        {std::numeric_limits<float>::quiet_NaN(), std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const std::optional<double> rest = RestDistance(c.reference);
-        ASSERT_EQ(rest.has_value(), c.rest.has_value()) << c.reference;
-        if (rest) {
-            EXPECT_DOUBLE_EQ(*rest, *c.rest) << c.reference;
-        }
-    }
 }
 
 TEST(RunMetrics, TwoWalkersOneCatchingUpOverlapForNineteenFrames) {

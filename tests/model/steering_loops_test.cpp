@@ -46,6 +46,30 @@ TEST(RestDistance, NoneWhereTheSignalNeverEqualsTheReference) {
     EXPECT_TRUE(SeekRestDistance(0.5f));  // no cut-off for the sought person
 }
 
+TEST(SettlingDistance, IsTheRestDistanceOrWhereTheSeekerStopsWithoutOne) {
+    struct Case {
+        float reference;
+        std::optional<double> settling;
+    };
+    const Case cases[] = {
+        {250.0f, 2.0},         // sqrt(200 * (255 / 250 - 1)) = sqrt(4), the rest distance
+        {5.0f, 100.0},         // sqrt(200 * 50)
+        {255.0f, 0.0},         // only at the destination itself
+        {0.5f, 255.0},         // the formula gives 319: the signal starts only inside 255
+        {0.0f, std::nullopt},  // the loop never draws the person toward its destination
+        {-1.0f, std::nullopt},
+        {255.5f, std::nullopt},  // the signal never reaches it: the person never stops
+        {kNaN, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> settling = DestinationSettlingDistance(c.reference);
+        ASSERT_EQ(settling.has_value(), c.settling.has_value()) << c.reference;
+        if (settling) {
+            EXPECT_DOUBLE_EQ(*settling, *c.settling) << c.reference;
+        }
+    }
+}
+
 TEST(RestDistance, TheDefaultPersonComesToRestOnItsRing) {
     PersonTable table{};
     DefaultScene(table);
