@@ -1,5 +1,6 @@
 #include "cli/signals_csv.h"
 
+#include "base/number_text.h"
 #include "cli/sim_run.h"
 #include "model/steering_loops.h"
 

@@ -14,20 +14,6 @@ std::string FormatReal(float value) {
     return std::string(text.data(), result.ptr);
 }
 
-namespace {
-
-template <class Real>
-std::string Shortest(Real value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-}  // namespace
-
-std::string ShortestText(double value) { return Shortest(value); }
-std::string ShortestText(float value) { return Shortest(value); }
-
 TrajectoryWriter::TrajectoryWriter(std::ostream& out) : out_(out) {
     out_ << "frame,person,x,y,heading\n";
 }

@@ -16,11 +16,6 @@ namespace vandro {
 /// A real with 9 significant digits, enough to read back as the same single-precision value.
 std::string FormatReal(float value);
 
-/// The shortest text that reads back as exactly the same value ("0.1", "-450", "1e+20"); the
-/// float overload is shortest among single-precision values.
-std::string ShortestText(double value);
-std::string ShortestText(float value);
-
 /// Writes the trajectory CSV: the header "frame,person,x,y,heading", then for each frame one
 /// row per Active person in index order.
 class TrajectoryWriter {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/message_text.h"
-#include "cli/sim_run.h"
+#include "base/number_text.h"
 
 namespace vandro {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/fnv_hash.h"
 #include "base/message_text.h"
-#include "cli/sim_run.h"
+#include "base/number_text.h"
 #include "model/parameter_file.h"
 
 namespace vandro {

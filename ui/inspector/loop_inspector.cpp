@@ -11,9 +11,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <array>
-#include <charconv>
 #include <numbers>
 
+#include "base/number_text.h"
 #include "model/steering_loops.h"
 #include "ui/inspector/loop_plot.h"
 
@@ -51,11 +51,7 @@ enum LoopColumn : int { kInput, kReference, kError, kGain, kOutput, kLoopColumns
 
 // The shortest text that reads back as the same single-precision value: what the record holds,
 // without the noise digits of a fixed precision.
-QString ShortestText(float value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(result.ptr - text.data()));
-}
+QString ValueText(float value) { return QString::fromStdString(ShortestText(value)); }
 
 QString DegreesText(float radians) {
     return QString::number(static_cast<double>(radians) * 180.0 / std::numbers::pi, 'f', 1) +
@@ -64,13 +60,13 @@ QString DegreesText(float radians) {
 
 // Radians with degrees beside them, on a second line so that the columns stay narrow.
 QString AngleText(float radians) {
-    return ShortestText(radians) + QLatin1Char('\n') + DegreesText(radians);
+    return ValueText(radians) + QLatin1Char('\n') + DegreesText(radians);
 }
 
 QString SignalText(const std::optional<StepSignals>& last, double StepSignals::*value) {
     // Shown at single precision, as the record's values are; the runner's CSV has them exactly.
     if (!last) return QStringLiteral("\u2013");
-    return ShortestText(static_cast<float>((*last).*value));
+    return ValueText(static_cast<float>((*last).*value));
 }
 
 QString SeekModeText(std::int16_t mode) {
@@ -306,19 +302,19 @@ void LoopInspector::ShowLoops(const PersonRecord& p) {
         const SteeringLoopEntry& entry = kSteeringLoops[static_cast<std::size_t>(r)];
         const SteeringLoop& loop = p.*(entry.loop);
         const auto angleOrValue = [&](float v) {
-            return entry.angular ? AngleText(v) : ShortestText(v);
+            return entry.angular ? AngleText(v) : ValueText(v);
         };
         loops_->item(r, kInput)->setText(angleOrValue(loop.In));
         loops_->item(r, kReference)->setText(angleOrValue(loop.R));
         loops_->item(r, kError)->setText(angleOrValue(loop.Err));
-        loops_->item(r, kGain)->setText(ShortestText(loop.G));
-        loops_->item(r, kOutput)->setText(ShortestText(loop.Out));
+        loops_->item(r, kGain)->setText(ValueText(loop.G));
+        loops_->item(r, kOutput)->setText(ValueText(loop.Out));
     }
 }
 
 void LoopInspector::ShowNumbers(const PersonRecord& p) {
     const std::optional<StepSignals> last = stepSignals_.Of(person_);
-    heading_->setText(ShortestText(p.Heading) + QStringLiteral("  ") + DegreesText(p.Heading));
+    heading_->setText(ValueText(p.Heading) + QStringLiteral("  ") + DegreesText(p.Heading));
     speed_->setText(SignalText(last, &StepSignals::speed));
     leftSum_->setText(SignalText(last, &StepSignals::leftSum));
     rightSum_->setText(SignalText(last, &StepSignals::rightSum));
