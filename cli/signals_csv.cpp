@@ -9,9 +9,11 @@ namespace vandro {
 SignalsCsvWriter::SignalsCsvWriter(std::ostream& out) : out_(out) {
     out_ << "frame,person";
     for (const SteeringLoopEntry& loop : kSteeringLoops) {
-        out_ << ',' << loop.name << "In," << loop.name << "Err," << loop.name << "Out";
+        for (const LoopSignalPart& part : kLoopSignalParts) out_ << ',' << loop.name << part.suffix;
     }
-    out_ << ",LeftSum,RightSum,speed,heading,x,y\n";
+    for (const StepValueColumn& column : kStepValueColumns) out_ << ',' << column.name;
+    for (const RecordValueColumn& column : kPlaceColumns) out_ << ',' << column.name;
+    out_ << '\n';
 }
 
 void SignalsCsvWriter::WriteFrame(std::int64_t frame, const PersonTable& table) {
@@ -22,12 +24,17 @@ void SignalsCsvWriter::WriteFrame(std::int64_t frame, const PersonTable& table) 
         out_ << frame << ',' << i;
         for (const SteeringLoopEntry& entry : kSteeringLoops) {
             const SteeringLoop& loop = p.*(entry.loop);
-            out_ << ',' << FormatReal(loop.In) << ',' << FormatReal(loop.Err) << ','
-                 << FormatReal(loop.Out);
+            for (const LoopSignalPart& part : kLoopSignalParts) {
+                out_ << ',' << FormatReal(loop.*(part.value));
+            }
         }
-        out_ << ',' << ShortestText(stepped->leftSum) << ',' << ShortestText(stepped->rightSum)
-             << ',' << ShortestText(stepped->speed) << ',' << FormatReal(p.Heading) << ','
-             << FormatReal(p.PosX) << ',' << FormatReal(p.PosY) << '\n';
+        for (const StepValueColumn& column : kStepValueColumns) {
+            out_ << ',' << ShortestText((*stepped).*(column.value));
+        }
+        for (const RecordValueColumn& column : kPlaceColumns) {
+            out_ << ',' << FormatReal(p.*(column.value));
+        }
+        out_ << '\n';
     }
     last_.Clear();  // the next frame's rows are of the next step only
 }

@@ -12,7 +12,8 @@
 namespace vandro {
 
 /// The header "frame,person", then for each loop of kSteeringLoops its "<name>In",
-/// "<name>Err" and "<name>Out", then "LeftSum,RightSum,speed,heading,x,y". The record's values
+/// "<name>Err" and "<name>Out", then "LeftSum,RightSum,speed,heading,x,y" (the columns of
+/// model/steering_loops.h, which the Python module's signal rows share). The record's values
 /// are written with FormatReal and read back as the same single-precision values; LeftSum,
 /// RightSum and speed, which the step computes in double and does not store, are written in
 /// the shortest form that reads back as the same double.

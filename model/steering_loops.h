@@ -1,12 +1,14 @@
 #pragma once
 // The six steering loops of a person by name, in the order the loop inspector and the signals
-// CSV show them, and the rest distances: where the two closeness loops that bring a person to
-// a stop have zero error, and where a destination seeker in fact stops.
+// CSV show them; the columns of a run's signals, shared by the signals CSV and the Python
+// module's signal rows; and the rest distances: where the two closeness loops that bring a
+// person to a stop have zero error, and where a destination seeker in fact stops.
 
 #include <array>
 #include <optional>
 
 #include "model/person_table.h"
+#include "model/steer_step.h"
 
 namespace vandro {
 
@@ -25,6 +27,39 @@ inline constexpr std::array<SteeringLoopEntry, 6> kSteeringLoops{{
     {"SeekDir", &PersonRecord::SeekDir, true},
     {"DestProx", &PersonRecord::DestProx, false},
     {"DestDir", &PersonRecord::DestDir, true},
+}};
+
+/// The values of each loop that a person's signals give, by the suffix of their column after the
+/// loop's name ("AvoidProxIn"): the three the step rewrites.
+struct LoopSignalPart {
+    const char* suffix;
+    float SteeringLoop::*value;
+};
+inline constexpr std::array<LoopSignalPart, 3> kLoopSignalParts{{
+    {"In", &SteeringLoop::In},
+    {"Err", &SteeringLoop::Err},
+    {"Out", &SteeringLoop::Out},
+}};
+
+/// The columns of a person's signals after its loops, in their order: first the values the step
+/// computes in double and does not store, then the heading and the place the record holds.
+struct StepValueColumn {
+    const char* name;
+    double StepSignals::*value;
+};
+inline constexpr std::array<StepValueColumn, 3> kStepValueColumns{{
+    {"LeftSum", &StepSignals::leftSum},
+    {"RightSum", &StepSignals::rightSum},
+    {"speed", &StepSignals::speed},
+}};
+struct RecordValueColumn {
+    const char* name;
+    float PersonRecord::*value;
+};
+inline constexpr std::array<RecordValueColumn, 3> kPlaceColumns{{
+    {"heading", &PersonRecord::Heading},
+    {"x", &PersonRecord::PosX},
+    {"y", &PersonRecord::PosY},
 }};
 
 /// World units from the destination at which the destination closeness loop's error is zero,

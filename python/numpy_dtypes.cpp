@@ -60,15 +60,20 @@ py::dtype SignalDtype() {
     DtypeFields fields;
     fields.Add("frame", "<i8", offsetof(SignalRow, frame));
     fields.Add("person", "<i4", offsetof(SignalRow, person));
-    for (std::size_t k = 0; k < kLoopColumnCount; ++k) {
-        fields.Add(LoopColumns()[k].name, "<f4", offsetof(SignalRow, loops) + k * sizeof(float));
+    std::size_t offset = offsetof(SignalRow, loops);
+    for (const SteeringLoopEntry& loop : kSteeringLoops) {
+        for (const LoopSignalPart& part : kLoopSignalParts) {
+            fields.Add(std::string(loop.name) + part.suffix, "<f4", offset);
+            offset += sizeof(float);
+        }
     }
-    fields.Add("LeftSum", "<f8", offsetof(SignalRow, leftSum));
-    fields.Add("RightSum", "<f8", offsetof(SignalRow, rightSum));
-    fields.Add("speed", "<f8", offsetof(SignalRow, speed));
-    fields.Add("heading", "<f4", offsetof(SignalRow, heading));
-    fields.Add("x", "<f4", offsetof(SignalRow, x));
-    fields.Add("y", "<f4", offsetof(SignalRow, y));
+    for (std::size_t k = 0; k < kStepValueColumns.size(); ++k) {
+        fields.Add(kStepValueColumns[k].name, "<f8",
+                   offsetof(SignalRow, stepValues) + k * sizeof(double));
+    }
+    for (std::size_t k = 0; k < kPlaceColumns.size(); ++k) {
+        fields.Add(kPlaceColumns[k].name, "<f4", offsetof(SignalRow, place) + k * sizeof(float));
+    }
     return fields.Make(sizeof(SignalRow));
 }
 

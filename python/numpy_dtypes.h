@@ -12,7 +12,7 @@ pybind11::dtype PersonDtype();
 
 /// A row of a run's loop signals: frame, person, every loop's input, error and output (float32,
 /// record names), LeftSum, RightSum and speed (float64, as the step computes them), heading, x
-/// and y (float32).
+/// and y (float32): the columns of the signals CSV, at rising offsets.
 pybind11::dtype SignalDtype();
 
 }  // namespace vandro

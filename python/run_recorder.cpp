@@ -1,37 +1,10 @@
 #include "python/run_recorder.h"
 
-#include <stdexcept>
-#include <string_view>
 #include <utility>
 
 #include "model/steering_loops.h"
 
 namespace vandro {
-namespace {
-
-std::array<LoopColumn, kLoopColumnCount> MakeLoopColumns() {
-    // The loops in the order the loop inspector shows them (avoidance, seeking a person, the
-    // destination), and of each the three values the step rewrites.
-    constexpr std::array<std::string_view, 3> kParts = {"In", "Err", "Out"};
-    std::array<LoopColumn, kLoopColumnCount> columns;
-    std::size_t k = 0;
-    for (const SteeringLoopEntry& loop : kSteeringLoops) {
-        for (std::string_view part : kParts) {
-            std::string name = std::string(loop.name) + std::string(part);
-            const RecordField* field = FindRecordField(name);
-            if (!field) throw std::logic_error("no record field " + name);
-            columns[k++] = {std::move(name), field};
-        }
-    }
-    return columns;
-}
-
-}  // namespace
-
-const std::array<LoopColumn, kLoopColumnCount>& LoopColumns() {
-    static const std::array<LoopColumn, kLoopColumnCount> columns = MakeLoopColumns();
-    return columns;
-}
 
 std::vector<int> ActivePersons(const PersonTable& table) {
     std::vector<int> persons;
@@ -73,16 +46,19 @@ void RunRecorder::RecordSignals(std::int64_t frame, const PersonTable& table) {
         const PersonRecord& p = table[i];
         const StepSignals& s = stepped_[static_cast<std::size_t>(i)];
         row->frame = frame;
-        row->leftSum = s.leftSum;
-        row->rightSum = s.rightSum;
-        row->speed = s.speed;
         row->person = i;
-        for (std::size_t k = 0; k < kLoopColumnCount; ++k) {
-            row->loops[k] = GetReal(p, *LoopColumns()[k].field);
+        float* loopValue = row->loops.data();
+        for (const SteeringLoopEntry& entry : kSteeringLoops) {
+            for (const LoopSignalPart& part : kLoopSignalParts) {
+                *loopValue++ = (p.*(entry.loop)).*(part.value);
+            }
         }
-        row->heading = p.Heading;
-        row->x = p.PosX;
-        row->y = p.PosY;
+        for (std::size_t k = 0; k < kStepValueColumns.size(); ++k) {
+            row->stepValues[k] = s.*(kStepValueColumns[k].value);
+        }
+        for (std::size_t k = 0; k < kPlaceColumns.size(); ++k) {
+            row->place[k] = p.*(kPlaceColumns[k].value);
+        }
         ++row;
     }
 }

@@ -7,11 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "model/person_table.h"
-#include "model/record_fields.h"
 #include "model/steer_step.h"
 #include "model/steering_loops.h"
 
@@ -20,31 +18,26 @@ namespace vandro {
 /// The values of a trajectory entry: x and y in world units, the heading in radians.
 inline constexpr std::size_t kTrajectoryValues = 3;
 
-/// A loop value a signal row carries: input, error or output of one of the six loops.
-struct LoopColumn {
-    std::string name;          ///< the record's name of the field: "AvoidProxIn", ...
-    const RecordField* field;  ///< the field in kRecordFields
-};
+/// The loop values a signal row carries: the input, error and output (kLoopSignalParts) of
+/// each loop of kSteeringLoops, in that order.
+inline constexpr std::size_t kLoopColumnCount = kSteeringLoops.size() * kLoopSignalParts.size();
 
-/// The input, error and output of each loop: avoid proximity and direction, seek proximity
-/// and direction, destination proximity and direction.
-inline constexpr std::size_t kLoopColumnCount = 3 * kSteeringLoops.size();  // In, Err, Out of each
-const std::array<LoopColumn, kLoopColumnCount>& LoopColumns();
-
-/// One stepped person after one frame: what the inspector shows of it. The members are laid
-/// out without padding; the column order the user sees is the dtype's, not this one.
+/// One stepped person after one frame: what the inspector shows of it. The members are in the
+/// order of the signal columns (model/steering_loops.h), so that the dtype's fields, which
+/// follow it, lie at rising offsets as NumPy's files need them.
 struct SignalRow {
     std::int64_t frame;  ///< 1 to the run's frames
-    double leftSum;      ///< avoidance sums after normalising, as the step computed them
-    double rightSum;
-    double speed;  ///< world units per frame
     std::int32_t person;
-    std::array<float, kLoopColumnCount> loops;  ///< in the order of LoopColumns()
-    float heading;                              ///< radians, after the frame
-    float x;                                    ///< world units, after the frame
-    float y;
+    std::array<float, kLoopColumnCount> loops;  ///< each loop's In, Err and Out
+    /// kStepValueColumns: the side sums after normalising and the speed in world units per
+    /// frame, as the step computed them
+    std::array<double, kStepValueColumns.size()> stepValues;
+    std::array<float, kPlaceColumns.size()> place;  ///< kPlaceColumns, after the frame
 };
-static_assert(sizeof(SignalRow) == 120, "the signal dtype relies on a record without padding");
+static_assert(offsetof(SignalRow, person) < offsetof(SignalRow, loops) &&
+                  offsetof(SignalRow, loops) < offsetof(SignalRow, stepValues) &&
+                  offsetof(SignalRow, stepValues) < offsetof(SignalRow, place),
+              "the signal dtype's fields lie in the order of the columns");
 
 /// The indices of the Active persons, in index order: the persons a run records.
 std::vector<int> ActivePersons(const PersonTable& table);

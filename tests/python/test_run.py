@@ -106,6 +106,14 @@ def test_signals_are_the_steps_values_after_each_frame(examples):
     assert signals["speed"].max() > 1.0
 
 
+def test_signals_are_saved_and_loaded_by_numpy_as_they_are(examples, tmp_path):
+    _, signals = vandro.load(examples / "queue.per").run(5, seed=2, signals=True)
+    np.save(tmp_path / "signals.npy", signals)
+    back = np.load(tmp_path / "signals.npy")
+    assert back.dtype.names == signals.dtype.names
+    np.testing.assert_array_equal(back, signals)
+
+
 def test_signals_leave_the_run_unchanged(examples):
     with_signals, _ = vandro.load(examples / "crossing.per").run(50, seed=9, signals=True)
     without = vandro.load(examples / "crossing.per").run(50, seed=9)
