@@ -32,10 +32,6 @@ void RunRecorder::Record(std::int64_t frame, const PersonTable& table) {
     if (frame >= 1 && !signals_.empty()) RecordSignals(frame, table);
 }
 
-void RunRecorder::Stepped(int i, const StepSignals& signals) {
-    if (IsPersonIndex(i)) stepped_[static_cast<std::size_t>(i)] = signals;
-}
-
 // After the whole frame: a person's record no longer changes once it has been stepped, so the
 // table now holds what the step left in it when it moved that person.
 void RunRecorder::RecordSignals(std::int64_t frame, const PersonTable& table) {
@@ -44,7 +40,9 @@ void RunRecorder::RecordSignals(std::int64_t frame, const PersonTable& table) {
     SignalRow* row = signals_.data() + first;
     for (const int i : persons_) {
         const PersonRecord& p = table[i];
-        const StepSignals& s = stepped_[static_cast<std::size_t>(i)];
+        // A person the step has never moved (one made Active after the start) gets the values
+        // of no step.
+        const StepSignals s = stepped_.Of(i).value_or(StepSignals{});
         row->frame = frame;
         row->person = i;
         float* loopValue = row->loops.data();

@@ -12,6 +12,7 @@
 #include "model/person_table.h"
 #include "model/steer_step.h"
 #include "model/steering_loops.h"
+#include "model/step_observers.h"
 
 namespace vandro {
 
@@ -45,9 +46,9 @@ std::vector<int> ActivePersons(const PersonTable& table);
 /// Records a run of `persons` into `trajectory` (frames + 1 entries of kTrajectoryValues reals
 /// for each person, frame 0 first) and, when `signals` is not empty, into `signals` (frames
 /// rows for each person, frame 1 first). Call Record with every frame the run shows, and hand
-/// the recorder to the step as its observer when signals are recorded. The persons are fixed
-/// at the start: a record whose Activity changes meanwhile keeps its place.
-class RunRecorder final : public StepObserver {
+/// Observer() to the step when signals are recorded. The persons are fixed at the start: a
+/// record whose Activity changes meanwhile keeps its place.
+class RunRecorder {
   public:
     RunRecorder(std::vector<int> persons, std::span<float> trajectory,
                 std::span<SignalRow> signals);
@@ -55,9 +56,9 @@ class RunRecorder final : public StepObserver {
     /// Stores frame `frame` (0 to frames) of the table.
     void Record(std::int64_t frame, const PersonTable& table);
 
-    void Stepped(int i, const StepSignals& signals) override;
-    void BeforeMove(int /*i*/) override {}
-    void AfterMove(int /*i*/) override {}
+    /// Must see every step of the run when signals are recorded: it keeps the values the
+    /// record does not hold.
+    StepObserver& Observer() { return stepped_; }
 
   private:
     void RecordSignals(std::int64_t frame, const PersonTable& table);
@@ -65,7 +66,7 @@ class RunRecorder final : public StepObserver {
     std::vector<int> persons_;
     std::span<float> trajectory_;
     std::span<SignalRow> signals_;
-    std::array<StepSignals, kPersonCount> stepped_{};  ///< of the frame being stepped
+    LastStepSignals stepped_;
 };
 
 }  // namespace vandro

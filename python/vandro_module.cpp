@@ -256,7 +256,7 @@ py::object Run(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> see
     {
         const py::gil_scoped_release release;
         s.scene.random = MakeRunGenerator(seed, !noise);
-        RunScene(s.scene, RunSettings{frames, resume}, signals ? &recorder : nullptr,
+        RunScene(s.scene, RunSettings{frames, resume}, signals ? &recorder.Observer() : nullptr,
                  [&recorder, &interrupt](std::int64_t frame, const PersonTable& table) {
                      recorder.Record(frame, table);
                      interrupt.AfterFrame();
