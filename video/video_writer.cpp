@@ -355,7 +355,6 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings&
     if (const std::optional<std::string> problem = VideoSettingsProblem(*format, settings)) {
         throw VideoError(*problem);
     }
-    format_ = *format;
     encoder_ = std::make_unique<Encoder>(path, *format, settings);
     encoderName_ = encoder_->codec->codec->name;
 }
@@ -389,8 +388,6 @@ void VideoWriter::Finish() {
     const std::unique_ptr<Encoder> encoder = std::move(encoder_);
     encoder->Finish();
 }
-
-VideoFormat VideoWriter::Format() const { return format_; }
 
 std::int64_t VideoWriter::FramesWritten() const { return frames_; }
 

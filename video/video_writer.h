@@ -69,7 +69,6 @@ class VideoWriter {
     /// VideoError when that fails; the file is removed then.
     void Finish();
 
-    VideoFormat Format() const;
     /// Frames given to WriteFrame so far.
     std::int64_t FramesWritten() const;
     /// The encoder's name, for instance "libx264" or "gif".
@@ -78,7 +77,6 @@ class VideoWriter {
   private:
     struct Encoder;
     std::unique_ptr<Encoder> encoder_;  ///< null once finished or failed
-    VideoFormat format_ = VideoFormat::Mp4;
     std::string encoderName_;
     std::int64_t frames_ = 0;
 };
