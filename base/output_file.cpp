@@ -176,7 +176,7 @@ bool AwaitWritable(int fd) {
 }  // namespace
 
 std::string OutputErrorText(int errorNumber) {
-    if (errorNumber == ENOSPC) return "Disk full";
+    if (errorNumber == ENOSPC) return kDiskFullText;
     return std::strerror(errorNumber);
 }
 

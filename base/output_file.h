@@ -64,7 +64,10 @@ class OutputError : public std::runtime_error {
     int errorNumber_;
 };
 
-/// How an errno reads in a message: "Disk full" for ENOSPC, otherwise the system's text.
+/// What a full disk reads as in the messages of the runner and of the window's saves.
+inline constexpr const char* kDiskFullText = "Disk full";
+
+/// How an errno reads in a message: kDiskFullText for ENOSPC, otherwise the system's text.
 std::string OutputErrorText(int errorNumber);
 
 class OutputFile {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/file_descriptor.h"
+#include "base/output_file.h"
 #include "base/replace_file.h"
 #include "model/record_fields.h"
 
@@ -147,7 +148,7 @@ std::string FileErrorText(int errorNumber) {
     switch (errorNumber) {
         case ENOSPC:
         case EDQUOT:
-            return "Disk full";
+            return kDiskFullText;
         case EACCES:
         case EPERM:
             return "File access denied";
