@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@
 #include "json/scene_json.h"
 #include "model/parameter_file.h"
 #include "model/person_table.h"
+#include "model/record_fields.h"
 #include "model/scene.h"
 #include "python/numpy_dtypes.h"
 #include "python/run_recorder.h"
@@ -291,69 +293,183 @@ void RequireNumpy() {
     }
 }
 
+// An IntEnum of the module, for the codes of a record field.
+py::object MakeIntEnum(const char* name, const char* doc,
+                       std::initializer_list<std::pair<const char*, int>> members) {
+    py::list items;
+    for (const auto& [member, value] : members) items.append(py::make_tuple(member, value));
+    py::object made =
+        py::module_::import("enum").attr("IntEnum")(name, items, py::arg("module") = "vandro");
+    made.attr("__doc__") = doc;
+    return made;
+}
+
+const char* FieldType(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Real:
+            return "float32";
+        case FieldKind::Int16:
+            return "int16";
+        case FieldKind::Reserved:
+            break;
+    }
+    return "uint16";
+}
+
+// The record's fields as the model's field table gives them: name, offset, type, unit, meaning.
+py::tuple FieldTable(const py::object& fieldType) {
+    py::list fields;
+    for (const RecordField& field : RecordFields()) {
+        fields.append(
+            fieldType(field.name, field.offset, FieldType(field.kind), field.unit, field.meaning));
+    }
+    return py::tuple(fields);
+}
+
+// The module's help: what it holds, then the record field by field.
+std::string ModuleDoc() {
+    std::string doc =
+        "Vandro's pedestrian model: scenes as NumPy arrays, parameter files and headless runs.\n\n"
+        "A run gives what vandro-sim gives for the same scene, seed and frames, to the bit. "
+        "Scene() is an empty scene, load(path) reads a parameter file, default_scene() is the "
+        "scene without one, from_json(text) reads scene JSON. scene.persons is the table as an "
+        "array of person_dtype that views the scene; scene.run(frames, seed=1) runs it.\n\n"
+        "Units: world units for places (the arena is 1000 by 800, its origin at the centre, y "
+        "up), radians for angles (counter-clockwise from +x), frames for time; signal units are "
+        "the closeness scale of the loops, 255 at distance 0. Activity and SeekMode name the "
+        "codes of those fields.\n\n"
+        "The person record, 160 bytes (FIELDS holds it as (name, offset, type, unit, "
+        "meaning)):\n";
+    for (const RecordField& field : RecordFields()) {
+        std::string line = "  " + std::string(field.name);
+        line.resize(16, ' ');
+        line += std::to_string(field.offset) + " ";
+        line.resize(20, ' ');
+        line += FieldType(field.kind);
+        line.resize(29, ' ');
+        line += std::string(field.unit) + (field.unit.empty() ? "" : ": ");
+        doc += line + std::string(field.meaning) + "\n";
+    }
+    return doc;
+}
+
+void DefineCodesAndFields(py::module_& m) {
+    m.attr("Activity") = MakeIntEnum("Activity",
+                                     "The codes of a record's Activity: UNUSED takes no part, "
+                                     "INACTIVE is a fixed obstacle, ACTIVE a walker.",
+                                     {{"UNUSED", Activity::Unused},
+                                      {"INACTIVE", Activity::Inactive},
+                                      {"ACTIVE", Activity::Active}});
+    m.attr("SeekMode") = MakeIntEnum("SeekMode",
+                                     "The codes of a record's SeekMode: what the person seeks. "
+                                     "NONE nothing, DESTINATION its destination (DestX, DestY), "
+                                     "PERSON the person SeekPerNum.",
+                                     {{"NONE", SeekMode::SeekNone},
+                                      {"DESTINATION", SeekMode::SeekDestination},
+                                      {"PERSON", SeekMode::SeekPerson}});
+    const py::object fieldType =
+        py::module_::import("collections")
+            .attr("namedtuple")("Field",
+                                py::make_tuple("name", "offset", "type", "unit", "meaning"),
+                                py::arg("module") = "vandro");
+    fieldType.attr("__doc__") =
+        "A field of the person record: its name in person_dtype, its byte offset, its NumPy "
+        "type, its unit and what it means.";
+    m.attr("Field") = fieldType;
+    m.attr("FIELDS") = FieldTable(fieldType);
+}
+
+void DefineScene(py::module_& m) {
+    py::class_<PyScene>(m, "Scene",
+                        "A scene: the table of 256 person records, the used-person count the step "
+                        "divides by, and the random generator of its runs.")
+        .def(py::init(&EmptyScene),
+             "__init__(self)\n--\n\n"
+             "An empty scene: all 256 records Unused, every field zero.")
+        .def_property_readonly("persons", &Persons,
+                               "The 256 records as a structured array of person_dtype viewing "
+                               "the scene's own memory: a write through it changes the scene. "
+                               "FIELDS gives each field's unit and meaning.")
+        .def_property_readonly(
+            "used_count", [](const PyScene& s) { return s.scene.usedCount; },
+            "The used persons (Inactive and Active) as last counted, by the load or by set_up; "
+            "the step divides the crowding by it.")
+        .def("save", &Save, py::arg("path"),
+             "save(self, path)\n--\n\n"
+             "Writes the scene to a parameter file (40960 bytes), through a temporary file that "
+             "replaces the target only when complete. Raises OSError naming the file and the "
+             "reason.")
+        .def("to_json", &ToJson,
+             "to_json(self)\n--\n\n"
+             "The table as scene JSON text, all 256 records, as vandro-sim dump writes it.")
+        .def("set_up", &SetUp, py::arg("seed") = py::none(), py::arg("noise") = true,
+             "set_up(self, seed=None, noise=True)\n--\n\n"
+             "The scene set-up of a run: the generator seeded with `seed` (an integer from 0 to "
+             "2**64 - 1; from the clock when None; the same seed gives the same run), the "
+             "heading noise on or off, the used persons counted, obstacles scattered and Active "
+             "persons put at their initial place and heading.")
+        .def("step", &Step, py::arg("frames") = 1,
+             "step(self, frames=1)\n--\n\n"
+             "Steps `frames` frames (0 to MAX_RUN_FRAMES) from the table as it is, without a "
+             "set-up. Releases the GIL while it steps; on the main thread Ctrl+C stops it within "
+             "a tenth of a second.")
+        .def("run", &Run, py::arg("frames"), py::kw_only(), py::arg("seed") = py::none(),
+             py::arg("noise") = true, py::arg("signals") = false, py::arg("resume") = false,
+             "run(self, frames, *, seed=None, noise=True, signals=False, resume=False)\n--\n\n"
+             "set_up(seed, noise) (without putting the persons at their start when `resume`), "
+             "then `frames` steps (0 to MAX_RUN_FRAMES), as vandro-sim run does. Returns the "
+             "trajectory, a float32 array of shape (frames + 1, Active persons, 3) of x, y "
+             "(world units) and heading (radians), frame 0 first, persons in index order; with "
+             "`signals` also a signal_dtype array of shape (frames, Active persons): each "
+             "stepped person's loops after frames 1 to `frames`. Releases the GIL while it "
+             "steps; on the main thread Ctrl+C stops it within a tenth of a second.")
+        .def("copy", &Copy,
+             "copy(self)\n--\n\n"
+             "An independent copy: table, used count and generator.")
+        .def("__copy__", &Copy, "__copy__(self)\n--\n\nAs copy().")
+        .def(
+            "__deepcopy__", [](PyScene& s, const py::object&) { return Copy(s); }, py::arg("memo"),
+            "__deepcopy__(self, memo)\n--\n\nAs copy().")
+        .def("__repr__", &Repr, "__repr__(self)\n--\n\nThe used and the Active persons.")
+        .def(py::pickle(&PickleState, &Unpickle))
+        .def("__reduce_ex__", &ReduceEx, py::arg("protocol"),
+             "__reduce_ex__(self, protocol)\n--\n\n"
+             "Pickles the table and the used count, under every protocol.");
+}
+
+void DefineFunctions(py::module_& m) {
+    m.def("load", &Load, py::arg("path"),
+          "load(path)\n--\n\n"
+          "Reads a parameter file (a str or a path): its first 40960 bytes. Raises "
+          "FileNotFoundError, OSError (cannot be read) or ValueError (shorter than 40960 "
+          "bytes), each naming the file and the reason.");
+    m.def("default_scene", &DefaultSceneOf,
+          "default_scene()\n--\n\n"
+          "The scene without a file: one walker from (-450, 100) to (450, -350), the other 255 "
+          "records Unused.");
+    m.def("from_json", &FromJson, py::arg("text"),
+          "from_json(text)\n--\n\n"
+          "Builds a scene from scene JSON text (as to_json and vandro-sim dump write it). "
+          "Raises ValueError naming the place and the reason.");
+}
+
 }  // namespace
 }  // namespace vandro
 
 PYBIND11_MODULE(vandro, m) {
     using namespace vandro;
     RequireNumpy();
-    m.doc() =
-        "Vandro's pedestrian model: scenes of 256 person records as NumPy arrays, parameter "
-        "files, scene JSON and headless runs equal to vandro-sim's.";
+    // Every function's docstring starts with its signature in the interpreter's own form, so
+    // that inspect.signature and help() show the real parameters.
+    py::options options;
+    options.disable_function_signatures();
+    m.doc() = ModuleDoc();
     m.attr("__version__") = VANDRO_VERSION;
     m.attr("person_dtype") = PersonDtypeOnce();
     m.attr("signal_dtype") = SignalDtypeOnce();
     m.attr("PERSON_COUNT") = kPersonCount;
     m.attr("MAX_RUN_FRAMES") = kMaxRunFrames;
-
-    py::class_<PyScene>(m, "Scene",
-                        "A scene: the table of 256 person records, the used-person count the step "
-                        "divides by, and the random generator of its runs.")
-        .def(py::init(&EmptyScene), "An empty scene: all 256 records Unused, every field zero.")
-        .def_property_readonly("persons", &Persons,
-                               "The 256 records as a structured array of person_dtype viewing "
-                               "the scene's own memory: a write through it changes the scene.")
-        .def_property_readonly(
-            "used_count", [](const PyScene& s) { return s.scene.usedCount; },
-            "The used persons (Inactive and Active) as last counted, by the load or by set_up.")
-        .def("save", &Save, py::arg("path"),
-             "Writes the scene to a parameter file (40960 bytes), through a temporary file that "
-             "replaces the target only when complete. Raises OSError naming the file and the "
-             "reason.")
-        .def("to_json", &ToJson, "The table as scene JSON text, all 256 records.")
-        .def("set_up", &SetUp, py::arg("seed") = py::none(), py::arg("noise") = true,
-             "The scene set-up of a run: the generator seeded with `seed` (from the clock when "
-             "None; the same seed gives the same run), heading noise on or off, the used persons "
-             "counted, obstacles scattered and Active persons put at their initial place and "
-             "heading.")
-        .def("step", &Step, py::arg("frames") = 1,
-             "Steps `frames` frames (0 to MAX_RUN_FRAMES) from the table as it is, without a "
-             "set-up. Releases the GIL while it steps; on the main thread Ctrl+C stops it within a "
-             "tenth of a second.")
-        .def("run", &Run, py::arg("frames"), py::kw_only(), py::arg("seed") = py::none(),
-             py::arg("noise") = true, py::arg("signals") = false, py::arg("resume") = false,
-             "set_up(seed, noise) (without the reset when `resume`), then `frames` steps, as "
-             "vandro-sim run does. Returns the trajectory, a float32 array of shape (frames + 1, "
-             "Active persons, 3) of x, y (world units) and heading (radians), frame 0 first, "
-             "persons in index order; with `signals` also a signal_dtype array of shape (frames, "
-             "Active persons): each stepped person's loops after frames 1 to `frames`. Releases "
-             "the GIL while it steps; on the main thread Ctrl+C stops it within a tenth of a "
-             "second.")
-        .def("copy", &Copy, "An independent copy: table, used count and generator.")
-        .def("__copy__", &Copy)
-        .def("__deepcopy__", [](PyScene& s, const py::object&) { return Copy(s); })
-        .def("__repr__", &Repr)
-        .def(py::pickle(&PickleState, &Unpickle))
-        .def("__reduce_ex__", &ReduceEx, py::arg("protocol"));
-
-    m.def("load", &Load, py::arg("path"),
-          "Reads a parameter file: its first 40960 bytes. Raises FileNotFoundError, OSError "
-          "(cannot be read) or ValueError (shorter than 40960 bytes), each naming the file and "
-          "the reason.");
-    m.def("default_scene", &DefaultSceneOf,
-          "The scene without a file: one walker from (-450, 100) to (450, -350), the other 255 "
-          "records Unused.");
-    m.def("from_json", &FromJson, py::arg("text"),
-          "Builds a scene from scene JSON text (as to_json and vandro-sim dump write it). "
-          "Raises ValueError naming the place and the reason.");
+    DefineCodesAndFields(m);
+    DefineScene(m);
+    DefineFunctions(m);
 }

@@ -19,6 +19,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang-format git)
   # The Python module's tests, its Dask sweep and the example that draws its picture.
   packages+=(python3-pytest python3-distributed python3-matplotlib)
+  # mypy's stubtest checks the module's stub against the module.
+  packages+=(python3-mypy)
   # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes, and llvm for readable
   # stack traces of a crash.
   packages+=(clang libclang-rt-dev llvm)

@@ -33,6 +33,23 @@ def test_the_dtype_is_the_record_field_by_field():
     assert (covered == 1).all()
 
 
+def test_fields_describe_the_dtype_each_with_a_unit_and_a_meaning():
+    dtype = vandro.person_dtype
+    assert [(f.name, f.offset, f.type) for f in vandro.FIELDS] \
+        == [(name, dtype.fields[name][1], dtype.fields[name][0].name) for name in dtype.names]
+    assert all(f.meaning for f in vandro.FIELDS)
+    assert [f.name for f in vandro.FIELDS if not f.unit] == ["Reserved"]
+
+
+def test_the_codes_are_the_records():
+    p = vandro.default_scene().persons
+    assert (p["Activity"][0], p["SeekMode"][0]) == (vandro.Activity.ACTIVE,
+                                                    vandro.SeekMode.DESTINATION)
+    assert (p["Activity"][1:] == vandro.Activity.UNUSED).all()
+    assert [int(code) for code in vandro.Activity] == [-1, 0, 1]
+    assert [int(code) for code in vandro.SeekMode] == [0, 1, 2]
+
+
 def test_the_array_views_the_scene_and_its_bytes_are_the_files(sim, tmp_path):
     sim("new", tmp_path / "default.per")
     scene = vandro.default_scene()

@@ -1,0 +1,63 @@
+# The types of the module vandro, for type checkers and editors. tests/python/test_stub.py
+# checks it against the built module, name for name and parameter for parameter.
+
+import enum
+import os
+from typing import Any, Literal, NamedTuple, SupportsIndex, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+person_dtype: np.dtype[np.void]
+signal_dtype: np.dtype[np.void]
+PERSON_COUNT: int
+MAX_RUN_FRAMES: int
+
+class Activity(enum.IntEnum):
+    UNUSED = -1
+    INACTIVE = 0
+    ACTIVE = 1
+
+class SeekMode(enum.IntEnum):
+    NONE = 0
+    DESTINATION = 1
+    PERSON = 2
+
+class Field(NamedTuple):
+    name: str
+    offset: int
+    type: str
+    unit: str
+    meaning: str
+
+FIELDS: tuple[Field, ...]
+
+_Path = str | os.PathLike[str]
+_Trajectory = npt.NDArray[np.float32]
+_Signals = npt.NDArray[np.void]
+
+class Scene:
+    def __init__(self) -> None: ...
+    @property
+    def persons(self) -> npt.NDArray[np.void]: ...
+    @property
+    def used_count(self) -> int: ...
+    def save(self, path: _Path) -> None: ...
+    def to_json(self) -> str: ...
+    def set_up(self, seed: int | None = None, noise: bool = True) -> None: ...
+    def step(self, frames: int = 1) -> None: ...
+    @overload
+    def run(self, frames: int, *, seed: int | None = None, noise: bool = True,
+            signals: Literal[False] = False, resume: bool = False) -> _Trajectory: ...
+    @overload
+    def run(self, frames: int, *, seed: int | None = None, noise: bool = True,
+            signals: Literal[True], resume: bool = False) -> tuple[_Trajectory, _Signals]: ...
+    def copy(self) -> Scene: ...
+    def __copy__(self) -> Scene: ...
+    def __deepcopy__(self, memo: Any) -> Scene: ...
+    def __reduce_ex__(self, protocol: SupportsIndex) -> str | tuple[Any, ...]: ...
+
+def load(path: _Path) -> Scene: ...
+def default_scene() -> Scene: ...
+def from_json(text: str) -> Scene: ...
