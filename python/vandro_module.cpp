@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -80,6 +81,37 @@ const py::dtype& PersonDtypeOnce() {
 const py::dtype& SignalDtypeOnce() {
     static const auto* dtype = new py::dtype(SignalDtype());
     return *dtype;
+}
+
+// A run's trajectory is an ndarray of the class Trajectory, which also carries `persons`: the
+// record index of each column. Arrays made from it (slices, copies, results of arithmetic) are of
+// the class too but carry None, so an index that may no longer match its columns is never shown.
+py::object MakeTrajectoryType() {
+    py::dict body;
+    body["__module__"] = "vandro";
+    body["__doc__"] =
+        "A run's trajectory: a float32 ndarray of shape (frames + 1, persons, 3) of x, y (world "
+        "units) and heading (radians), frame 0 first. `persons` holds the record index of each "
+        "column, in index order, on the array run returns; arrays made from it hold None.";
+    body["persons"] = py::none();
+    const py::object ndarray = py::module_::import("numpy").attr("ndarray");
+    return py::module_::import("builtins")
+        .attr("type")("Trajectory", py::make_tuple(ndarray), body);
+}
+
+const py::object& TrajectoryTypeOnce() {
+    static const auto* type = new py::object(MakeTrajectoryType());
+    return *type;
+}
+
+// The trajectory array as the class Trajectory, with the record index of each column.
+py::object AsTrajectory(const py::array& values, const std::vector<int>& persons) {
+    py::object trajectory = values.attr("view")(TrajectoryTypeOnce());
+    py::array_t<std::int32_t> indices(static_cast<py::ssize_t>(persons.size()));
+    std::copy(persons.begin(), persons.end(), indices.mutable_data());
+    indices.attr("flags").attr("writeable") = false;
+    trajectory.attr("persons") = indices;
+    return trajectory;
 }
 
 void RequireFrameCount(std::int64_t frames) {
@@ -251,6 +283,7 @@ py::object Run(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> see
         rowSpan = {static_cast<SignalRow*>(rows.mutable_data()),
                    static_cast<std::size_t>(rows.size())};
     }
+    py::object result = AsTrajectory(trajectory, persons);
     RunRecorder recorder(std::move(persons),
                          {trajectory.mutable_data(), static_cast<std::size_t>(trajectory.size())},
                          rowSpan);
@@ -264,8 +297,8 @@ py::object Run(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> see
                      interrupt.AfterFrame();
                  });
     }
-    if (!signals) return trajectory;
-    return py::make_tuple(trajectory, rows);
+    if (!signals) return result;
+    return py::make_tuple(result, rows);
 }
 
 std::string Repr(const PyScene& s) {
@@ -418,8 +451,9 @@ void DefineScene(py::module_& m) {
              "run(self, frames, *, seed=None, noise=True, signals=False, resume=False)\n--\n\n"
              "set_up(seed, noise) (without putting the persons at their start when `resume`), "
              "then `frames` steps (0 to MAX_RUN_FRAMES), as vandro-sim run does. Returns the "
-             "trajectory, a float32 array of shape (frames + 1, Active persons, 3) of x, y "
-             "(world units) and heading (radians), frame 0 first, persons in index order; with "
+             "trajectory, a Trajectory: a float32 array of shape (frames + 1, Active persons, 3) "
+             "of x, y (world units) and heading (radians), frame 0 first, persons in index order, "
+             "whose `persons` holds the record index of each column; with "
              "`signals` also a signal_dtype array of shape (frames, Active persons): each "
              "stepped person's loops after frames 1 to `frames`. Releases the GIL while it "
              "steps; on the main thread Ctrl+C stops it within a tenth of a second.")
@@ -469,6 +503,7 @@ PYBIND11_MODULE(vandro, m) {
     m.attr("signal_dtype") = SignalDtypeOnce();
     m.attr("PERSON_COUNT") = kPersonCount;
     m.attr("MAX_RUN_FRAMES") = kMaxRunFrames;
+    m.attr("Trajectory") = TrajectoryTypeOnce();
     DefineCodesAndFields(m);
     DefineScene(m);
     DefineFunctions(m);

@@ -43,16 +43,17 @@ def sim():
 
 @pytest.fixture(scope="session")
 def read_trajectory():
-    """Reads the runner's trajectory CSV as an array of shape (frames + 1, Active persons, 3).
+    """Reads the runner's trajectory CSV as an array of shape (frames + 1, Active persons, 3)
+    and the record index of each column (the CSV's person).
 
     Its reals are printed with 9 significant digits, so each reads back as the same float32."""
 
     def read(path):
         rows = np.loadtxt(path, delimiter=",", skiprows=1, dtype=str, ndmin=2)
         frames = rows[:, 0].astype(np.int64)
-        persons = len(np.unique(rows[:, 1]))
+        persons = np.unique(rows[:, 1].astype(np.int32))
         values = rows[:, 2:].astype(np.float32)
-        assert frames[-1] + 1 == len(rows) // persons
-        return values.reshape(frames[-1] + 1, persons, 3)
+        assert frames[-1] + 1 == len(rows) // len(persons)
+        return values.reshape(frames[-1] + 1, len(persons), 3), persons
 
     return read

@@ -41,7 +41,9 @@ def test_a_run_equals_the_runners_value_for_value(examples, sim, read_trajectory
 
     trajectory = scene.run(120, seed=seed, noise=noise)
     assert trajectory.dtype == np.float32
-    np.testing.assert_array_equal(trajectory, read_trajectory(tmp_path / "run.csv"))
+    values, persons = read_trajectory(tmp_path / "run.csv")
+    np.testing.assert_array_equal(trajectory, values)
+    np.testing.assert_array_equal(trajectory.persons, persons)
     assert scene.persons.tobytes() == (tmp_path / "after.per").read_bytes()
 
 
@@ -65,6 +67,8 @@ def test_the_trajectory_holds_the_active_persons_in_index_order(examples):
     trajectory = scene.run(5, seed=1)
     assert trajectory.shape == (6, 3, 3)
     active = [0, 3, 9]
+    assert trajectory.persons.tolist() == active
+    assert trajectory[:, ::-1].persons is None  # an array made from it may have other columns
     last = scene.persons[active]
     np.testing.assert_array_equal(trajectory[-1],
                                   np.stack([last["PosX"], last["PosY"], last["Heading"]], 1))
