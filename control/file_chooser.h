@@ -7,13 +7,10 @@
 
 namespace vandro {
 
-/// Filters as "description|pattern"; the dialog turns them into its own form.
-inline constexpr const char* kOpenParameterFilter = "Person Parameters|*.per";
-inline constexpr const char* kSaveParameterFilter = "SaveFilter|*.per";
-
 struct FileDialogRequest {
     std::string startFolder;  ///< the folder the dialog opens in
-    std::string filter;       ///< "description|pattern"
+    std::string filter;       ///< "description|pattern", pairs joined by ";;"; the dialog turns
+                              ///< it into its own form
     std::string fileName;     ///< the name offered, the one last chosen (empty at first)
 };
 

@@ -127,13 +127,10 @@ void FrameLoop::RunCommand() {
     WakeIfWork();
 }
 
-std::string FrameLoop::PauseCommand() {
+void FrameLoop::PauseCommand() {
     paused_ = !paused_;
     WakeIfWork();
-    return PauseCaption();
 }
-
-std::string FrameLoop::PauseCaption() const { return paused_ ? kContinueCaption : kPauseCaption; }
 
 void FrameLoop::NewFileCommand() {
     loadDone_ = false;

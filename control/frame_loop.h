@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "base/error_report.h"
 #include "control/parameter_steps.h"
@@ -46,10 +45,6 @@ inline constexpr std::int64_t kFrameNanoseconds = 1'000'000'000 / 30;
 /// frames to 29 a second.
 inline constexpr std::int64_t kLastWaitNanoseconds = 2'000'000;
 
-/// Button captions of the PAUSE / CONTINUE toggle.
-inline constexpr const char* kPauseCaption = "PAUSE";
-inline constexpr const char* kContinueCaption = "CONTINUE";
-
 enum class RunState : std::int32_t { Stopped = 0, Running = 1 };
 
 class FrameLoop : public QObject {
@@ -83,11 +78,8 @@ class FrameLoop : public QObject {
     /// closes an open editor first.
     void RunCommand();
 
-    /// PAUSE / CONTINUE: flips the pause; returns the button's new caption.
-    std::string PauseCommand();
-
-    /// The caption for the current pause state: "CONTINUE" while paused, else "PAUSE".
-    std::string PauseCaption() const;
+    /// PAUSE / CONTINUE: flips the pause.
+    void PauseCommand();
 
     /// NEW FILE: stops the run; the next frame opens the load dialog.
     void NewFileCommand();

@@ -18,13 +18,14 @@ std::string DialogStartFolder() {
     return text;
 }
 
-ParameterSteps::ParameterSteps(FileChooser& chooser) : chooser_(chooser) {}
+ParameterSteps::ParameterSteps(FileChooser& chooser, ParameterDialogFilters filters)
+    : chooser_(chooser), filters_(std::move(filters)) {}
 
 void ParameterSteps::LoadFirstFile(std::string path) { firstFile_ = std::move(path); }
 
 std::optional<std::string> ParameterSteps::ChooseFileToLoad() {
     if (firstFile_) return std::exchange(firstFile_, std::nullopt);
-    return chooser_.ChooseOpen({DialogStartFolder(), kOpenParameterFilter, fileName_});
+    return chooser_.ChooseOpen({DialogStartFolder(), filters_.open, fileName_});
 }
 
 LoadReport ParameterSteps::LoadParameters(Scene& scene) {
@@ -55,7 +56,7 @@ bool ParameterSteps::ConfirmedSaveName(const std::string& picked) {
 SaveReport ParameterSteps::SaveParameters(const PersonTable& table) {
     SaveReport report;
     const std::optional<std::string> picked =
-        chooser_.ChooseSave({DialogStartFolder(), kSaveParameterFilter, fileName_});
+        chooser_.ChooseSave({DialogStartFolder(), filters_.save, fileName_});
     if (picked && ConfirmedSaveName(*picked)) {
         report.chosen = true;
         fileName_ = NormaliseParameterName(*picked);

@@ -30,9 +30,15 @@ struct SaveReport {
 /// is the root.
 std::string DialogStartFolder();
 
+/// The filters of the load and save dialogs, as "description|pattern": the window's texts.
+struct ParameterDialogFilters {
+    std::string open;
+    std::string save;
+};
+
 class ParameterSteps {
   public:
-    explicit ParameterSteps(FileChooser& chooser);
+    ParameterSteps(FileChooser& chooser, ParameterDialogFilters filters);
 
     /// The load step: asks for a file (or takes the one given to LoadFirstFile), reads it into
     /// the scene's table under its normalised name, or makes the default scene when nothing
@@ -55,6 +61,7 @@ class ParameterSteps {
     bool ConfirmedSaveName(const std::string& picked);
 
     FileChooser& chooser_;
+    ParameterDialogFilters filters_;
     std::string fileName_;
     std::optional<std::string> firstFile_;
 };

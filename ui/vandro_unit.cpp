@@ -24,6 +24,10 @@ namespace vandro {
 namespace {
 
 const QColor kLime(0, 255, 0);
+
+// The captions of the PAUSE / CONTINUE toggle.
+constexpr const char* kPauseCaption = "PAUSE";
+constexpr const char* kContinueCaption = "CONTINUE";
 const QColor kRecordingCaption(255, 0, 0);  ///< REC's caption while it records
 
 // The first of the families that is installed, so a font named by the layout gets its
@@ -82,7 +86,8 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
     setPalette(grey);
 
     view_ = std::make_unique<ArenaView>(scene_.table);
-    steps_ = std::make_unique<ParameterSteps>(services_.chooser);
+    steps_ = std::make_unique<ParameterSteps>(
+        services_.chooser, ParameterDialogFilters{kOpenParameterFilter, kSaveParameterFilter});
     if (services_.firstFile) steps_->LoadFirstFile(*services_.firstFile);
 
     BuildControls();
@@ -342,7 +347,8 @@ void TFmVandro::NewFileClick() {
 }
 
 void TFmVandro::PauseToggleClick() {
-    pauseToggle_->setText(QString::fromStdString(loop_->PauseCommand()));
+    loop_->PauseCommand();
+    pauseToggle_->setText(QString::fromLatin1(loop_->Paused() ? kContinueCaption : kPauseCaption));
 }
 
 void TFmVandro::SetTrailsClick() {

@@ -42,6 +42,10 @@ struct WindowServices {
     std::optional<std::string> firstFile;  ///< loaded by the first load step instead of asking
 };
 
+/// The filters of the parameter file's load and save dialogs.
+inline constexpr const char* kOpenParameterFilter = "Person Parameters|*.per";
+inline constexpr const char* kSaveParameterFilter = "SaveFilter|*.per";
+
 inline constexpr const char* kHelpFileName = "buttons.txt";
 inline constexpr const char* kNotesFileName = "Editing.txt";
 

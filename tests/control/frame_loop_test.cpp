@@ -49,7 +49,7 @@ class FrameLoopTest : public ::testing::Test {
 
     Scene scene{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
     ScriptedFileChooser chooser;
-    ParameterSteps steps{chooser};
+    ParameterSteps steps{chooser, {}};
     ArenaView view{scene.table};
     TestClock clock;
     testing::RecordingReporter reporter;
@@ -139,8 +139,8 @@ TEST_F(FrameLoopTest, NoFrameRunsWhileAWindowCommandHoldsTheLoop) {
 
 TEST_F(FrameLoopTest, PauseBeforeRunSetsTheSceneUpButNothingMovesUntilContinue) {
     StartUp();
-    EXPECT_EQ(loop.PauseCaption(), "PAUSE");
-    EXPECT_EQ(loop.PauseCommand(), "CONTINUE");
+    EXPECT_FALSE(loop.Paused());
+    loop.PauseCommand();
     EXPECT_TRUE(loop.Paused());
     scene.table[0].PosX = 5.0f;
     loop.RunCommand();
@@ -149,7 +149,8 @@ TEST_F(FrameLoopTest, PauseBeforeRunSetsTheSceneUpButNothingMovesUntilContinue) 
     EXPECT_TRUE(PersonZeroAtStart());
     EXPECT_EQ(loop.State(), RunState::Running);
 
-    EXPECT_EQ(loop.PauseCommand(), "PAUSE");
+    loop.PauseCommand();
+    EXPECT_FALSE(loop.Paused());
     NextFrame();
     EXPECT_FALSE(PersonZeroAtStart());
 }
@@ -319,7 +320,7 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
 TEST(FrameLoopTimer, DrivesTheFramesFromTheEventLoop) {
     Scene scene{RandomGenerator(5, RandomGenerator::HeadingNoise::Off)};
     ScriptedFileChooser chooser;
-    ParameterSteps steps{chooser};
+    ParameterSteps steps{chooser, {}};
     ArenaView view{scene.table};
     SteadyFrameClock clock;
     testing::RecordingReporter reporter;

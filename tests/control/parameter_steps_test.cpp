@@ -65,7 +65,7 @@ class ParameterStepsTest : public ::testing::Test {
     testing::TemporaryFolder folder_;
     Scene scene{RandomGenerator(3)};  // the scene loaded into
     ScriptedFileChooser chooser;
-    ParameterSteps steps{chooser};
+    ParameterSteps steps{chooser, {"Scenes|*.per", "Scene to save|*.per"}};
 };
 
 TEST_F(ParameterStepsTest, CancelledLoadGivesTheDefaultSceneAndLeavesTheLabelAlone) {
@@ -80,7 +80,7 @@ TEST_F(ParameterStepsTest, CancelledLoadGivesTheDefaultSceneAndLeavesTheLabelAlo
 
     ASSERT_EQ(chooser.openRequests.size(), 1u);
     EXPECT_EQ(chooser.openRequests[0].startFolder, fs::current_path().string());
-    EXPECT_EQ(chooser.openRequests[0].filter, "Person Parameters|*.per");
+    EXPECT_EQ(chooser.openRequests[0].filter, "Scenes|*.per");
     EXPECT_EQ(chooser.openRequests[0].fileName, "");
 }
 
@@ -169,7 +169,7 @@ TEST_F(ParameterStepsTest, SaveWritesTheTableUnderItsNormalisedName) {
     EXPECT_FALSE(fs::exists(PathIn("out.final.per")));
 
     ASSERT_EQ(chooser.saveRequests.size(), 1u);
-    EXPECT_EQ(chooser.saveRequests[0].filter, "SaveFilter|*.per");
+    EXPECT_EQ(chooser.saveRequests[0].filter, "Scene to save|*.per");
     EXPECT_EQ(chooser.saveRequests[0].startFolder, fs::current_path().string());
     EXPECT_EQ(steps.FileName(), PathIn("out.per"));
     EXPECT_TRUE(SameBytes(scene.table, asSaved)) << "saving changes nothing in the table";
