@@ -1,10 +1,9 @@
-# Fails the build when a model source includes a Qt header: the model must stay free of the
-# window library so that the runner, the tests and the benchmarks use it without one.
-# Called with -DSOURCES=<list separated by |>.
+# Fails the build when a source of a layer without Qt includes a Qt header (vandro_refuse_qt in
+# VandroNoQt.cmake). Called with -DSOURCES=<list separated by |> and -DLAYER=<the layer's name>.
 string(REPLACE "|" ";" files "${SOURCES}")
 foreach(f IN LISTS files)
     file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|qt)")
     if(hits)
-        message(FATAL_ERROR "${f} includes Qt, which the model must not: ${hits}")
+        message(FATAL_ERROR "${f} includes Qt, which ${LAYER} must not: ${hits}")
     endif()
 endforeach()

@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "base/error_report.h"
+#include "editing/integer_text.h"
 #include "platform/arrow_button.h"
-#include "platform/integer_text.h"
 
 namespace vandro {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/integer_text.h"
+#include "editing/integer_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,17 +1,15 @@
 #pragma once
-// The copy set-up: spreads chosen parameters of the person shown in the editor over a range of
-// persons, optionally scattering their starting places and chaining them into a queue. The
-// copy controls lie in the editor panel; their flags are this module's own.
+// The copy set-up's controls in the editor panel: the row check boxes, the copy panel with its
+// options and range, and the button that opens it and copies (CopyRange, editing/copy_range).
 
 #include <QObject>
 #include <array>
 #include <cstdint>
 #include <functional>
 
-#include "model/person_table.h"
-#include "model/random_generator.h"
+#include "editing/copy_range.h"
+#include "editing/editor_rows.h"
 #include "model/scene.h"
-#include "ui/editor/editor_rows.h"
 
 class QCheckBox;
 class QFrame;
@@ -24,27 +22,6 @@ namespace vandro {
 class EditHistory;
 class ErrorReporter;
 class SpinEdit;
-
-/// Which rows a copy takes: element r is the check box of editor row r (`CheckBox<r+1>`).
-using CopyRows = std::array<bool, kEditorRowCount>;
-
-struct CopyOptions {
-    CopyRows rows{};
-    bool randomPosition = false;  ///< scatter each target's initial place around the source's
-    bool sequencePers = false;    ///< chain targets that seek a person into a queue
-};
-
-/// Copies the checked rows of person `source` onto persons `first` to `last`, in increasing
-/// order, reading the source afresh for each target (the source may lie inside the range).
-/// With `randomPosition` every target's initial place is the source's moved by -100 to 99
-/// units in x and in y (two fresh draws from `random`). With `sequencePers`, a target that
-/// seeks a person after the copy seeks the person just below it instead of taking
-/// `SeekPerNum`.
-///
-/// Copies nothing when `first` > `last`, when `last` > 255 or when `source` names no record;
-/// a negative `first` copies from person 0.
-void CopyRange(PersonTable& table, int source, int first, int last, const CopyOptions& options,
-               RandomGenerator& random);
 
 /// The copy controls of the editor panel and their handlers.
 class CopySetUp : public QObject {

@@ -16,9 +16,9 @@
 #include <array>
 #include <cstdint>
 
+#include "editing/editor_rows.h"
 #include "model/scene.h"
 #include "ui/editor/edit_history.h"
-#include "ui/editor/editor_rows.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "ui/editor/copy_setup.h"
+#include "editing/copy_range.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/scene.h"
 #include "tests/support/table_builders.h"
 
 namespace vandro {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "editing/editor_rows.h"
 #include "model/parameter_file.h"
-#include "ui/editor/editor_rows.h"
 
 namespace vandro {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/editor/editor_rows.h"
+#include "editing/editor_rows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/integer_text.h"
+#include "editing/integer_text.h"
 
 #include <limits>
 
