@@ -192,7 +192,7 @@ void TFmVandro::ConnectDrag() {
         [this] { return loop_->State() == RunState::Stopped; }, this);
     connect(canvas_, &ArenaCanvas::dragged, drag_, &ArenaDrag::Move);
     connect(canvas_, &ArenaCanvas::released, drag_, &ArenaDrag::Release);
-    connect(&paramEditPanel_->History(), &EditHistory::changed, this,
+    connect(paramEditPanel_, &ParamEditPanel::tableEdited, this,
             &TFmVandro::RedrawIfEditingStopped);
 }
 

@@ -7,7 +7,6 @@
 
 #include "base/error_report.h"
 #include "platform/spin_edit.h"
-#include "ui/editor/edit_history.h"
 #include "ui/editor/editor_controls.h"
 
 namespace vandro {
@@ -19,13 +18,8 @@ constexpr int kCheckSize = 17;
 
 }  // namespace
 
-CopySetUp::CopySetUp(Scene& scene, ErrorReporter& reporter, EditHistory& history, QWidget* panel,
-                     std::function<int()> source)
-    : QObject(panel),
-      scene_(scene),
-      reporter_(reporter),
-      history_(history),
-      source_(std::move(source)) {
+CopySetUp::CopySetUp(ErrorReporter& reporter, QWidget* panel)
+    : QObject(panel), reporter_(reporter) {
     BuildRowCheckBoxes(panel);
     BuildButtons(panel);
     BuildCopyPanel(panel);
@@ -86,11 +80,7 @@ void CopySetUp::CopyExecClick() {
         return;
     }
     copyPanel_->hide();
-    const int source = source_();
-    history_.Record(QStringLiteral("EXEC COPY"), source, std::nullopt, [&] {
-        CopyRange(scene_.table, source, copyFirst_, copyLast_, Options(), scene_.random);
-        emit copied();
-    });
+    emit copyRequested(copyFirst_, copyLast_, Options());
     copyExec_->setText(QStringLiteral("SET COPY"));
 }
 

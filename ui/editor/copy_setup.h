@@ -5,11 +5,9 @@
 #include <QObject>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "editing/copy_range.h"
 #include "editing/editor_rows.h"
-#include "model/scene.h"
 
 class QCheckBox;
 class QFrame;
@@ -19,7 +17,6 @@ class QWidget;
 
 namespace vandro {
 
-class EditHistory;
 class ErrorReporter;
 class SpinEdit;
 
@@ -28,10 +25,8 @@ class CopySetUp : public QObject {
     Q_OBJECT
 
   public:
-    /// Makes the controls on `panel` at their places, the copy panel hidden. `source` tells
-    /// the person the editor shows, whom a copy copies. Each copy is one step of `history`.
-    CopySetUp(Scene& scene, ErrorReporter& reporter, EditHistory& history, QWidget* panel,
-              std::function<int()> source);
+    /// Makes the controls on `panel` at their places, the copy panel hidden.
+    CopySetUp(ErrorReporter& reporter, QWidget* panel);
 
     void CopyExecClick();
     void StartCopyChange();
@@ -46,9 +41,10 @@ class CopySetUp : public QObject {
     std::int16_t CopyLast() const { return copyLast_; }
 
   signals:
-    /// EXEC COPY wrote into the table. What a receiver writes into the table belongs to the
-    /// copy's undo step.
-    void copied();
+    /// EXEC COPY: the person the editor shows is to be copied onto persons `first` to `last`
+    /// with `options` (CopyRange). The editor makes the copy, as one undo step, before the
+    /// handler goes on.
+    void copyRequested(int first, int last, const vandro::CopyOptions& options);
 
   private:
     void BuildRowCheckBoxes(QWidget* panel);
@@ -58,10 +54,7 @@ class CopySetUp : public QObject {
     void SetAllRowsChecked(bool checked);
     CopyOptions Options() const;
 
-    Scene& scene_;
     ErrorReporter& reporter_;
-    EditHistory& history_;
-    std::function<int()> source_;
 
     bool copyPanelShown_ = false;
     bool randomPosition_ = false;

@@ -67,7 +67,7 @@ QString ModeText(std::string_view text) {
 }  // namespace
 
 ParamEditPanel::ParamEditPanel(Scene& scene, ErrorReporter& reporter, QWidget* parent)
-    : QFrame(parent), scene_(scene), reporter_(reporter) {
+    : QFrame(parent), scene_(scene), reporter_(reporter), history_(scene.table) {
     setObjectName(QStringLiteral("ParamEditPanel"));
     setFrameShape(QFrame::NoFrame);
     setFixedSize(kPanelSize);
@@ -82,13 +82,9 @@ ParamEditPanel::ParamEditPanel(Scene& scene, ErrorReporter& reporter, QWidget* p
     BuildModeRows();
     BuildClearButton();
     SetRowToolTips();
-    history_ = new EditHistory(scene_.table, this);
-    connect(history_, &EditHistory::restored, this, &ParamEditPanel::ShowRestored);
     BuildUndoKeys();
-    copy_ = new CopySetUp(scene_, reporter_, *history_, this, [this] { return CurrentPerson(); });
-    // The copy may have moved the person shown (Random Position over the source): the boxes
-    // show the record again. What the show writes back belongs to the copy's step.
-    connect(copy_, &CopySetUp::copied, this, [this] { ShowPerson(currentPerson_); });
+    copy_ = new CopySetUp(reporter_, this);
+    connect(copy_, &CopySetUp::copyRequested, this, &ParamEditPanel::CopyShownPerson);
 }
 
 void ParamEditPanel::BuildPersonSelector() {
@@ -177,12 +173,12 @@ void ParamEditPanel::BuildUndoKeys() {
     auto* undo = new QShortcut(kUndoKey, this);
     undo->setContext(Qt::WindowShortcut);
     connect(undo, &QShortcut::activated, this,
-            [this] { RunGuarded(reporter_, [this] { history_->Undo(); }); });
+            [this] { RunGuarded(reporter_, [this] { ShowRestored(history_.Undo()); }); });
     auto* redo = new QShortcut(this);
     redo->setKeys(kRedoKeys);
     redo->setContext(Qt::WindowShortcut);
     connect(redo, &QShortcut::activated, this,
-            [this] { RunGuarded(reporter_, [this] { history_->Redo(); }); });
+            [this] { RunGuarded(reporter_, [this] { ShowRestored(history_.Redo()); }); });
 }
 
 void ParamEditPanel::Open() {
@@ -208,7 +204,7 @@ void ParamEditPanel::AnswerTableLoaded() {
     DrawRowLabels();
     ShowPerson(0);
     // Steps made on the table that was there before do not fit the one loaded.
-    history_->Clear();
+    history_.Clear();
 }
 
 void ParamEditPanel::DrawRowLabels() {
@@ -247,15 +243,27 @@ void ParamEditPanel::SetPersonNumChange() {
     emit currentPersonChanged(currentPerson_);
 }
 
-void ParamEditPanel::ShowRestored(int person) {
-    // The record is shown as the undo wrote it, exact values included.
-    const QScopedValueRollback<bool> showingOnly(showingOnly_, true);
-    SelectPerson(person);
+void ParamEditPanel::ShowRestored(std::optional<int> person) {
+    if (!person) return;  // nothing to undo or redo
+    {
+        // The record is shown as the undo wrote it, exact values included.
+        const QScopedValueRollback<bool> showingOnly(showingOnly_, true);
+        SelectPerson(*person);
+    }
+    emit tableEdited();
 }
 
-void ParamEditPanel::Edit(const QString& text, std::optional<EditKey> key,
-                          const std::function<void()>& edit) {
-    history_->Record(text, currentPerson_, key, edit);
+void ParamEditPanel::Edit(std::optional<EditKey> key, const std::function<void()>& edit) {
+    if (history_.Record(currentPerson_, key, edit)) emit tableEdited();
+}
+
+// The copy may move the person shown (Random Position over the source): the boxes show the
+// record again, and what the show writes back belongs to the copy's step.
+void ParamEditPanel::CopyShownPerson(int first, int last, const CopyOptions& options) {
+    Edit(std::nullopt, [&] {
+        CopyRange(scene_.table, currentPerson_, first, last, options, scene_.random);
+        ShowPerson(currentPerson_);
+    });
 }
 
 void ParamEditPanel::SpinEditChange(int spinEdit) {
@@ -271,8 +279,7 @@ void ParamEditPanel::SpinEditChange(int spinEdit) {
         return;
     }
     const int rowIndex = static_cast<int>(&row - kEditorRows.data());
-    Edit(QString::fromLatin1(row.field.name.data(), static_cast<qsizetype>(row.field.name.size())),
-         EditKey{currentPerson_, rowIndex, 0}, store);
+    Edit(EditKey{currentPerson_, rowIndex, 0}, store);
 }
 
 void ParamEditPanel::DragStartTo(double x, double y, bool movePosition, int drag) {
@@ -297,7 +304,7 @@ void ParamEditPanel::DragBoxesTo(int rowX, int rowY, double x, double y, int dra
         spinEdits_[static_cast<std::size_t>(r.spinEdit - 1)]->SetValue(
             RoundLimited(value, r.minimum, r.maximum));
     };
-    Edit(QStringLiteral("drag"), EditKey{currentPerson_, rowX, drag}, [&] {
+    Edit(EditKey{currentPerson_, rowX, drag}, [&] {
         moveBox(rowX, x);
         moveBox(rowY, y);
         after();
@@ -307,8 +314,7 @@ void ParamEditPanel::DragBoxesTo(int rowX, int rowY, double x, double y, int dra
 void ParamEditPanel::SetSeekMode(int seekMode) {
     PersonRecord* person = ShownRecord();
     if (person == nullptr) return;
-    Edit(QStringLiteral("SeekMode"), std::nullopt,
-         [&] { person->SeekMode = static_cast<std::int16_t>(seekMode); });
+    Edit(std::nullopt, [&] { person->SeekMode = static_cast<std::int16_t>(seekMode); });
     if (const auto text = SeekModeText(seekMode)) seekEd_->setText(ModeText(*text));
 }
 
@@ -321,14 +327,13 @@ void ParamEditPanel::ActInactClick() {
     PersonRecord* person = ShownRecord();
     if (person == nullptr) return;
     const int activity = actInact_->Position() - 1;
-    Edit(QStringLiteral("Activity"), std::nullopt,
-         [&] { person->Activity = static_cast<std::int16_t>(activity); });
+    Edit(std::nullopt, [&] { person->Activity = static_cast<std::int16_t>(activity); });
     if (const auto text = ActivityText(activity)) actEdit_->setText(ModeText(*text));
 }
 
 void ParamEditPanel::ClearAllClick() {
     const int current = currentPerson_;
-    Edit(QStringLiteral("CLEAR ABOVE"), std::nullopt, [&] {
+    Edit(std::nullopt, [&] {
         // With a selector outside the table no record is addressed, so none is cleared.
         if (IsPersonIndex(current)) {
             for (int k = current + 1; k < kPersonCount; ++k) ClearRecord(scene_.table, k);

@@ -16,9 +16,10 @@
 #include <array>
 #include <cstdint>
 
+#include "editing/copy_range.h"
+#include "editing/edit_history.h"
 #include "editing/editor_rows.h"
 #include "model/scene.h"
-#include "ui/editor/edit_history.h"
 
 class QLabel;
 class QLineEdit;
@@ -71,7 +72,7 @@ class ParamEditPanel : public QFrame {
     void DragDestinationTo(double x, double y, int drag);
 
     /// The undo history of the table's edits.
-    EditHistory& History() { return *history_; }
+    EditHistory& History() { return history_; }
 
     // Parameter editor
     void SetPersonNumChange();
@@ -106,6 +107,8 @@ class ParamEditPanel : public QFrame {
   signals:
     /// The selector named another person (or the same one again).
     void currentPersonChanged(int person);
+    /// The table changed by an edit of the panel, an undo or a redo.
+    void tableEdited();
 
   private:
     void BuildPersonSelector();
@@ -114,7 +117,9 @@ class ParamEditPanel : public QFrame {
     void BuildClearButton();
     void BuildUndoKeys();
     void SetRowToolTips();
-    void ShowRestored(int person);
+    /// Shows the person of a step just undone or redone, if there was one.
+    void ShowRestored(std::optional<int> person);
+    void CopyShownPerson(int first, int last, const CopyOptions& options);
     void DragBoxesTo(int rowX, int rowY, double x, double y, int drag,
                      const std::function<void()>& after);
 
@@ -122,13 +127,13 @@ class ParamEditPanel : public QFrame {
     PersonRecord* ShownRecord();
     void SetSeekMode(int seekMode);
     /// Runs `edit` as one undo step made on the current person.
-    void Edit(const QString& text, std::optional<EditKey> key, const std::function<void()>& edit);
+    void Edit(std::optional<EditKey> key, const std::function<void()>& edit);
 
     Scene& scene_;
     ErrorReporter& reporter_;
     bool editMode_ = false;
     std::int16_t currentPerson_ = 0;
-    EditHistory* history_ = nullptr;
+    EditHistory history_;
     int showing_ = 0;           ///< ShowPerson calls under way: box changes are write-backs
     bool showingOnly_ = false;  ///< an undo shows a record: the boxes write nothing back
 

@@ -1,5 +1,3 @@
-#include "ui/editor/edit_history.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +12,7 @@
 #include "panel_fixture.h"
 #include "platform/up_down.h"
 #include "ui/editor/copy_setup.h"
+#include "ui/editor/param_edit_panel.h"
 #include "ui/editor/row_label_image.h"
 
 namespace vandro {
@@ -22,9 +21,9 @@ namespace {
 using testing::Find;
 
 // The editor after a load, showing person 1.
-class EditHistoryTest : public testing::ParamEditPanelTest {
+class PanelUndoTest : public testing::ParamEditPanelTest {
   protected:
-    EditHistoryTest() {
+    PanelUndoTest() {
         panel.AnswerTableLoaded();
         panel.SelectPerson(1);
     }
@@ -50,7 +49,7 @@ struct EditCase {
     std::function<void()> edit;
 };
 
-TEST_F(EditHistoryTest, EachKindOfEditIsOneStepThatUndoesAndRedoesByteForByte) {
+TEST_F(PanelUndoTest, EachKindOfEditIsOneStepThatUndoesAndRedoesByteForByte) {
     const EditCase cases[] = {
         {"a typed value", [this] { TypeInto(Box(9), "37"); }},
         {"an up-down click", [this] { Click(Find<UpDown>(panel, "SeekUpDown")->UpButton()); }},
@@ -69,6 +68,8 @@ TEST_F(EditHistoryTest, EachKindOfEditIsOneStepThatUndoesAndRedoesByteForByte) {
              panel.DragStartTo(55.0, -70.0, true, 1);
          }},
     };
+    // Headings the editor does not show, which CLEAR ABOVE clears all the same.
+    for (int i = 0; i < 3; ++i) scene.table[i].Heading = 0.5f + static_cast<float>(i);
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         const PersonTable before = scene.table;
@@ -87,7 +88,7 @@ TEST_F(EditHistoryTest, EachKindOfEditIsOneStepThatUndoesAndRedoesByteForByte) {
     }
 }
 
-TEST_F(EditHistoryTest, KeystrokesInOneBoxAreOneStepUntilAnotherFieldIsEdited) {
+TEST_F(PanelUndoTest, KeystrokesInOneBoxAreOneStepUntilAnotherFieldIsEdited) {
     const PersonTable before = scene.table;
     TypeInto(Box(1), "-9999");  // five keystrokes, stored as typed
     Leave();                    // and limited to -500 on leaving
@@ -103,12 +104,12 @@ TEST_F(EditHistoryTest, KeystrokesInOneBoxAreOneStepUntilAnotherFieldIsEdited) {
     EXPECT_EQ(Box(1).Text(), "10");
 }
 
-TEST_F(EditHistoryTest, TypingTheOldValueBackLeavesNoStep) {
+TEST_F(PanelUndoTest, TypingTheOldValueBackLeavesNoStep) {
     TypeInto(Box(1), "10");  // "1" is stored, then "10", which the record held
     EXPECT_EQ(Steps(), 0);
 }
 
-TEST_F(EditHistoryTest, UndoShowsThePersonItChangedAsStoredWithoutWritingBack) {
+TEST_F(PanelUndoTest, UndoShowsThePersonItChangedAsStoredWithoutWritingBack) {
     panel.SelectPerson(2);  // "10" shown for 10.2, which is stored back as 10
     scene.table[1].InitX = 10.4f;
     panel.SelectPerson(1);  // the box still reads "10": 10.4 stays
@@ -123,7 +124,7 @@ TEST_F(EditHistoryTest, UndoShowsThePersonItChangedAsStoredWithoutWritingBack) {
     EXPECT_TRUE(TableIs(before));
 }
 
-TEST_F(EditHistoryTest, UndoLeavesWhatTheRunChangedMeanwhile) {
+TEST_F(PanelUndoTest, UndoLeavesWhatTheRunChangedMeanwhile) {
     TypeInto(Box(17), "123");     // DestX
     scene.table[1].PosX = 77.0f;  // the run moves the person on
     scene.table[1].SeekProx.In = 5.0f;
@@ -133,7 +134,7 @@ TEST_F(EditHistoryTest, UndoLeavesWhatTheRunChangedMeanwhile) {
     EXPECT_EQ(scene.table[1].SeekProx.In, 5.0f);
 }
 
-TEST_F(EditHistoryTest, ALoadForgetsEveryStep) {
+TEST_F(PanelUndoTest, ALoadForgetsEveryStep) {
     TypeInto(Box(1), "5");
     ASSERT_TRUE(panel.History().CanUndo());
     panel.AnswerTableLoaded();
@@ -143,14 +144,14 @@ TEST_F(EditHistoryTest, ALoadForgetsEveryStep) {
     EXPECT_TRUE(TableIs(loaded));
 }
 
-TEST_F(EditHistoryTest, UndoKeysDoNothingWhileThePanelIsHidden) {
+TEST_F(PanelUndoTest, UndoKeysDoNothingWhileThePanelIsHidden) {
     TypeInto(Box(1), "5");
     panel.Close();
     Undo();
     EXPECT_EQ(scene.table[1].InitX, 5.0f);
 }
 
-TEST_F(EditHistoryTest, CopyOverTheShownPersonShowsItsNewStartInTheBoxes) {
+TEST_F(PanelUndoTest, CopyOverTheShownPersonShowsItsNewStartInTheBoxes) {
     Click(Find<QPushButton>(panel, "SetAll"));
     Click(Find<QPushButton>(panel, "CopyExec"));
     Click(Find<QCheckBox>(panel, "SetRandom"));
@@ -168,7 +169,7 @@ struct RowUnit {
     const char* unit;
 };
 
-TEST_F(EditHistoryTest, EveryRowLabelHasATooltipWithItsUnitAndTheUndoKeys) {
+TEST_F(PanelUndoTest, EveryRowLabelHasATooltipWithItsUnitAndTheUndoKeys) {
     const RowUnit units[] = {
         {0, "world units"}, {1, "world units"},  {2, "degrees"},      {3, "signal units 0 to 255"},
         {4, "a gain"},      {5, "signal units"}, {6, "a gain"},       {7, "signal units 0 to 255"},

@@ -1,0 +1,193 @@
+#include "editing/edit_history.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "model/record_fields.h"
+#include "tests/support/table_builders.h"
+
+namespace vandro {
+namespace {
+
+// A record in which every field, the reserved bytes and the last (Heading) included, holds a
+// value of its own: an undo that missed any field would leave a trace.
+PersonRecord EveryFieldDistinct() {
+    PersonRecord p{};
+    int k = 1;
+    for (const RecordField& field : kRecordFields) {
+        switch (field.kind) {
+            case FieldKind::Real:
+                SetReal(p, field, static_cast<float>(k) + 0.5f);
+                break;
+            case FieldKind::Int16:
+                SetInt16(p, field, static_cast<std::int16_t>(k));
+                break;
+            case FieldKind::Reserved:
+                SetReserved(p, field, static_cast<std::uint16_t>(k));
+                break;
+        }
+        ++k;
+    }
+    return p;
+}
+
+class EditHistoryTest : public ::testing::Test {
+  public:  // the cases of the merge table drive it
+    EditHistoryTest() : table(testing::UnusedTable()), history(table) {}
+
+    bool TableIs(const PersonTable& other) const {
+        return std::memcmp(&table, &other, sizeof other) == 0;
+    }
+    // One edit of person 1's InitX, as a box makes it.
+    bool TypeInitX(float x, std::optional<EditKey> key = EditKey{1, 0, 0}) {
+        return history.Record(1, key, [&] { table[1].InitX = x; });
+    }
+
+    PersonTable table;
+    EditHistory history;
+};
+
+TEST_F(EditHistoryTest, AStepUndoesAndRedoesEveryFieldOfTheRecordsItChangedByteForByte) {
+    table[3] = EveryFieldDistinct();
+    table[200] = EveryFieldDistinct();
+    const PersonTable before = table;
+    ASSERT_TRUE(history.Record(3, std::nullopt, [&] {
+        ClearRecord(table, 3);  // CLEAR ABOVE: every field of the record changes
+        ClearRecord(table, 200);
+    }));
+    const PersonTable after = table;
+    EXPECT_EQ(history.Undo(), 3);
+    EXPECT_TRUE(TableIs(before));
+    EXPECT_EQ(history.Redo(), 3);
+    EXPECT_TRUE(TableIs(after));
+}
+
+TEST_F(EditHistoryTest, NothingToUndoOrRedoSaysSoAndANewEditDropsTheStepsUndone) {
+    EXPECT_EQ(history.Undo(), std::nullopt);
+    EXPECT_EQ(history.Redo(), std::nullopt);
+    TypeInitX(5.0f);
+    EXPECT_EQ(history.Redo(), std::nullopt);
+    ASSERT_EQ(history.Undo(), 1);
+    TypeInitX(6.0f, std::nullopt);
+    EXPECT_EQ(history.Redo(), std::nullopt);  // the undone 5 is gone
+    EXPECT_EQ(history.UndoCount(), 1);
+}
+
+TEST_F(EditHistoryTest, AnEditThatChangesNothingLeavesNoStepAndSaysSo) {
+    EXPECT_FALSE(history.Record(1, std::nullopt, [] {}));
+    EXPECT_FALSE(TypeInitX(table[1].InitX));
+    EXPECT_FALSE(history.CanUndo());
+}
+
+// Steps with one key merge while nothing else comes between: the steps counted after each
+// sequence of edits, and person 1's InitX once every step is undone.
+struct MergeCase {
+    const char* name;
+    void (*edits)(EditHistoryTest& t);
+    int steps;
+    float initXUndone = 0.0f;
+};
+
+const MergeCase kMergeCases[] = {
+    {"keystrokes in one box",
+     [](EditHistoryTest& t) {
+         t.TypeInitX(1.0f);
+         t.TypeInitX(12.0f);
+     },
+     1},
+    {"another box between",
+     [](EditHistoryTest& t) {
+         t.TypeInitX(1.0f);
+         t.TypeInitX(2.0f, EditKey{1, 1, 0});
+         t.TypeInitX(3.0f);
+     },
+     3},
+    {"edits without a key",
+     [](EditHistoryTest& t) {
+         t.TypeInitX(1.0f, std::nullopt);
+         t.TypeInitX(2.0f, std::nullopt);
+     },
+     2},
+    {"an undo between",
+     [](EditHistoryTest& t) {
+         t.TypeInitX(1.0f);
+         t.TypeInitX(2.0f, EditKey{1, 1, 0});
+         t.history.Undo();
+         t.TypeInitX(3.0f);
+     },
+     2},
+    {"a clear between",
+     [](EditHistoryTest& t) {
+         t.TypeInitX(1.0f);
+         t.history.Clear();
+         t.TypeInitX(3.0f);
+     },
+     1, 1.0f},
+    {"typed back to what it was",
+     [](EditHistoryTest& t) {
+         const float start = t.table[1].InitX;
+         t.TypeInitX(7.0f);
+         t.TypeInitX(start);
+     },
+     0},
+};
+
+TEST_F(EditHistoryTest, StepsOfOneKeyMergeUntilSomethingElseComesBetween) {
+    for (const MergeCase& c : kMergeCases) {
+        SCOPED_TRACE(c.name);
+        table = testing::UnusedTable();
+        history.Clear();
+        c.edits(*this);
+        EXPECT_EQ(history.UndoCount(), c.steps);
+        while (history.Undo()) {
+        }
+        EXPECT_EQ(table[1].InitX, c.initXUndone);
+    }
+}
+
+TEST_F(EditHistoryTest, UndoLeavesWhatTheRunChangedMeanwhile) {
+    testing::PlaceWalker(table, 1, 10.0f, 20.0f, 0.5f);
+    TypeInitX(123.0f);
+    table[1].PosX = 77.0f;  // the run moves the person on
+    table[1].Heading = 2.0f;
+    history.Undo();
+    EXPECT_EQ(table[1].InitX, 10.0f);
+    EXPECT_EQ(table[1].PosX, 77.0f);
+    EXPECT_EQ(table[1].Heading, 2.0f);
+}
+
+TEST_F(EditHistoryTest, AnEditInsideAnotherIsPartOfItsStep) {
+    history.Record(4, std::nullopt, [&] {
+        table[4].InitX = 1.0f;
+        EXPECT_FALSE(TypeInitX(2.0f));  // the outer step tells
+    });
+    EXPECT_EQ(history.UndoCount(), 1);
+    EXPECT_EQ(history.Undo(), 4);
+    EXPECT_TRUE(TableIs(testing::UnusedTable()));
+}
+
+TEST_F(EditHistoryTest, WhatAFailedEditWroteIsAStepAndTheErrorGoesOn) {
+    EXPECT_THROW(history.Record(1, std::nullopt,
+                                [&] {
+                                    table[1].InitX = 9.0f;
+                                    throw std::runtime_error("failed");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(history.UndoCount(), 1);
+    history.Undo();
+    EXPECT_TRUE(TableIs(testing::UnusedTable()));
+}
+
+TEST_F(EditHistoryTest, TheOldestStepGoesBeyondTheLimit) {
+    const int limit = static_cast<int>(EditHistory::kStepLimit);
+    for (int k = 1; k <= limit + 1; ++k) TypeInitX(static_cast<float>(k), std::nullopt);
+    EXPECT_EQ(history.UndoCount(), limit);
+    while (history.Undo()) {
+    }
+    EXPECT_EQ(table[1].InitX, 1.0f);  // the first edit can no longer be undone
+}
+
+}  // namespace
+}  // namespace vandro
