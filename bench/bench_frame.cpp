@@ -38,7 +38,7 @@ void BM_DrawingOf256(benchmark::State& state) {
     view.SetTrailsOn(true);
     vandro::SceneSetUp(scene, view, QSize(1080, 800));
     for (auto _ : state) {
-        for (int i = 0; i < vandro::kPersonCount; ++i) {
+        for (int i = 0; i < scene.table.Count(); ++i) {
             view.BeforeMove(i);
             view.AfterMove(i);
         }

@@ -24,7 +24,7 @@ using StepFunction = std::function<void(vandro::PersonTable&, std::int32_t,
 // The crowd of `count` after frames 20, 40, ..., 640 of the reference's run: headings and
 // places as a run has them.
 const std::vector<vandro::PersonTable>& CrowdStates(int count) {
-    static std::vector<vandro::PersonTable> states[vandro::kPersonCount + 1];
+    static std::vector<vandro::PersonTable> states[vandro::kFilePersonCount + 1];
     std::vector<vandro::PersonTable>& kept = states[count];
     if (kept.empty()) {
         vandro::PersonTable table = vandro::bench::Crowd(count);
@@ -32,7 +32,7 @@ const std::vector<vandro::PersonTable>& CrowdStates(int count) {
         vandro::ResetPersons(table, random);
         const std::int32_t used = vandro::CountUsed(table);
         for (int frame = 1; frame <= 640; ++frame) {
-            vandro::ReferenceSteerStep(table, used, random, nullptr);
+            vandro::ReferenceSteerStep(table, vandro::RulesOf({}, used), random, nullptr);
             if (frame % 20 == 0) kept.push_back(table);
         }
     }
@@ -60,14 +60,17 @@ void StepCrowdWith(benchmark::State& state, vandro::ScanKernel kernel) {
     vandro::ScanCounts counts;
     StepCrowd(state, [&](vandro::PersonTable& table, std::int32_t used,
                          vandro::RandomGenerator& random, vandro::StepObserver* observer) {
-        vandro::SteerStepWith(kernel, table, used, random, observer, &counts);
+        vandro::SteerStepWith(kernel, table, vandro::RulesOf({}, used), random, observer, &counts);
     });
     state.counters["rescans/frame"] = benchmark::Counter(
         static_cast<double>(counts.referenceScans) / static_cast<double>(state.iterations()));
 }
 
 void BM_ReferenceSteerStep(benchmark::State& state) {
-    StepCrowd(state, vandro::ReferenceSteerStep);
+    StepCrowd(state, [](vandro::PersonTable& table, std::int32_t used,
+                        vandro::RandomGenerator& random, vandro::StepObserver* observer) {
+        vandro::ReferenceSteerStep(table, used, random, observer);
+    });
 }
 void BM_SteerStep(benchmark::State& state) { StepCrowdWith(state, vandro::FastestScanKernel()); }
 void BM_SteerStepPortable(benchmark::State& state) {

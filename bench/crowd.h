@@ -7,7 +7,7 @@
 namespace vandro::bench {
 
 /// `count` walkers (1 to 256) in persons 0 to count - 1; the others are Unused.
-inline PersonTable Crowd(int count = kPersonCount) {
+inline PersonTable Crowd(int count = kFilePersonCount) {
     PersonTable table{};
     DefaultScene(table);
     for (int i = 0; i < count; ++i) {

@@ -167,7 +167,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
 int DumpCommand(const std::string& scene, const std::string& output, std::ostream& err) {
     PersonTable table{};
     if (!LoadScene(scene, table, err)) return kExitBadInput;
-    return WriteWholeOutput(output, TableToJsonText(table), err);
+    return WriteWholeOutput(output, SceneToJsonText(table, SceneOptions{}), err);
 }
 
 int BuildCommand(const std::string& json, const std::string& output, std::ostream& err) {
@@ -175,14 +175,23 @@ int BuildCommand(const std::string& json, const std::string& output, std::ostrea
     // fill the memory.
     const std::optional<std::string> text = ReadInputFile(json, kMaxSceneJsonBytes, "a scene", err);
     if (!text) return kExitBadInput;
-    PersonTable table{};
+    SceneContent scene;
     try {
-        table = TableFromJsonText(*text);
+        scene = SceneFromJsonText(*text);
     } catch (const SceneJsonError& e) {
         err << EscapeControls(json) << ": " << e.what() << '\n';
         return kExitBadInput;
     }
-    return SaveTable(output, table, err);
+    // A parameter file holds 256 persons and no options: refuse what it would lose.
+    if (!FitsParameterFile(scene.table)) {
+        err << EscapeControls(json) << ": " << TooManyPersonsText(scene.table) << '\n';
+        return kExitBadInput;
+    }
+    if (!AreDefault(scene.options)) {
+        err << EscapeControls(json) << ": a parameter file cannot hold the scene's options\n";
+        return kExitBadInput;
+    }
+    return SaveTable(output, scene.table, err);
 }
 
 int NewCommand(const std::string& output, std::ostream& err) {

@@ -17,7 +17,7 @@ SignalsCsvWriter::SignalsCsvWriter(std::ostream& out) : out_(out) {
 }
 
 void SignalsCsvWriter::WriteFrame(std::int64_t frame, const PersonTable& table) {
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < table.Count(); ++i) {
         const PersonRecord& p = table[i];
         const std::optional<StepSignals> stepped = last_.Of(i);
         if (p.Activity != Activity::Active || !stepped) continue;

@@ -19,7 +19,7 @@ TrajectoryWriter::TrajectoryWriter(std::ostream& out) : out_(out) {
 }
 
 void TrajectoryWriter::WriteFrame(std::int64_t frame, const PersonTable& table) {
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < table.Count(); ++i) {
         const PersonRecord& p = table[i];
         if (p.Activity != Activity::Active) continue;
         out_ << frame << ',' << i << ',' << FormatReal(p.PosX) << ',' << FormatReal(p.PosY) << ','

@@ -51,8 +51,8 @@ static_assert(kInitXRow < kInitYRow && kInitYRow < kSeekPerNumRow &&
 
 void CopyRange(PersonTable& table, int source, int first, int last, const CopyOptions& options,
                RandomGenerator& random) {
-    if (first > last || last >= kPersonCount) return;
-    if (!IsPersonIndex(source)) return;
+    if (first > last || last >= table.Count()) return;
+    if (!IsPersonIndex(table, source)) return;
     // Targets below 0 do not exist; the copy covers those that do.
     for (int target = std::max(first, 0); target <= last; ++target)
         CopyOne(table, source, options, random, target);

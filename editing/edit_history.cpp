@@ -57,7 +57,8 @@ bool EditHistory::Record(int person, std::optional<EditKey> key,
 
 bool EditHistory::Push(const PersonTable& before, int person, std::optional<EditKey> key) {
     Step step{person, key, chain_, {}};
-    for (int i = 0; i < kPersonCount; ++i) {
+    // An edit never changes the number of persons.
+    for (int i = 0; i < table_.Count(); ++i) {
         if (!SameRecord(before[i], table_[i])) step.changes.push_back({i, before[i], table_[i]});
     }
     if (step.changes.empty()) return false;

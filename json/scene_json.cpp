@@ -161,7 +161,9 @@ std::int64_t IntegerFromJson(const SceneJson& value, const std::string& where, s
     // Non-negative integers arrive as unsigned numbers; a huge one must not wrap into range.
     if (value.is_number_unsigned()) {
         const auto n = value.get<std::uint64_t>();
-        if (n <= static_cast<std::uint64_t>(high)) return static_cast<std::int64_t>(n);
+        if (n <= static_cast<std::uint64_t>(high) && static_cast<std::int64_t>(n) >= low) {
+            return static_cast<std::int64_t>(n);
+        }
     } else if (value.is_number_integer()) {
         const auto n = value.get<std::int64_t>();
         if (n >= low && n <= high) return n;
@@ -190,32 +192,54 @@ void FieldFromJson(PersonRecord& person, const RecordField& field, const SceneJs
     }
 }
 
-int IndexFromJson(const SceneJson& entry, const std::string& where) {
+constexpr std::string_view kSeekPerNum = "SeekPerNum";
+
+std::int64_t IndexFromJson(const SceneJson& entry, const std::string& where) {
     const auto index = entry.find("index");
     if (index == entry.end()) throw SceneJsonError(where + ".index: missing");
-    return static_cast<int>(IntegerFromJson(*index, where + ".index", 0, kPersonCount - 1));
+    return IntegerFromJson(*index, where + ".index", 0, kMaxPersonCount - 1);
+}
+
+// The person sought, where a person gives one: any 32-bit number in a table with a wide
+// column, else a 16-bit one as the record holds it.
+std::optional<std::int32_t> TargetFromJson(const SceneJson& entry, const std::string& where,
+                                           bool wide) {
+    const auto value = entry.find(kSeekPerNum);
+    if (value == entry.end()) return std::nullopt;
+    using Limits = std::numeric_limits<std::int32_t>;
+    using RecordLimits = std::numeric_limits<std::int16_t>;
+    return static_cast<std::int32_t>(IntegerFromJson(*value, Member(where, kSeekPerNum),
+                                                     wide ? Limits::min() : RecordLimits::min(),
+                                                     wide ? Limits::max() : RecordLimits::max()));
 }
 
 // A listed record starts all zero: the fields it does not give stay zero.
-PersonRecord PersonFromJson(const SceneJson& entry, const std::string& where) {
+void PersonFromJson(const SceneJson& entry, const std::string& where, PersonTable& table,
+                    int index) {
     PersonRecord person{};
     for (const auto& [key, value] : entry.items()) {
-        if (key == "index") continue;
+        if (key == "index" || key == kSeekPerNum) continue;
         const RecordField* field = FindRecordField(key);
         if (!field) throw SceneJsonError(Member(where, key) + ": unknown field");
         FieldFromJson(person, *field, value, Member(where, key));
     }
-    return person;
+    table[index] = person;
+    SetSeekTarget(table, index, TargetFromJson(entry, where, table.HasWideTargets()).value_or(0));
+}
+
+void RefuseUnknownKeys(const SceneJson& object, const std::string& where,
+                       std::initializer_list<std::string_view> known) {
+    for (const auto& [key, value] : object.items()) {
+        if (std::find(known.begin(), known.end(), key) == known.end()) {
+            throw SceneJsonError(Member(where, key) + ": unknown key");
+        }
+    }
 }
 
 const SceneJson& PersonsArray(const SceneJson& scene) {
     if (!scene.is_object()) throw SceneJsonError("expected an object with a \"persons\" array");
-    for (const auto& [key, value] : scene.items()) {
-        // "description" lets a scene say what it shows; JSON has no comments.
-        if (key != "persons" && key != "description") {
-            throw SceneJsonError(Member("", key) + ": unknown key");
-        }
-    }
+    // "description" lets a scene say what it shows; JSON has no comments.
+    RefuseUnknownKeys(scene, "", {"count", "options", "persons", "description"});
     const auto persons = scene.find("persons");
     if (persons == scene.end() || !persons->is_array()) {
         throw SceneJsonError("persons: expected an array");
@@ -223,48 +247,132 @@ const SceneJson& PersonsArray(const SceneJson& scene) {
     return *persons;
 }
 
+// A real option, read as a single-precision number like the records' reals: finite, and at
+// least 0 or, where zero is refused, above 0.
+double OptionFromJson(const SceneJson& value, const std::string& where, bool zeroAllowed) {
+    const double v = RealFromJson(value, where);
+    if (!std::isfinite(v) || v < 0.0 || (v == 0.0 && !zeroAllowed)) {
+        throw SceneJsonError(where + (zeroAllowed ? ": expected a finite number of at least 0"
+                                                  : ": expected a finite number above 0"));
+    }
+    return v;
+}
+
+SceneOptions OptionsFromJson(const SceneJson& scene) {
+    SceneOptions options;
+    const auto found = scene.find("options");
+    if (found == scene.end()) return options;
+    const SceneJson& object = *found;
+    if (!object.is_object()) throw SceneJsonError("options: expected an object");
+    RefuseUnknownKeys(object, "options", {"avoid_range", "avoid_norm", "update"});
+    if (const auto range = object.find("avoid_range"); range != object.end()) {
+        options.avoidRange = OptionFromJson(*range, "options.avoid_range", true);
+    }
+    if (const auto norm = object.find("avoid_norm"); norm != object.end()) {
+        options.avoidNorm = OptionFromJson(*norm, "options.avoid_norm", false);
+    }
+    if (const auto update = object.find("update"); update != object.end()) {
+        const std::string where = "options.update";
+        if (!update->is_string())
+            throw SceneJsonError(where + R"(: expected "sequential" or "simultaneous")");
+        const auto& text = update->get_ref<const std::string&>();
+        if (text == "sequential") {
+            options.update = UpdateOrder::Sequential;
+        } else if (text == "simultaneous") {
+            options.update = UpdateOrder::Simultaneous;
+        } else {
+            throw SceneJsonError(where + ": " + ShownKey(text) +
+                                 R"( is not "sequential" or "simultaneous")");
+        }
+    }
+    return options;
+}
+
+SceneJson OptionsToJson(const SceneOptions& options) {
+    SceneJson object = SceneJson::object();
+    if (options.avoidRange)
+        object["avoid_range"] = RealToJson(static_cast<float>(*options.avoidRange));
+    if (options.avoidNorm)
+        object["avoid_norm"] = RealToJson(static_cast<float>(*options.avoidNorm));
+    if (options.update == UpdateOrder::Simultaneous) object["update"] = "simultaneous";
+    return object;
+}
+
+// The persons of the scene: "count", or one more than the largest index listed and at least
+// 256, so that a scene file written before scenes had a count gives the table it always gave.
+int CountFromJson(const SceneJson& scene, const SceneJson& persons) {
+    if (const auto count = scene.find("count"); count != scene.end()) {
+        return static_cast<int>(IntegerFromJson(*count, "count", 1, kMaxPersonCount));
+    }
+    std::int64_t count = kFilePersonCount;
+    for (std::size_t k = 0; k < persons.size(); ++k) {
+        const SceneJson& entry = persons[k];
+        if (!entry.is_object())
+            throw SceneJsonError(Element("persons", k) + ": expected an object");
+        count = std::max(count, IndexFromJson(entry, Element("persons", k)) + 1);
+    }
+    return static_cast<int>(count);
+}
+
+// Refuses a person listed twice, naming where it was listed first.
+void RefuseTwiceListed(std::vector<std::pair<std::int64_t, std::size_t>> listed) {
+    std::sort(listed.begin(), listed.end());
+    for (std::size_t k = 1; k < listed.size(); ++k) {
+        if (listed[k].first != listed[k - 1].first) continue;
+        throw SceneJsonError(Element("persons", listed[k].second) + ".index: person " +
+                             std::to_string(listed[k].first) + " is listed twice (first at " +
+                             Element("persons", listed[k - 1].second) + ")");
+    }
+}
+
 }  // namespace
 
-SceneJson PersonToJson(int index, const PersonRecord& person) {
+SceneJson PersonToJson(const PersonTable& table, int index) {
+    const PersonRecord& person = table[index];
     SceneJson object = SceneJson::object();
     object["index"] = index;
     for (const RecordField& field : RecordFields()) {
-        object[std::string(field.name)] = FieldToJson(person, field);
+        object[std::string(field.name)] = field.name == kSeekPerNum
+                                              ? SceneJson(SeekTarget(table, index))
+                                              : FieldToJson(person, field);
     }
     return object;
 }
 
-std::string TableToJsonText(const PersonTable& table) {
-    std::string text = "{\"persons\": [\n";
-    for (int i = 0; i < kPersonCount; ++i) {
-        text += "  " + PersonToJson(i, table[i]).dump();
-        text += i + 1 < kPersonCount ? ",\n" : "\n";
+std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options) {
+    std::string text = "{\"count\": " + std::to_string(table.Count()) + ",\n";
+    if (!AreDefault(options)) text += " \"options\": " + OptionsToJson(options).dump() + ",\n";
+    text += " \"persons\": [\n";
+    for (int i = 0; i < table.Count(); ++i) {
+        text += "  " + PersonToJson(table, i).dump();
+        text += i + 1 < table.Count() ? ",\n" : "\n";
     }
     text += "]}\n";
     return text;
 }
 
-PersonTable TableFromJson(const SceneJson& scene) {
+SceneContent SceneFromJson(const SceneJson& scene) {
     const SceneJson& persons = PersonsArray(scene);
-    PersonTable table{};
-    for (int i = 0; i < kPersonCount; ++i) ClearRecord(table, i);
+    SceneContent content{PersonTable(CountFromJson(scene, persons)), OptionsFromJson(scene)};
+    PersonTable& table = content.table;
+    for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
 
-    // Where each person was listed, so that a second listing can name the first.
-    std::array<std::optional<std::size_t>, kPersonCount> listedAt{};
+    std::vector<std::pair<std::int64_t, std::size_t>> listed;
+    listed.reserve(persons.size());
     for (std::size_t k = 0; k < persons.size(); ++k) {
         const std::string where = Element("persons", k);
         const SceneJson& entry = persons[k];
         if (!entry.is_object()) throw SceneJsonError(where + ": expected an object");
-        const int index = IndexFromJson(entry, where);
-        std::optional<std::size_t>& first = listedAt[static_cast<std::size_t>(index)];
-        if (first) {
-            throw SceneJsonError(where + ".index: person " + std::to_string(index) +
-                                 " is listed twice (first at " + Element("persons", *first) + ")");
+        const std::int64_t index = IndexFromJson(entry, where);
+        if (index >= table.Count()) {
+            throw SceneJsonError(where + ".index: " + std::to_string(index) +
+                                 " is not below the count " + std::to_string(table.Count()));
         }
-        first = k;
-        table[index] = PersonFromJson(entry, where);
+        listed.emplace_back(index, k);
+        PersonFromJson(entry, where, table, static_cast<int>(index));
     }
-    return table;
+    RefuseTwiceListed(std::move(listed));
+    return content;
 }
 
 SceneJson ParseSceneJson(std::string_view text) {
@@ -286,6 +394,8 @@ SceneJson ParseSceneJson(std::string_view text) {
     }
 }
 
-PersonTable TableFromJsonText(std::string_view text) { return TableFromJson(ParseSceneJson(text)); }
+SceneContent SceneFromJsonText(std::string_view text) {
+    return SceneFromJson(ParseSceneJson(text));
+}
 
 }  // namespace vandro

@@ -1,6 +1,6 @@
 #pragma once
-// A person table as JSON, for reading and writing scenes by hand:
-// {"persons": [{"index": 0, "InitX": -450.0, ..., "Heading": 0.0}, ...]}.
+// A scene as JSON, for reading and writing scenes by hand:
+// {"count": 256, "persons": [{"index": 0, "InitX": -450.0, ..., "Heading": 0.0}, ...]}.
 // Every field goes by its record name. Reals are written in the shortest form that reads back
 // as the same single-precision value (-0.0 included); NaN and the infinities, which JSON
 // cannot hold as numbers, are the strings "NaN", "Infinity" and "-Infinity". The reserved
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "model/person_table.h"
+#include "model/scene.h"
+#include "model/scene_options.h"
 
 namespace vandro {
 
@@ -38,17 +40,22 @@ class SceneJsonError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// One record as a JSON object: "index" first, then every field in record order.
-SceneJson PersonToJson(int index, const PersonRecord& person);
+/// Person `index` of the table as a JSON object: "index" first, then every field in record
+/// order ("SeekPerNum" holds the person sought, from the wide column where the table has one).
+SceneJson PersonToJson(const PersonTable& table, int index);
 
-/// The whole table, all 256 records, as JSON text with one person a line.
-std::string TableToJsonText(const PersonTable& table);
+/// The scene as JSON text: "count", "options" where any is set, then every record, one person
+/// a line.
+std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options);
 
-/// Builds a table from scene JSON. Records not listed are cleared (all zero, Unused); the
-/// fields a listed record does not give are zero. Each record needs an "index" from 0 to 255,
-/// listed once. Unknown fields are refused, so that a misspelt name is not silently zero.
-/// Throws SceneJsonError.
-PersonTable TableFromJson(const SceneJson& scene);
+/// Builds a scene from scene JSON: {"count": N, "options": {...}, "persons": [...]}.
+/// Without "count" the scene holds one more person than the largest index listed, and at least
+/// 256. Records not listed are cleared (all zero, Unused); the fields a listed record does not
+/// give are zero. Each record needs an "index" below the count, listed once. Unknown fields and
+/// keys are refused, so that a misspelt name is not silently zero. "options" may hold
+/// "avoid_range" (a finite number, at least 0), "avoid_norm" (finite, above 0) and "update"
+/// ("sequential" or "simultaneous"). Throws SceneJsonError.
+SceneContent SceneFromJson(const SceneJson& scene);
 
 /// Parses JSON text, refusing what nlohmann alone would take: a NUL byte (nlohmann would end
 /// the text there), nesting deeper than kMaxSceneJsonDepth (checked while parsing, so that
@@ -57,7 +64,7 @@ PersonTable TableFromJson(const SceneJson& scene);
 /// Throws SceneJsonError.
 SceneJson ParseSceneJson(std::string_view text);
 
-/// Parses JSON text and builds the table from it. Throws SceneJsonError.
-PersonTable TableFromJsonText(std::string_view text);
+/// Parses JSON text and builds the scene from it. Throws SceneJsonError.
+SceneContent SceneFromJsonText(std::string_view text);
 
 }  // namespace vandro

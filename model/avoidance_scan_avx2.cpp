@@ -38,7 +38,7 @@ using avx2::Sub;
 
 constexpr double kPi = std::numbers::pi;
 constexpr float kPiAbove = std::numbers::pi_v<float>;  // the float nearest pi, above it
-constexpr int kBlock = UsedPersons::kBlock;
+constexpr int kBlock = 4;                              // slots a vector of doubles holds
 
 // How far, in radians, the bearing less the heading (in double) may lie from the reference's:
 // the bearings differ by at most the error of Atan2 and 1 ulp of the C library's atan2 (2^-51
@@ -159,7 +159,7 @@ SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p, 
     // Whole blocks; the slots past the list hold zeros.
     const int end = (used.count + kBlock - 1) / kBlock * kBlock;
     for (int first = 0; first < end; first += kBlock) BearBlock(used, first, viewer, lanes);
-    lanes.redo.fill(0);
+    std::fill(lanes.redo.begin(), lanes.redo.end(), 0);
 #pragma GCC unroll 2
     for (int first = 0; first < end; first += kBlock) RelateBlock(first, viewer, lanes);
     // p's own slot weighs nothing (below): any finite rel serves there.

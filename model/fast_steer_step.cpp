@@ -23,6 +23,23 @@ SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord&
     return sums;
 }
 
+SideSums ScanUsedWithin(const UsedPersons& used, int self, const PersonRecord& p,
+                        const std::optional<double>& range) {
+    SideSums sums;
+    for (int k = 0; k < used.count; ++k) {
+        if (k == self) continue;
+        const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, used.x[k], used.y[k]);
+        if (!WithinRange(GapOf(rb.distance), range)) continue;
+        const OtherWeight seen = WeighSeen(p, rb);
+        if (seen.onLeft) {
+            sums.left += seen.weight;
+        } else {
+            sums.right += seen.weight;
+        }
+    }
+    return sums;
+}
+
 }  // namespace steer
 
 namespace {
@@ -55,22 +72,38 @@ bool Avx2CanScan(const PersonRecord& p) {
            std::isfinite(p.PosY);
 }
 
-// The normalised avoidance sums of person i, by `scan`; the reference's where that cannot be
-// vouched for.
+// The normalised avoidance sums of person p in slot `self`, by `scan`; the reference's where
+// that cannot be vouched for. With a range, every other person is weighed the reference's way.
 steer::SideSums AvoidanceSums(steer::UsedScan scan, const steer::UsedPersons& used,
-                              steer::ScanLanes& lanes, const PersonTable& table, int i,
-                              std::int32_t usedCount, ScanCounts* counts) {
-    const PersonRecord& p = table[i];
+                              steer::ScanLanes& lanes, const PersonRecord& p, int self,
+                              const StepRules& rules, ScanCounts* counts) {
+    if (rules.avoidRange) {
+        return steer::NormaliseSums(steer::ScanUsedWithin(used, self, p, rules.avoidRange),
+                                    rules.avoidDivisor);
+    }
     const bool portable = scan == steer::ScanUsedPortable;
     if (portable || Avx2CanScan(p)) {
         const steer::SideSums sums =
-            steer::NormaliseSums(scan(used, used.slotOf[i], p, lanes), usedCount);
+            steer::NormaliseSums(scan(used, self, p, lanes), rules.avoidDivisor);
         if (portable || SumsDecideAlike(sums.left, sums.right, Avx2SumTolerance(used.count))) {
             return sums;
         }
     }
     if (counts) ++counts->referenceScans;
-    return steer::NormaliseSums(steer::ScanOthers(table, i), usedCount);
+    return steer::NormaliseSums(steer::ScanUsedPortable(used, self, p, lanes), rules.avoidDivisor);
+}
+
+// Where person i's target stands for this frame: from the listing, which holds the positions
+// the frame's scans see, or, for a target that is not listed (Unused, so never moved), from
+// its record.
+std::optional<steer::TargetSight> TargetOf(const PersonTable& table, const steer::UsedPersons& used,
+                                           int i) {
+    const std::optional<int> target = SoughtPersonOf(table, i);
+    if (!target) return std::nullopt;
+    const int slot = used.SlotOf(*target);
+    if (slot < 0) return steer::TargetSight{table[*target].PosX, table[*target].PosY};
+    return steer::TargetSight{used.x[static_cast<std::size_t>(slot)],
+                              used.y[static_cast<std::size_t>(slot)]};
 }
 
 }  // namespace
@@ -109,26 +142,30 @@ bool SumsDecideAlike(double left, double right, double tolerance) {
     return std::fabs(right - left) > bound;
 }
 
-void SteerStepWith(ScanKernel kernel, PersonTable& table, std::int32_t usedCount,
+void SteerStepWith(ScanKernel kernel, PersonTable& table, const StepRules& rules,
                    RandomGenerator& random, StepObserver* observer, ScanCounts* counts) {
     const steer::UsedScan scan = ScanOf(kernel);
-    // Activity does not change during a frame: the used persons are listed once.
+    // Who takes part, and in which slot, is read once: the frame steps the persons listed
+    // Active here, whatever their records say later in the frame.
     steer::UsedPersons used = steer::UsedPersons::Of(table);
-    steer::ScanLanes lanes;
-    for (int i = 0; i < kPersonCount; ++i) {
-        const PersonRecord& p = table[i];
-        if (p.Activity != Activity::Active) continue;
+    steer::ScanLanes lanes(used.count);
+    const bool sequential = rules.update == UpdateOrder::Sequential;
+    for (const int i : used.active) {
+        PersonRecord& p = table[i];
         if (counts) ++counts->persons;
-        const steer::SideSums sums = AvoidanceSums(scan, used, lanes, table, i, usedCount, counts);
-        steer::StepPerson(table, i, sums, random, observer);
-        used.Moved(p, i);  // the next persons see this one's new position
+        const int self = used.SlotOf(i);
+        const steer::SideSums sums = AvoidanceSums(scan, used, lanes, p, self, rules, counts);
+        steer::StepPerson(table, i, sums, TargetOf(table, used, i), random, observer);
+        // In sequential order the next persons see this one's new position; in simultaneous
+        // order the listing keeps the positions at the start of the frame.
+        if (sequential) used.Moved(p, i);
     }
 }
 
-void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+void SteerStep(PersonTable& table, const StepRules& rules, RandomGenerator& random,
                StepObserver* observer) {
     static const ScanKernel fastest = FastestScanKernel();
-    SteerStepWith(fastest, table, usedCount, random, observer);
+    SteerStepWith(fastest, table, rules, random, observer);
 }
 
 }  // namespace vandro

@@ -30,12 +30,12 @@ struct ScanCounts {
 
 /// `SteerStep` with a given scan kernel, for tests and benchmarks; a kernel that is not
 /// available is replaced by the portable one. `counts`, when given, is added to.
-void SteerStepWith(ScanKernel kernel, PersonTable& table, std::int32_t usedCount,
+void SteerStepWith(ScanKernel kernel, PersonTable& table, const StepRules& rules,
                    RandomGenerator& random, StepObserver* observer, ScanCounts* counts = nullptr);
 
 /// The AVX2 kernel's side sums, normalised, lie within this bound of the reference's,
-/// relatively (|fast - reference| <= bound * fast), in a table of `used` used persons (1 to
-/// 256): about 2^-44 for 256. The observer may see them differ so much (`StepSignals::leftSum`
+/// relatively (|fast - reference| <= bound * fast), in a table of `used` used persons (1 or
+/// more): about 2^-44 for 256. The observer may see them differ so much (`StepSignals::leftSum`
 /// and `rightSum`).
 double Avx2SumTolerance(int used);
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <stdexcept>
+#include <string>
 
 #include "base/file_descriptor.h"
 #include "base/output_file.h"
@@ -75,23 +77,44 @@ std::size_t FileNameStart(const std::string& path) {
 
 }  // namespace
 
-void EncodeTable(const PersonTable& table, std::span<unsigned char, kTableBytes> bytes) {
-    for (int i = 0; i < kPersonCount; ++i) {
-        unsigned char* record = bytes.data() + static_cast<std::size_t>(i) * kRecordBytes;
-        for (const RecordField& field : RecordFields()) {
-            PutLittleEndian(record + field.offset, FieldBits(table[i], field),
-                            FieldWidth(field.kind));
-        }
+bool FitsParameterFile(const PersonTable& table) { return table.Count() <= kFilePersonCount; }
+
+void EncodeRecord(const PersonRecord& person, std::span<unsigned char, kRecordBytes> bytes) {
+    for (const RecordField& field : RecordFields()) {
+        PutLittleEndian(bytes.data() + field.offset, FieldBits(person, field),
+                        FieldWidth(field.kind));
     }
 }
 
+void DecodeRecord(std::span<const unsigned char, kRecordBytes> bytes, PersonRecord& person) {
+    for (const RecordField& field : RecordFields()) {
+        SetFieldBits(person, field,
+                     GetLittleEndian(bytes.data() + field.offset, FieldWidth(field.kind)));
+    }
+}
+
+void EncodeTable(const PersonTable& table, std::span<unsigned char, kTableBytes> bytes) {
+    if (!FitsParameterFile(table)) throw std::length_error(TooManyPersonsText(table));
+    PersonTable cleared(1);
+    ClearRecord(cleared, 0);
+    for (int i = 0; i < kFilePersonCount; ++i) {
+        const PersonRecord& person = i < table.Count() ? table[i] : cleared[0];
+        EncodeRecord(
+            person,
+            bytes.subspan(static_cast<std::size_t>(i) * kRecordBytes).first<kRecordBytes>());
+    }
+}
+
+std::string TooManyPersonsText(const PersonTable& table) {
+    return "a parameter file holds 256 persons; this scene has " + std::to_string(table.Count());
+}
+
 void DecodeTable(std::span<const unsigned char, kTableBytes> bytes, PersonTable& table) {
-    for (int i = 0; i < kPersonCount; ++i) {
-        const unsigned char* record = bytes.data() + static_cast<std::size_t>(i) * kRecordBytes;
-        for (const RecordField& field : RecordFields()) {
-            SetFieldBits(table[i], field,
-                         GetLittleEndian(record + field.offset, FieldWidth(field.kind)));
-        }
+    if (table.Count() != kFilePersonCount) table = PersonTable(kFilePersonCount);
+    for (int i = 0; i < kFilePersonCount; ++i) {
+        DecodeRecord(
+            bytes.subspan(static_cast<std::size_t>(i) * kRecordBytes).first<kRecordBytes>(),
+            table[i]);
     }
 }
 
@@ -133,6 +156,7 @@ std::string LoadFailureReason(const LoadResult& result) {
 }
 
 SaveStatus WriteParameterFile(const std::filesystem::path& path, const PersonTable& table) {
+    if (!FitsParameterFile(table)) throw ParameterFileError(TooManyPersonsText(table));
     TableBytes bytes;
     EncodeTable(table, bytes);
     try {

@@ -13,10 +13,23 @@
 
 namespace vandro {
 
-/// Encodes the table into the file's bytes, field by field, little-endian on any host.
+/// One record as the file holds it: every field little-endian at its offset, on any host; NaN
+/// payloads and the reserved bytes are carried as they are.
+void EncodeRecord(const PersonRecord& person, std::span<unsigned char, kRecordBytes> bytes);
+void DecodeRecord(std::span<const unsigned char, kRecordBytes> bytes, PersonRecord& person);
+
+/// True when the table fits a parameter file: at most 256 persons.
+bool FitsParameterFile(const PersonTable& table);
+
+/// "a parameter file holds 256 persons; this scene has N", for a table that does not fit.
+std::string TooManyPersonsText(const PersonTable& table);
+
+/// Encodes the table into the file's bytes, field by field, little-endian on any host. A table
+/// of fewer than 256 persons is filled up with cleared records (all zero, Unused); one of more
+/// than 256 throws std::length_error with `TooManyPersonsText`.
 void EncodeTable(const PersonTable& table, std::span<unsigned char, kTableBytes> bytes);
 
-/// Decodes the file's bytes into the table.
+/// Decodes the file's bytes into the table, which becomes a table of 256 persons.
 void DecodeTable(std::span<const unsigned char, kTableBytes> bytes, PersonTable& table);
 
 enum class LoadStatus {
@@ -58,7 +71,8 @@ enum class SaveStatus {
 /// The file cannot be created (CannotCreate) when its folder is missing or not writable, when
 /// the target is a folder or another non-regular file, or when it is an existing file that may
 /// not be written. An existing target keeps its permission bits.
-/// Throws ParameterFileError when a write or the close fails after the file was created.
+/// Throws ParameterFileError when a write or the close fails after the file was created, and
+/// before anything is written when the table has more than 256 persons (`TooManyPersonsText`).
 SaveStatus WriteParameterFile(const std::filesystem::path& path, const PersonTable& table);
 
 /// The text the user sees for a failure (an errno value) while writing or closing a parameter

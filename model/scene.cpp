@@ -1,5 +1,7 @@
 #include "model/scene.h"
 
+#include <utility>
+
 #include "model/scene_reset.h"
 
 namespace vandro {
@@ -8,8 +10,13 @@ void RecountUsed(Scene& scene) { scene.usedCount = CountUsed(scene.table); }
 
 void ResetScene(Scene& scene) { ResetPersons(scene.table, scene.random); }
 
+void TakeContent(Scene& scene, SceneContent content) {
+    scene.table = std::move(content.table);
+    scene.options = content.options;
+}
+
 void StepScene(Scene& scene, StepObserver* observer) {
-    SteerStep(scene.table, scene.usedCount, scene.random, observer);
+    SteerStep(scene.table, RulesOf(scene.options, scene.usedCount), scene.random, observer);
 }
 
 RandomGenerator MakeRunGenerator(std::optional<std::uint64_t> seed, bool noNoise) {

@@ -1,6 +1,7 @@
 #pragma once
-// A scene: the person table with what steps it, the used-person count the step divides by and
-// the random generator that scatters the obstacles and draws the heading noise. The program
+// A scene: the person table with what steps it, the used-person count the step divides by, the
+// random generator that scatters the obstacles and draws the heading noise, and the options
+// that change how the step senses and moves. The program
 // makes one at its top, the runner and each test their own; everything else is handed the
 // scene, or the part of it that it works on.
 
@@ -10,6 +11,7 @@
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
+#include "model/scene_options.h"
 #include "model/steer_step.h"
 
 namespace vandro {
@@ -19,10 +21,20 @@ struct Scene {
     Scene(const PersonTable& persons, RandomGenerator generator)
         : table(persons), random(generator) {}
 
-    PersonTable table{};         ///< all zero at first: every record Inactive
+    PersonTable table{};         ///< 256 records, all zero at first: every record Inactive
     std::int32_t usedCount = 0;  ///< as last counted by RecountUsed
     RandomGenerator random;
+    SceneOptions options{};  ///< none for a parameter file's scene
 };
+
+/// What a scene file holds: the persons and the options.
+struct SceneContent {
+    PersonTable table;
+    SceneOptions options{};
+};
+
+/// Puts a file's content in place of the scene's table and options; the generator stays.
+void TakeContent(Scene& scene, SceneContent content);
 
 /// Counts the used persons again; the step divides by the count last taken.
 void RecountUsed(Scene& scene);

@@ -3,7 +3,7 @@
 namespace vandro {
 
 void ResetPersons(PersonTable& table, RandomGenerator& random) {
-    for (PersonRecord& p : table.persons) {
+    for (PersonRecord& p : table) {
         if (p.Activity == Activity::Inactive) {
             // x is drawn before y, person by person: the order of the draws fixes the scene
             // that a given seed gives.

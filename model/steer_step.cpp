@@ -17,7 +17,18 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Headings and bearings of a running scene stay far below it.
 constexpr double kLoopWrapLimit = 64.0 * kPi;
 
-constexpr double kTurnIntegration = 0.05;
+// The factors of the loops' outputs, of the heading's turn and of the speed.
+constexpr double kAvoidProxFactor = 0.0001;
+constexpr double kAvoidDirFactor = 0.001;
+constexpr double kHeadingNoiseSpan = 0.3;  // the noise is (u - 0.5) times this, radians
+constexpr double kSeekProxFactor = 0.01;
+constexpr double kSeekDirFactor = -0.02;
+constexpr double kDestProxFactor = 0.01;
+constexpr double kDestDirFactor = -0.05;
+constexpr double kTurnIntegration = 0.05;   // multiplies the sum of the three turn terms
+constexpr double kSpeedMix = 0.1;           // multiplies the sum of the three speed terms
+constexpr double kAvoidSpeedWeight = 10.0;  // of the crowding term in that sum
+constexpr double kSumScale = 100.0;         // the side sums are scaled by this over the count
 
 // Every value stored into a record is a single-precision real.
 float Single(double v) { return static_cast<float>(v); }
@@ -40,15 +51,18 @@ float Relative(const PersonRecord& p, double bearing) {
 
 }  // namespace
 
+double GapOf(double distance) {
+    const double gap = distance - kPersonRadius - kPersonRadius;
+    return gap < 0.0 ? 0.0 : gap;
+}
+
 float RelativeBearing(const PersonRecord& p, float otherX, float otherY) {
     return Relative(p, RangeAndBearing(p.PosX, p.PosY, otherX, otherY).bearing);
 }
 
-OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY) {
-    const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, otherX, otherY);
-    double gap = rb.distance - kPersonRadius - kPersonRadius;
-    if (gap < 0.0) gap = 0.0;
-    const float rel = Relative(p, rb.bearing);
+OtherWeight WeighSeen(const PersonRecord& p, const RangeBearing& seen) {
+    const double gap = GapOf(seen.distance);
+    const float rel = Relative(p, seen.bearing);
     double c = std::cos(rel / 4.0);
     if (c < 0.0) c = 0.0;
     // The cosine is taken a second time, of c: the weight runs from cos(1) straight ahead
@@ -58,28 +72,31 @@ OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY) {
     return {w, rel > 0.0f};
 }
 
-SideSums ScanOthers(const PersonTable& table, int i) {
-    const PersonRecord& p = table[i];
+OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY) {
+    return WeighSeen(p, RangeAndBearing(p.PosX, p.PosY, otherX, otherY));
+}
+
+SideSums ScanOthers(const PersonTable& seen, int i, const std::optional<double>& range) {
+    const PersonRecord& p = seen[i];
     SideSums sums;
-    for (int j = 0; j < kPersonCount; ++j) {
-        const PersonRecord& other = table[j];
+    for (int j = 0; j < seen.Count(); ++j) {
+        const PersonRecord& other = seen[j];
         if (j == i || other.Activity == Activity::Unused) continue;
-        const OtherWeight seen = WeighOther(p, other.PosX, other.PosY);
-        if (seen.onLeft) {
-            sums.left += seen.weight;
+        const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, other.PosX, other.PosY);
+        if (!WithinRange(GapOf(rb.distance), range)) continue;
+        const OtherWeight weight = WeighSeen(p, rb);
+        if (weight.onLeft) {
+            sums.left += weight.weight;
         } else {
-            sums.right += seen.weight;
+            sums.right += weight.weight;
         }
     }
     return sums;
 }
 
-SideSums NormaliseSums(SideSums sums, std::int32_t usedCount) {
-    // A count below 1 is possible only when Activity values changed since the last count;
-    // dividing by 1 then keeps the sums finite.
-    const double divisor = usedCount < 1 ? 1.0 : static_cast<double>(usedCount);
-    sums.left = 100.0 * sums.left / divisor;
-    sums.right = 100.0 * sums.right / divisor;
+SideSums NormaliseSums(SideSums sums, double divisor) {
+    sums.left = kSumScale * sums.left / divisor;
+    sums.right = kSumScale * sums.right / divisor;
     if (sums.left < 0.0) sums.left = 0.0;
     if (sums.right < 0.0) sums.right = 0.0;
     // A NaN weight makes its sum NaN, but which NaN (its sign shows once stored) depends on
@@ -103,75 +120,99 @@ void UpdateDestinationInputs(PersonRecord& p) {
     p.DestDir.In = WrapBearing(Single(rb.bearing - p.Heading));
 }
 
-// Returns the noise draw u, which the observer may want.
-double UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, RandomGenerator& random) {
+void UpdateAvoidanceLoops(PersonRecord& p, const SideSums& sums, double u) {
     const float crowding = Single(sums.right + sums.left);  // the input of both loops
     p.AvoidProx.In = crowding;
     p.AvoidProx.Err = Single(p.AvoidProx.R - p.AvoidProx.In);
     // Only crowding beyond the reference slows the person; otherwise the output is -0.0,
     // which files record as the bytes 00 00 00 80.
     p.AvoidProx.Out =
-        p.AvoidProx.Err < 0.0f ? Single(0.0001 * p.AvoidProx.G * p.AvoidProx.Err) : -0.0f;
+        p.AvoidProx.Err < 0.0f ? Single(kAvoidProxFactor * p.AvoidProx.G * p.AvoidProx.Err) : -0.0f;
 
     p.AvoidDir.In = crowding;
     float err = Single(p.AvoidDir.R - p.AvoidDir.In);
     if (err > 0.0f) err = 0.0f;
     if (sums.right > sums.left) err = -err;  // a tie keeps the sign
     p.AvoidDir.Err = err;
-    const double u = random.UniformReal();
-    p.AvoidDir.Out = Single((u - 0.5) * 0.3 + 0.001 * p.AvoidDir.G * p.AvoidDir.Err);
-    return u;
+    p.AvoidDir.Out =
+        Single((u - 0.5) * kHeadingNoiseSpan + kAvoidDirFactor * p.AvoidDir.G * p.AvoidDir.Err);
 }
 
-void UpdateSeekLoops(PersonRecord& p, const PersonRecord& target) {
-    // The target's position counts whatever its Activity.
-    const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, target.PosX, target.PosY);
+void UpdateSeekLoops(PersonRecord& p, const steer::TargetSight& target) {
+    const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, target.x, target.y);
     p.SeekProx.In = Single(kSeekSignalScale * ProximitySignal(kSeekCloseness, rb.distance));
     p.SeekProx.Err = Single(p.SeekProx.R - p.SeekProx.In);
-    p.SeekProx.Out = Single(0.01 * p.SeekProx.G * p.SeekProx.Err);
+    p.SeekProx.Out = Single(kSeekProxFactor * p.SeekProx.G * p.SeekProx.Err);
 
     p.SeekDir.In = WrapBearing(Single(rb.bearing - p.Heading));
     p.SeekDir.Err = WrapError(Single(p.SeekDir.R - p.SeekDir.In));
-    p.SeekDir.Out = Single(-0.02 * p.SeekDir.G * p.SeekDir.Err);
+    p.SeekDir.Out = Single(kSeekDirFactor * p.SeekDir.G * p.SeekDir.Err);
 }
 
 void UpdateDestinationLoops(PersonRecord& p) {
     p.DestDir.Err = WrapError(Single(p.DestDir.R - p.DestDir.In));
-    p.DestDir.Out = Single(-0.05 * p.DestDir.G * p.DestDir.Err);
+    p.DestDir.Out = Single(kDestDirFactor * p.DestDir.G * p.DestDir.Err);
     p.DestProx.Err = Single(p.DestProx.R - p.DestProx.In);
-    p.DestProx.Out = Single(0.01 * p.DestProx.G * p.DestProx.Err);
+    p.DestProx.Out = Single(kDestProxFactor * p.DestProx.G * p.DestProx.Err);
+}
+
+// Where the target of person i stands for this frame: in `seen`, the table whose positions
+// count (the table itself, or its state at the start of the frame).
+std::optional<steer::TargetSight> TargetIn(const PersonTable& seen, int i) {
+    const std::optional<int> target = SoughtPersonOf(seen, i);
+    if (!target) return std::nullopt;
+    return steer::TargetSight{seen[*target].PosX, seen[*target].PosY};
 }
 
 }  // namespace
 
-void steer::StepPerson(PersonTable& table, int i, const SideSums& sums, RandomGenerator& random,
-                       StepObserver* observer) {
-    PersonRecord& p = table[i];
+double steer::SteerPerson(PersonRecord& p, const SideSums& sums, double u,
+                          const std::optional<TargetSight>& target) {
     UpdateDestinationInputs(p);
-    const double u = UpdateAvoidanceLoops(p, sums, random);
+    UpdateAvoidanceLoops(p, sums, u);
     // Any mode but Person leaves the ten seek slots as they are; their stored outputs still
     // enter heading and speed below. A target outside the table is skipped the same way.
-    if (p.SeekMode == SeekMode::SeekPerson && IsPersonIndex(p.SeekPerNum)) {
-        UpdateSeekLoops(p, table[p.SeekPerNum]);
-    }
+    // The target's position counts whatever its Activity.
+    if (target) UpdateSeekLoops(p, *target);
     UpdateDestinationLoops(p);
 
     p.Heading = Single(p.Heading + kTurnIntegration * (static_cast<double>(p.DestDir.Out) +
                                                        p.AvoidDir.Out + p.SeekDir.Out));
     p.Heading = WrapHeading(p.Heading);
-    double speed = 0.1 * (10.0 * p.AvoidProx.Out + p.DestProx.Out + p.SeekProx.Out);
-    if (speed < 0.0) speed = 0.0;
+    const double speed =
+        kSpeedMix * (kAvoidSpeedWeight * p.AvoidProx.Out + p.DestProx.Out + p.SeekProx.Out);
+    return speed < 0.0 ? 0.0 : speed;
+}
 
-    if (observer) {
-        observer->Stepped(i, StepSignals{sums.left, sums.right, speed, u});
-        observer->BeforeMove(i);
-    }
+void steer::MovePerson(PersonRecord& p, double speed) {
     // cos and sin of the heading in double, as the rest of the step: of a float they would be
     // the single-precision functions.
     const double heading = p.Heading;
     p.PosX = Single(p.PosX + std::cos(heading) * speed);
     p.PosY = Single(p.PosY + std::sin(heading) * speed);
+}
+
+void steer::StepPerson(PersonTable& table, int i, const SideSums& sums,
+                       const std::optional<TargetSight>& target, RandomGenerator& random,
+                       StepObserver* observer) {
+    PersonRecord& p = table[i];
+    const double u = random.UniformReal();
+    const double speed = SteerPerson(p, sums, u, target);
+    if (observer) {
+        observer->Stepped(i, StepSignals{sums.left, sums.right, speed, u});
+        observer->BeforeMove(i);
+    }
+    MovePerson(p, speed);
     if (observer) observer->AfterMove(i);
+}
+
+StepRules RulesOf(const SceneOptions& options, std::int32_t usedCount) {
+    double divisor = usedCount < 1 ? 1.0 : static_cast<double>(usedCount);
+    if (options.avoidNorm) {
+        const double norm = *options.avoidNorm;
+        divisor = norm > 0.0 && std::isfinite(norm) ? norm : 1.0;
+    }
+    return {divisor, options.avoidRange, options.update};
 }
 
 float ProximitySignal(double k, double d) { return Single(kProximityPeak * k / (k + d * d)); }
@@ -206,12 +247,19 @@ float WrapHeading(float h) {
     return h;
 }
 
-void ReferenceSteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+void ReferenceSteerStep(PersonTable& table, const StepRules& rules, RandomGenerator& random,
                         StepObserver* observer) {
-    for (int i = 0; i < kPersonCount; ++i) {
-        if (table[i].Activity != Activity::Active) continue;
-        const SideSums sums = steer::NormaliseSums(steer::ScanOthers(table, i), usedCount);
-        steer::StepPerson(table, i, sums, random, observer);
+    // Simultaneous: every person sees the table as it stood at the start of the frame. A
+    // person's own record is unchanged there until it is stepped, so its own position and
+    // heading come from the copy too.
+    std::optional<PersonTable> start;
+    if (rules.update == UpdateOrder::Simultaneous) start = table;
+    const PersonTable& seen = start ? *start : table;
+    for (int i = 0; i < table.Count(); ++i) {
+        if (seen[i].Activity != Activity::Active) continue;
+        const SideSums sums =
+            steer::NormaliseSums(steer::ScanOthers(seen, i, rules.avoidRange), rules.avoidDivisor);
+        steer::StepPerson(table, i, sums, TargetIn(seen, i), random, observer);
     }
 }
 

@@ -2,9 +2,11 @@
 // The steering step: advances every Active person of the table by one frame.
 
 #include <cstdint>
+#include <optional>
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
+#include "model/scene_options.h"
 
 namespace vandro {
 
@@ -62,19 +64,49 @@ float WrapBearing(float x);  ///< into (-pi, pi]
 float WrapError(float x);    ///< into [-pi, pi]
 float WrapHeading(float h);  ///< into [-2 pi, 2 pi]
 
-/// Runs one frame over the table: persons 0 to 255 in index order, each Active one updated in
-/// place, so a later person sees the new positions of those already moved in this frame.
-/// `usedCount` is the last `CountUsed` taken (a count below 1 is taken as 1). `random` supplies
-/// one heading-noise draw per Active person. `observer` may be null.
+/// What the step needs to know beside the table: the scene's options, with the count the side
+/// sums are divided by worked out.
+struct StepRules {
+    /// The side sums are scaled by 100 / this: the used count or the scene's `avoidNorm`.
+    double avoidDivisor = 1.0;
+    /// World units: others at a gap at or beyond it are not scanned; none scans everybody.
+    std::optional<double> avoidRange;
+    UpdateOrder update = UpdateOrder::Sequential;
+};
+
+/// The rules of a scene with these options whose used count, as last counted, is `usedCount`.
+/// A count below 1 is taken as 1 (possible only when Activity values changed since the last
+/// count), and so is a norm that is not a positive number.
+StepRules RulesOf(const SceneOptions& options, std::int32_t usedCount);
+
+/// Runs one frame over the table: the Active persons in index order, each updated in place. In
+/// `Sequential` order a later person sees the new positions of those already moved in this
+/// frame; in `Simultaneous` order every person sees the positions at the start of the frame.
+/// `random` supplies one heading-noise draw per Active person, in index order. `observer` may
+/// be null.
 /// The program's step: its stored results are those of `ReferenceSteerStep` bit for bit, and
 /// so are the observer's calls but for the last bits of the signals' two avoidance sums (see
 /// `Avx2SumTolerance`); only the avoidance scan is done faster.
-void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+/// Another thread writing into the table meanwhile may change what the frame computes, but the
+/// step never reads or writes outside the table: which persons take part, and in which slot,
+/// is read once at the start of the frame.
+void SteerStep(PersonTable& table, const StepRules& rules, RandomGenerator& random,
                StepObserver* observer);
 
 /// The same frame computed the straightforward way, one other person at a time with the C
 /// library's atan2 and cos: the yardstick of `SteerStep` in tests and benchmarks.
-void ReferenceSteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+void ReferenceSteerStep(PersonTable& table, const StepRules& rules, RandomGenerator& random,
                         StepObserver* observer);
+
+/// Both steps for a scene without options (a parameter file's): the sums divided by the used
+/// count `usedCount`, everybody scanned, persons moved one after the other.
+inline void SteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+                      StepObserver* observer) {
+    SteerStep(table, RulesOf({}, usedCount), random, observer);
+}
+inline void ReferenceSteerStep(PersonTable& table, std::int32_t usedCount, RandomGenerator& random,
+                               StepObserver* observer) {
+    ReferenceSteerStep(table, RulesOf({}, usedCount), random, observer);
+}
 
 }  // namespace vandro

@@ -4,6 +4,7 @@
 // known. Not part of the model's public interface.
 
 #include <cstdint>
+#include <optional>
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
@@ -22,24 +23,54 @@ struct OtherWeight {
     bool onLeft;    ///< rel > 0: counter-clockwise of p's heading; else it counts on the right
 };
 
+/// World units: the centre distance less two radii, floored at 0 (NaN stays NaN).
+double GapOf(double distance);
+
+/// True when another person at `gap` is scanned: always without a range, else when the gap lies
+/// below it (a NaN gap or range never does).
+inline bool WithinRange(double gap, const std::optional<double>& range) {
+    return !range || gap < *range;
+}
+
 /// rel: the bearing of another person standing at (otherX, otherY), world units, less p's
 /// heading, rounded to single precision and wrapped into (-pi, pi] (radians), as `WeighOther`
 /// takes it.
 float RelativeBearing(const PersonRecord& p, float otherX, float otherY);
 
+/// The weight of another person seen from p at range and bearing `seen`.
+OtherWeight WeighSeen(const PersonRecord& p, const RangeBearing& seen);
+
 /// The weight of another person standing at (otherX, otherY), world units, as p sees it.
 OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY);
 
-/// The reference avoidance scan of person i: every other used person in index order, obstacles
-/// included, each weight added to its side in that order. Returns the sums before normalising.
-SideSums ScanOthers(const PersonTable& table, int i);
+/// The reference avoidance scan of person i: every other used person of `seen` (whose positions
+/// count) within `range`, in index order, obstacles included, each weight added to its side in
+/// that order. p is `seen[i]`. Returns the sums before normalising.
+SideSums ScanOthers(const PersonTable& seen, int i, const std::optional<double>& range);
 
-/// Scales both sums by 100 / `usedCount` (a count below 1 is taken as 1) and floors them at 0.
-SideSums NormaliseSums(SideSums sums, std::int32_t usedCount);
+/// Scales both sums by 100 / `divisor` and floors them at 0.
+SideSums NormaliseSums(SideSums sums, double divisor);
+
+/// Where the person that p seeks stands, as p sees it in this frame; none when p seeks nobody.
+struct TargetSight {
+    float x;
+    float y;
+};
+
+/// Person p's loops and heading for this frame, once its normalised avoidance sums, its noise
+/// draw `u` and where its target stands are known: destination inputs, the six loops and the
+/// new heading are stored in p. Returns the speed, world units a frame, floored at 0.
+double SteerPerson(PersonRecord& p, const SideSums& sums, double u,
+                   const std::optional<TargetSight>& target);
+
+/// The move: p goes `speed` world units along its heading.
+void MovePerson(PersonRecord& p, double speed);
 
 /// Everything person i (Active) does in a frame once its normalised avoidance sums are known:
-/// destination inputs, the six loops, heading, speed, the observer's hooks and the move.
-void StepPerson(PersonTable& table, int i, const SideSums& sums, RandomGenerator& random,
+/// the noise draw, the loops, the observer's hooks and the move. `target` is where its target
+/// stands in this frame.
+void StepPerson(PersonTable& table, int i, const SideSums& sums,
+                const std::optional<TargetSight>& target, RandomGenerator& random,
                 StepObserver* observer);
 
 }  // namespace vandro::steer

@@ -19,11 +19,14 @@ void StepObserverFanOut::AfterMove(int i) {
 }
 
 void LastStepSignals::Stepped(int i, const StepSignals& values) {
-    if (IsPersonIndex(i)) last_[static_cast<std::size_t>(i)] = values;
+    if (i < 0) return;
+    const auto at = static_cast<std::size_t>(i);
+    if (at >= last_.size()) last_.resize(at + 1);
+    last_[at] = values;
 }
 
 std::optional<StepSignals> LastStepSignals::Of(int i) const {
-    if (!IsPersonIndex(i)) return std::nullopt;
+    if (i < 0 || static_cast<std::size_t>(i) >= last_.size()) return std::nullopt;
     return last_[static_cast<std::size_t>(i)];
 }
 

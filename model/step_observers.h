@@ -2,7 +2,6 @@
 // Step observers besides the arena's picture: one that hands every call on to several others,
 // and one that keeps the values of each person's last step.
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -37,12 +36,12 @@ class LastStepSignals : public StepObserver {
     void AfterMove(int /*i*/) override {}
 
     /// Forgets every person's values, as a scene reset makes them stale.
-    void Clear() { last_.fill(std::nullopt); }
-    /// Person i's values of its last step; none for an index outside 0 to 255.
+    void Clear() { last_.clear(); }
+    /// Person i's values of its last step; none for a person not stepped since the last Clear.
     std::optional<StepSignals> Of(int i) const;
 
   private:
-    std::array<std::optional<StepSignals>, kPersonCount> last_{};
+    std::vector<std::optional<StepSignals>> last_;  ///< grows to the highest person stepped
 };
 
 }  // namespace vandro

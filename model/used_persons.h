@@ -1,43 +1,86 @@
 #pragma once
 // The used persons of a table, listed once per frame for the fast avoidance scan: their
-// positions side by side in index order, kept current as persons move during the frame.
+// positions side by side in index order, kept current as persons move during the frame, and
+// the Active ones among them, which the frame steps.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "model/person_table.h"
 #include "model/steer_step_parts.h"
 
 namespace vandro::steer {
 
+/// An allocator of memory aligned for the widest vector loads and stores of the scans.
+template <class T>
+struct VectorAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    VectorAligned() = default;
+    template <class U>
+    VectorAligned(const VectorAligned<U>& /*other*/) {}
+
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    }
+    void deallocate(T* p, std::size_t /*n*/) { ::operator delete(p, kAlignment); }
+    template <class U>
+    bool operator==(const VectorAligned<U>& /*other*/) const {
+        return true;
+    }
+};
+
+template <class T>
+using AlignedVector = std::vector<T, VectorAligned<T>>;
+
+/// Slots are scanned in blocks; every array of a listing holds whole blocks, and the slots past
+/// `count` hold zeros.
+inline constexpr int kScanBlock = 8;
+
+/// `count` rounded up to whole blocks.
+inline int WholeBlocks(int count) { return (count + kScanBlock - 1) / kScanBlock * kScanBlock; }
+
 struct UsedPersons {
-    /// Slots are scanned in blocks of this many; 256 is a whole number of blocks, and the slots
-    /// past `count` hold zeros.
-    static constexpr int kBlock = 4;
-
     int count = 0;
-    alignas(32) std::array<float, kPersonCount> x{};  ///< `PosX` of each slot, world units
-    alignas(32) std::array<float, kPersonCount> y{};  ///< `PosY` of each slot
-    std::array<std::int16_t, kPersonCount> slotOf{};  ///< slot of each person, -1 when Unused
+    AlignedVector<float> x;            ///< `PosX` of each slot, world units
+    AlignedVector<float> y;            ///< `PosY` of each slot
+    std::vector<std::int32_t> slotOf;  ///< slot of each person, -1 when Unused
+    std::vector<std::int32_t> active;  ///< the Active persons, in index order
 
-    /// Lists the persons whose Activity is not Unused, in index order.
+    /// Lists the persons whose Activity is not Unused, in index order, reading each person's
+    /// Activity once.
     static UsedPersons Of(const PersonTable& table) {
         UsedPersons used;
-        for (int i = 0; i < kPersonCount; ++i) {
-            used.slotOf[i] = -1;
-            if (table[i].Activity == Activity::Unused) continue;
-            used.slotOf[i] = static_cast<std::int16_t>(used.count);
-            used.x[used.count] = table[i].PosX;
-            used.y[used.count] = table[i].PosY;
+        const int n = table.Count();
+        used.slotOf.assign(static_cast<std::size_t>(n), -1);
+        used.x.reserve(static_cast<std::size_t>(WholeBlocks(n)));
+        used.y.reserve(static_cast<std::size_t>(WholeBlocks(n)));
+        for (int i = 0; i < n; ++i) {
+            const PersonRecord& p = table[i];
+            const std::int16_t activity = p.Activity;
+            if (activity == Activity::Unused) continue;
+            if (activity == Activity::Active) used.active.push_back(i);
+            used.slotOf[static_cast<std::size_t>(i)] = used.count;
+            used.x.push_back(p.PosX);
+            used.y.push_back(p.PosY);
             ++used.count;
         }
+        used.x.resize(static_cast<std::size_t>(WholeBlocks(used.count)), 0.0f);
+        used.y.resize(static_cast<std::size_t>(WholeBlocks(used.count)), 0.0f);
         return used;
     }
 
-    /// Takes in the new position of person i, who is used.
+    /// The slot of person i, who is listed.
+    int SlotOf(int i) const { return slotOf[static_cast<std::size_t>(i)]; }
+
+    /// Takes in the new position of person i, who is listed.
     void Moved(const PersonRecord& p, int i) {
-        x[slotOf[i]] = p.PosX;
-        y[slotOf[i]] = p.PosY;
+        const auto slot = static_cast<std::size_t>(SlotOf(i));
+        x[slot] = p.PosX;
+        y[slot] = p.PosY;
     }
 };
 
@@ -46,12 +89,23 @@ struct UsedPersons {
 /// far longer than the processor's window of work in flight, while the blocks of one phase do
 /// not depend on each other, so the processor works on several of them at once.
 struct ScanLanes {
-    alignas(32) std::array<double, kPersonCount> distance2{};  ///< dx^2 + dy^2, world units^2
-    alignas(32) std::array<double, kPersonCount> bearing{};    ///< radians
-    alignas(32) std::array<float, kPersonCount> rel{};         ///< bearing less heading, wrapped
-    alignas(32) std::array<double, kPersonCount> left{};       ///< weight of a slot on the left
-    alignas(32) std::array<double, kPersonCount> right{};      ///< and on the right
-    std::array<std::uint64_t, kPersonCount / 64> redo{};       ///< a bit for each slot to redo
+    explicit ScanLanes(int slots)
+        : distance2(Size(slots)),
+          bearing(Size(slots)),
+          rel(Size(slots)),
+          left(Size(slots)),
+          right(Size(slots)),
+          redo((Size(slots) + 63) / 64) {}
+
+    AlignedVector<double> distance2;  ///< dx^2 + dy^2, world units^2
+    AlignedVector<double> bearing;    ///< radians
+    AlignedVector<float> rel;         ///< bearing less heading, wrapped
+    AlignedVector<double> left;       ///< weight of a slot on the left
+    AlignedVector<double> right;      ///< and on the right
+    std::vector<std::uint64_t> redo;  ///< a bit for each slot to redo
+
+  private:
+    static std::size_t Size(int slots) { return static_cast<std::size_t>(WholeBlocks(slots)); }
 };
 
 /// An avoidance scan of person p, in slot `self` of `used`, over every other used person in
@@ -63,6 +117,11 @@ using UsedScan = SideSums (*)(const UsedPersons& used, int self, const PersonRec
 /// bit for bit. Needs no `lanes`.
 SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord& p,
                           ScanLanes& lanes);
+
+/// The same scan of only the others within `range` (see `WithinRange`): the sums of
+/// `ScanOthers` with that range, bit for bit.
+SideSums ScanUsedWithin(const UsedPersons& used, int self, const PersonRecord& p,
+                        const std::optional<double>& range);
 
 /// Four slots at a time with AVX2 and FMA; only in x86-64 builds, and only to be called when
 /// the processor has both. p's heading must be finite and within `kAvx2HeadingLimit` and its

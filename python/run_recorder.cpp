@@ -8,7 +8,7 @@ namespace vandro {
 
 std::vector<int> ActivePersons(const PersonTable& table) {
     std::vector<int> persons;
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < table.Count(); ++i) {
         if (table[i].Activity == Activity::Active) persons.push_back(i);
     }
     return persons;

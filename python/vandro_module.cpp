@@ -60,8 +60,9 @@ class BusyScene {
 
 // A new scene counts its used persons, as the window's load step does, so that a step straight
 // away divides by the right count; its generator is seeded from the clock until a set-up.
-std::unique_ptr<PyScene> NewScene(const PersonTable& table) {
-    auto made = std::make_unique<PyScene>(Scene(table, RandomGenerator::FromClock()));
+std::unique_ptr<PyScene> NewScene(SceneContent content) {
+    auto made = std::make_unique<PyScene>(Scene(RandomGenerator::FromClock()));
+    TakeContent(made->scene, std::move(content));
     RecountUsed(made->scene);
     return made;
 }
@@ -163,7 +164,7 @@ std::unique_ptr<PyScene> Load(const std::filesystem::path& path) {
     if (!result.Loaded()) {
         Raise(LoadErrorType(result.status), path.string() + ": " + LoadFailureReason(result));
     }
-    return NewScene(table);
+    return NewScene({std::move(table)});
 }
 
 void Save(PyScene& s, const std::filesystem::path& path) {
@@ -189,12 +190,12 @@ std::unique_ptr<PyScene> EmptyScene() {
 std::unique_ptr<PyScene> DefaultSceneOf() {
     PersonTable table{};
     DefaultScene(table);
-    return NewScene(table);
+    return NewScene({std::move(table)});
 }
 
 std::unique_ptr<PyScene> FromJson(const std::string& text) {
     try {
-        return NewScene(TableFromJsonText(text));
+        return NewScene(SceneFromJsonText(text));
     } catch (const SceneJsonError& e) {
         Raise(PyExc_ValueError, e.what());
     }
@@ -202,7 +203,7 @@ std::unique_ptr<PyScene> FromJson(const std::string& text) {
 
 std::string ToJson(PyScene& s) {
     const BusyScene busy(s);
-    return TableToJsonText(s.scene.table);
+    return SceneToJsonText(s.scene.table, s.scene.options);
 }
 
 std::unique_ptr<PyScene> Copy(PyScene& s) {
@@ -228,7 +229,7 @@ std::unique_ptr<PyScene> Unpickle(const py::tuple& state) {
     DecodeTable(std::span<const unsigned char, kTableBytes>(
                     reinterpret_cast<const unsigned char*>(bytes.data()), kTableBytes),
                 table);
-    auto made = NewScene(table);
+    auto made = NewScene({std::move(table)});
     made->scene.usedCount = state[1].cast<std::int32_t>();
     return made;
 }
@@ -245,9 +246,9 @@ py::tuple ReduceEx(const py::object& self, int /*protocol*/) {
 py::array Persons(const py::object& self) {
     PyScene& s = self.cast<PyScene&>();
     // A view of the table itself: writes go straight into the scene, which the array keeps alive.
-    return py::array(PersonDtypeOnce(), {kPersonCount},
-                     {static_cast<py::ssize_t>(sizeof(PersonRecord))}, s.scene.table.persons.data(),
-                     self);
+    return py::array(PersonDtypeOnce(), {s.scene.table.Count()},
+                     {static_cast<py::ssize_t>(sizeof(PersonRecord))},
+                     s.scene.table.Records().data(), self);
 }
 
 void SetUp(PyScene& s, std::optional<std::uint64_t> seed, bool noise) {
@@ -501,7 +502,7 @@ PYBIND11_MODULE(vandro, m) {
     m.attr("__version__") = VANDRO_VERSION;
     m.attr("person_dtype") = PersonDtypeOnce();
     m.attr("signal_dtype") = SignalDtypeOnce();
-    m.attr("PERSON_COUNT") = kPersonCount;
+    m.attr("PERSON_COUNT") = kFilePersonCount;
     m.attr("MAX_RUN_FRAMES") = kMaxRunFrames;
     m.attr("Trajectory") = TrajectoryTypeOnce();
     DefineCodesAndFields(m);

@@ -20,7 +20,7 @@ std::int64_t DistanceSquared(QPoint a, QPoint b) {
 std::optional<int> RingAt(const ArenaMapping& mapping, const PersonTable& table, QPoint pixel) {
     std::optional<int> nearest;
     std::int64_t nearestSquared = std::int64_t{kRingGrabReach} * kRingGrabReach + 1;
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < table.Count(); ++i) {
         const PersonRecord& p = table[i];
         if (p.Activity != Activity::Active || p.SeekMode != SeekMode::SeekDestination) continue;
         const std::int64_t squared = DistanceSquared(ScreenPoint(mapping, p.DestX, p.DestY), pixel);

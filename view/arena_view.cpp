@@ -159,13 +159,13 @@ void ArenaView::DrawStoredScene() {
     PrepareArena(image_.size());
     DrawObstaclesAndCacheActive();
     // The rings first, so that a person standing at its destination shows inside its ring.
-    for (const PersonRecord& p : table_.persons) {
+    for (const PersonRecord& p : table_) {
         if (p.Activity == Activity::Active && p.SeekMode == SeekMode::SeekDestination) {
             DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), kMarkerHalfSize,
                        kSeekDestinationColour);
         }
     }
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < table_.Count(); ++i) {
         if (table_[i].Activity == Activity::Active)
             DrawFigure(CachedPoint(i), kPersonHalfSize, PersonColour(table_[i]));
     }
@@ -195,7 +195,10 @@ void ArenaView::PrepareArena(QSize clientSize) {
 }
 
 void ArenaView::DrawObstaclesAndCacheActive() {
-    for (int i = 0; i < kPersonCount; ++i) {
+    // The table may have been replaced by one of another size since the last set-up.
+    cacheX_.assign(static_cast<std::size_t>(table_.Count()), 0);
+    cacheY_.assign(static_cast<std::size_t>(table_.Count()), 0);
+    for (int i = 0; i < table_.Count(); ++i) {
         const PersonRecord& p = table_[i];
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
         if (p.Activity == Activity::Inactive) {
@@ -208,7 +211,7 @@ void ArenaView::DrawObstaclesAndCacheActive() {
 }
 
 void ArenaView::BeforeMove(int i) {
-    if (!IsPersonIndex(i)) return;
+    if (!IsCached(i)) return;
     const PersonRecord& p = table_[i];
     if (p.SeekMode == SeekMode::SeekDestination) {
         DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), kMarkerHalfSize,
@@ -218,7 +221,7 @@ void ArenaView::BeforeMove(int i) {
 }
 
 void ArenaView::AfterMove(int i) {
-    if (!IsPersonIndex(i)) return;
+    if (!IsCached(i)) return;
     const PersonRecord& p = table_[i];
     const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
     cacheX_[static_cast<std::size_t>(i)] = point.x();
@@ -250,7 +253,7 @@ std::optional<int> ArenaView::PersonAt(QPoint pixel) const {
     constexpr std::int64_t kReachSquared = 10 * 10;
     std::optional<int> nearest;
     std::int64_t nearestSquared = kReachSquared + 1;
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < table_.Count(); ++i) {
         const PersonRecord& p = table_[i];
         if (p.Activity != Activity::Active && p.Activity != Activity::Inactive) continue;
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
@@ -265,8 +268,12 @@ std::optional<int> ArenaView::PersonAt(QPoint pixel) const {
     return nearest;
 }
 
+bool ArenaView::IsCached(int i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < cacheX_.size() && IsPersonIndex(table_, i);
+}
+
 QPoint ArenaView::CachedPoint(int i) const {
-    if (!IsPersonIndex(i)) return QPoint();
+    if (!IsCached(i)) return QPoint();
     return QPoint(cacheX_[static_cast<std::size_t>(i)], cacheY_[static_cast<std::size_t>(i)]);
 }
 

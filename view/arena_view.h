@@ -133,8 +133,11 @@ class ArenaView : public StepObserver {
     bool trailsOn_ = false;
     ArenaMapping mapping_;
     QImage image_;
-    std::array<std::int32_t, kPersonCount> cacheX_{};
-    std::array<std::int32_t, kPersonCount> cacheY_{};
+    /// True when person i has a cached screen point: a person of the table at the last set-up.
+    bool IsCached(int i) const;
+
+    std::vector<std::int32_t> cacheX_;  ///< the screen point of each person, set at the set-up
+    std::vector<std::int32_t> cacheY_;
     DirtyTiles changed_;
 };
 

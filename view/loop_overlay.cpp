@@ -82,7 +82,7 @@ void AddEllipse(QRegion& region, const QRectF& box, const QRect& bounds) {
 
 std::optional<LoopOverlayShapes> MakeLoopOverlay(const PersonTable& table,
                                                  const ArenaMapping& mapping, int i) {
-    if (!IsPersonIndex(i) || table[i].Activity == Activity::Unused) return std::nullopt;
+    if (!IsPersonIndex(table, i) || table[i].Activity == Activity::Unused) return std::nullopt;
     const PersonRecord& p = table[i];
     const QPointF centre = PixelCentre(mapping, p.PosX, p.PosY);
     LoopOverlayShapes shapes;
@@ -94,12 +94,12 @@ std::optional<LoopOverlayShapes> MakeLoopOverlay(const PersonTable& table,
     shapes.heading =
         QLineF(centre, PixelCentre(mapping, p.PosX + std::cos(heading) * kHeadingLineLength,
                                    p.PosY + std::sin(heading) * kHeadingLineLength));
-    if (p.SeekMode == SeekMode::SeekPerson && IsPersonIndex(p.SeekPerNum)) {
-        const PersonRecord& sought = table[p.SeekPerNum];
-        const QPointF target = PixelCentre(mapping, sought.PosX, sought.PosY);
-        shapes.toSought = QLineF(centre, target);
+    if (const std::optional<int> target = SoughtPersonOf(table, i)) {
+        const PersonRecord& sought = table[*target];
+        const QPointF soughtCentre = PixelCentre(mapping, sought.PosX, sought.PosY);
+        shapes.toSought = QLineF(centre, soughtCentre);
         if (const std::optional<double> d = SeekRestDistance(p.SeekProx.R)) {
-            shapes.seekRing = WorldCircleBox(mapping, target, *d);
+            shapes.seekRing = WorldCircleBox(mapping, soughtCentre, *d);
         }
     }
     // The destination loops run for every Active person, but with both gains 0 they change

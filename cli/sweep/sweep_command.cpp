@@ -160,6 +160,12 @@ int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
     }
     PersonTable scene{};
     if (!LoadScene(options.scene, scene, err)) return kExitBadInput;
+    try {
+        plan->CheckPersons(scene.Count());
+    } catch (const SweepArgumentError& e) {
+        err << e.what() << '\n';
+        return kExitBadInput;
+    }
     SweepOutputs outputs;
     if (!outputs.Open(options.output, options.plot, err)) return kExitIoFailure;
 

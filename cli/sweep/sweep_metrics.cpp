@@ -42,7 +42,7 @@ void RunMetricsRecorder::Stepped(int /*i*/, const StepSignals& step) {
 void RunMetricsRecorder::Frame(std::int64_t frame, const PersonTable& table) {
     if (frame == 0) {
         // Activity and what a person seeks stay as set up for the whole run.
-        for (int i = 0; i < kPersonCount; ++i) {
+        for (int i = 0; i < table.Count(); ++i) {
             const PersonRecord& p = table[i];
             if (p.Activity != Activity::Active) continue;
             active_.push_back(i);
@@ -51,8 +51,8 @@ void RunMetricsRecorder::Frame(std::int64_t frame, const PersonTable& table) {
                 seekers_.push_back(
                     {i, settling ? std::optional(*settling + kArrivalMargin) : std::nullopt,
                      std::nullopt});
-            } else if (p.SeekMode == SeekMode::SeekPerson && IsPersonIndex(p.SeekPerNum)) {
-                followers_.emplace_back(i, p.SeekPerNum);
+            } else if (const std::optional<int> target = SoughtPersonOf(table, i)) {
+                followers_.emplace_back(i, *target);
             }
         }
         return;

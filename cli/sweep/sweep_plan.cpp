@@ -27,9 +27,10 @@ bool ParseWhole(std::string_view text, Number& value) {
 int ParsePerson(std::string_view text) {
     long long person = 0;
     if (!ParseWhole(text, person)) Fail(Quoted(text) + " is not a person number");
-    if (person < 0 || person >= kPersonCount) {
+    // The scene's own count is checked once it is loaded (SweepPlan::CheckPersons).
+    if (person < 0 || person >= kMaxPersonCount) {
         Fail("person " + std::string(text) + " is outside 0 to " +
-             std::to_string(kPersonCount - 1));
+             std::to_string(kMaxPersonCount - 1));
     }
     return static_cast<int>(person);
 }
@@ -256,6 +257,15 @@ std::size_t SweepPlan::ValueIndex(std::size_t run, std::size_t k) const {
 
 double SweepPlan::Value(std::size_t run, std::size_t k) const {
     return variations_[k].values[ValueIndex(run, k)];
+}
+
+void SweepPlan::CheckPersons(int count) const {
+    for (const Variation& variation : variations_) {
+        if (variation.lastPerson < count) continue;
+        throw SweepArgumentError(
+            "--vary " + variation.label + ": person " + std::to_string(variation.lastPerson) +
+            " is outside the scene's persons 0 to " + std::to_string(count - 1));
+    }
 }
 
 void SweepPlan::Apply(std::size_t run, PersonTable& table) const {

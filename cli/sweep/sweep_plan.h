@@ -87,6 +87,10 @@ class SweepPlan {
     /// Sets every varied field of run r in `table`.
     void Apply(std::size_t run, PersonTable& table) const;
 
+    /// Throws SweepArgumentError when a variation names a person at or beyond `count`, the
+    /// number of persons of the scene swept.
+    void CheckPersons(int count) const;
+
   private:
     std::vector<Variation> variations_;
     std::vector<std::uint64_t> seeds_;

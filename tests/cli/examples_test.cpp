@@ -16,7 +16,7 @@ namespace {
 
 PersonTable Example(const std::string& name) {
     std::ifstream in(std::string(VANDRO_EXAMPLES_DIR) + "/" + name + ".json");
-    return TableFromJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
+    return SceneFromJsonText(std::string(std::istreambuf_iterator<char>(in), {})).table;
 }
 
 double Distance(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }

@@ -12,6 +12,7 @@
 #include "model/scene.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/scripted_file_chooser.h"
+#include "tests/support/table_builders.h"
 #include "tests/support/test_clock.h"
 
 namespace vandro {
@@ -183,7 +184,7 @@ TEST_F(FrameLoopTest, StepRunsOneDrawnFrameOnlyWhileRunningAndPaused) {
     StepScene(model, nullptr);
     const int before = repaints;
     loop.StepCommand();
-    EXPECT_EQ(std::memcmp(&model.table, &scene.table, sizeof model.table), 0);
+    EXPECT_TRUE(testing::SameBytes(model.table, scene.table));
     EXPECT_EQ(steps_, 1);
     EXPECT_EQ(view.CachedPoint(0),
               ScreenPoint(view.Mapping(), scene.table[0].PosX, scene.table[0].PosY));
@@ -192,7 +193,7 @@ TEST_F(FrameLoopTest, StepRunsOneDrawnFrameOnlyWhileRunningAndPaused) {
     loop.PauseCommand();
     const PersonTable running = scene.table;
     loop.StepCommand();  // running, not paused: the frames do the stepping
-    EXPECT_EQ(std::memcmp(&running, &scene.table, sizeof running), 0);
+    EXPECT_TRUE(testing::SameBytes(running, scene.table));
 }
 
 TEST_F(FrameLoopTest, FramesComeNoSoonerThanAThirtiethOfASecondApart) {

@@ -23,9 +23,7 @@ using testing::PlaceWalker;
 using testing::ScriptedFileChooser;
 using testing::UnusedTable;
 
-bool SameBytes(const PersonTable& a, const PersonTable& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using testing::SameBytes;
 
 // Puts the working folder back where it was when a test changed it.
 class WorkingFolderGuard {

@@ -45,7 +45,7 @@ class CopyRangeTest : public ::testing::Test {
         return std::memcmp(&a, &b, sizeof a) == 0;
     }
     bool Unchanged(const PersonTable& before) const {
-        return std::memcmp(&before, &scene.table, sizeof before) == 0;
+        return testing::SameBytes(before, scene.table);
     }
     void Range(int first, int last) {
         first_ = first;
@@ -87,7 +87,7 @@ TEST_F(CopyRangeTest, RangeOfOneCopiesOntoThatPersonAlone) {
     Range(5, 5);
     Copy(false);
     ExpectParametersEqual(scene.table[5], scene.table[kSource]);
-    for (int k = 0; k < kPersonCount; ++k) {
+    for (int k = 0; k < kFilePersonCount; ++k) {
         if (k == 5) continue;
         EXPECT_TRUE(SameBytes(scene.table[k], before[k])) << k;
     }

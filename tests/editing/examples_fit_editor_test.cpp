@@ -16,7 +16,7 @@ TEST(ExampleScenes, ShowingAnyPersonInTheEditorChangesNothing) {
         PersonTable table{};
         const std::string path = std::string(VANDRO_BUILT_EXAMPLES) + "/" + scene + ".per";
         ASSERT_TRUE(ReadParameterFile(path, table).Loaded()) << path;
-        for (int i = 0; i < kPersonCount; ++i) {
+        for (int i = 0; i < kFilePersonCount; ++i) {
             const PersonRecord& p = table[i];
             if (p.Activity == Activity::Unused) continue;
             for (const EditorRow& row : kEditorRows) {

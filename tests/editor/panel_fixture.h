@@ -49,9 +49,7 @@ class ParamEditPanelTest : public ::testing::Test {
     }
     // Leaves a box: the focus moves to another control, as a user's click or tab does.
     void Leave() { Find<QLineEdit>(panel, "SeekEd")->setFocus(Qt::TabFocusReason); }
-    bool TableIs(const PersonTable& other) const {
-        return std::memcmp(&scene.table, &other, sizeof other) == 0;
-    }
+    bool TableIs(const PersonTable& other) const { return testing::SameBytes(scene.table, other); }
 
     RecordingReporter reporter;
     Scene scene;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.fileSize == size);
     if (size < kTableBytes) {
         FUZZ_CHECK(result.status == LoadStatus::TooShort);
-        FUZZ_CHECK(std::memcmp(&table, &before, sizeof table) == 0);
+        FUZZ_CHECK(std::memcmp(table.Records().data(), before.Records().data(), kTableBytes) == 0);
         return 0;
     }
     FUZZ_CHECK(result.Loaded());
@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::memcmp(again.data(), data, kTableBytes) == 0);  // every byte carried
 
     const std::int32_t used = CountUsed(table);
-    FUZZ_CHECK(used >= 0 && used <= kPersonCount);
+    FUZZ_CHECK(used >= 0 && used <= kFilePersonCount);
     return 0;
 }

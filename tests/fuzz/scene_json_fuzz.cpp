@@ -1,5 +1,6 @@
-// The scene JSON build on any text: either a clear refusal (SceneJsonError) or a table whose
-// dump builds again into the very same bytes, and dumps again into the very same text.
+// The scene JSON build on any text: either a clear refusal (SceneJsonError) or a scene whose
+// dump builds again into the very same bytes and options, and dumps again into the very same
+// text.
 
 #include <array>
 #include <cstdint>
@@ -13,10 +14,38 @@
 
 namespace {
 
-std::array<unsigned char, vandro::kTableBytes> FileBytes(const vandro::PersonTable& table) {
-    std::array<unsigned char, vandro::kTableBytes> bytes{};
-    vandro::EncodeTable(table, bytes);
-    return bytes;
+// Scenes larger than this are left out: a short text may ask for millions of persons, which
+// would take the fuzzer's time and memory without reaching more of the code.
+constexpr std::int64_t kMostPersons = 1024;
+
+bool AsksForManyPersons(const vandro::SceneJson& scene) {
+    if (!scene.is_object()) return false;
+    const auto count = scene.find("count");
+    if (count != scene.end() && count->is_number_integer()) {
+        return count->get<std::int64_t>() > kMostPersons;
+    }
+    const auto persons = scene.find("persons");
+    if (persons == scene.end() || !persons->is_array()) return false;
+    for (const auto& entry : *persons) {
+        if (!entry.is_object()) continue;
+        const auto index = entry.find("index");
+        if (index != entry.end() && index->is_number_integer() &&
+            index->get<std::int64_t>() >= kMostPersons) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SameRecords(const vandro::PersonTable& a, const vandro::PersonTable& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        std::array<unsigned char, vandro::kRecordBytes> x{}, y{};
+        vandro::EncodeRecord(a[i], x);
+        vandro::EncodeRecord(b[i], y);
+        if (x != y || vandro::SeekTarget(a, i) != vandro::SeekTarget(b, i)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -24,23 +53,26 @@ std::array<unsigned char, vandro::kTableBytes> FileBytes(const vandro::PersonTab
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vandro;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    PersonTable built{};
+    SceneContent built;
     try {
-        built = TableFromJsonText(text);
+        const SceneJson parsed = ParseSceneJson(text);
+        if (AsksForManyPersons(parsed)) return 0;
+        built = SceneFromJson(parsed);
     } catch (const SceneJsonError& e) {
         FUZZ_CHECK(std::strlen(e.what()) > 0);
         return 0;
     }
-    const std::string dumped = TableToJsonText(built);
-    PersonTable again{};
+    const std::string dumped = SceneToJsonText(built.table, built.options);
+    SceneContent again;
     bool builtAgain = true;
     try {
-        again = TableFromJsonText(dumped);
+        again = SceneFromJsonText(dumped);
     } catch (const SceneJsonError&) {
         builtAgain = false;
     }
     FUZZ_CHECK(builtAgain);
-    FUZZ_CHECK(FileBytes(again) == FileBytes(built));
-    FUZZ_CHECK(TableToJsonText(again) == dumped);
+    FUZZ_CHECK(SameRecords(again.table, built.table));
+    FUZZ_CHECK(again.options == built.options);
+    FUZZ_CHECK(SceneToJsonText(again.table, again.options) == dumped);
     return 0;
 }

@@ -6,7 +6,9 @@
 // scan's bound.
 //
 // Input: the table's 40960 bytes (a shorter input is padded with zeros), then optionally 8
-// bytes of seed and one byte of options (bit 0: resume, no set-up; bit 1: no heading noise).
+// bytes of seed and one byte of options (bit 0: resume, no set-up; bit 1: no heading noise;
+// bit 2: simultaneous update; bit 3: an avoidance range of 50, or of 0 with bit 4 too; bit 5:
+// the side sums divided by 3.5 in place of the used count).
 
 #include <algorithm>
 #include <array>
@@ -63,7 +65,8 @@ bool SumsAgree(const std::vector<double>& fast, const std::vector<double>& refer
 }
 
 bool SameTable(const vandro::PersonTable& a, const vandro::PersonTable& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return a.Count() == b.Count() &&
+           std::memcmp(a.Records().data(), b.Records().data(), a.Records().size_bytes()) == 0;
 }
 
 }  // namespace
@@ -77,14 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size >= kTableBytes + sizeof seed) std::memcpy(&seed, data + kTableBytes, sizeof seed);
     if (size > kTableBytes + sizeof seed) options = data[kTableBytes + sizeof seed];
     const bool resume = (options & 1) != 0;
+    SceneOptions sceneOptions;
+    if ((options & 4) != 0) sceneOptions.update = UpdateOrder::Simultaneous;
+    if ((options & 8) != 0) sceneOptions.avoidRange = (options & 16) != 0 ? 0.0 : 50.0;
+    if ((options & 32) != 0) sceneOptions.avoidNorm = 3.5;
     const auto noise =
         (options & 2) != 0 ? RandomGenerator::HeadingNoise::Off : RandomGenerator::HeadingNoise::On;
 
     PersonTable table{};
     DecodeTable(bytes, table);
     Scene scene(table, RandomGenerator(seed, noise));
+    scene.options = sceneOptions;
     RecountUsed(scene);
-    FUZZ_CHECK(scene.usedCount >= 0 && scene.usedCount <= kPersonCount);
+    FUZZ_CHECK(scene.usedCount >= 0 && scene.usedCount <= kFilePersonCount);
     if (!resume) ResetScene(scene);
     const PersonTable setUp = scene.table;
 
@@ -92,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordingObserver fastCalls, referenceCalls;
     for (int step = 0; step < kSteps; ++step) {
         StepScene(scene, &fastCalls);
-        ReferenceSteerStep(reference.table, reference.usedCount, reference.random, &referenceCalls);
+        ReferenceSteerStep(reference.table, RulesOf(reference.options, reference.usedCount),
+                           reference.random, &referenceCalls);
         FUZZ_CHECK(SameTable(scene.table, reference.table));
     }
     FUZZ_CHECK(fastCalls.Calls() == referenceCalls.Calls());
@@ -101,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(scene.random.Below(1 << 30) == reference.random.Below(1 << 30));
 
     // The step moves Active persons only.
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < kFilePersonCount; ++i) {
         if (setUp[i].Activity == Activity::Active) continue;
         FUZZ_CHECK(std::memcmp(&scene.table[i], &setUp[i], sizeof(PersonRecord)) == 0);
     }

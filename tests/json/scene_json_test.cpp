@@ -11,6 +11,7 @@
 
 #include "model/parameter_file.h"
 #include "model/record_fields.h"
+#include "tests/support/step_comparison.h"
 #include "tests/support/table_builders.h"
 
 namespace vandro {
@@ -34,7 +35,7 @@ PersonTable RandomTableWithCanonicalNaNs(unsigned seed) {
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(engine());
     PersonTable table{};
     DecodeTable(std::span<const unsigned char, kTableBytes>(bytes.data(), kTableBytes), table);
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < kFilePersonCount; ++i) {
         for (const RecordField& f : RecordFields()) {
             if (f.kind == FieldKind::Real && std::isnan(GetReal(table[i], f))) {
                 SetRealBits(table[i], f, kQuietNaN);
@@ -47,7 +48,7 @@ PersonTable RandomTableWithCanonicalNaNs(unsigned seed) {
 TEST(SceneJson, DumpThenBuildGivesBackTheSameBytes) {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         const PersonTable table = RandomTableWithCanonicalNaNs(seed);
-        const PersonTable back = TableFromJsonText(TableToJsonText(table));
+        const PersonTable back = SceneFromJsonText(SceneToJsonText(table, {})).table;
         EXPECT_EQ(Encoded(back), Encoded(table)) << "seed " << seed;
     }
 }
@@ -65,7 +66,9 @@ TEST(SceneJson, WritesRealsAsShortSingleFloatsAndNonFiniteAsStrings) {
     p.Activity = Activity::Unused;
     p.Reserved[0] = 0x34;
     p.Reserved[1] = 0x12;
-    const std::string text = PersonToJson(7, p).dump();
+    PersonTable table(8);
+    table[7] = p;
+    const std::string text = PersonToJson(table, 7).dump();
     for (const char* expected :
          {"{\"index\":7,\"InitX\":0.1,", "\"InitY\":-0.0,", "\"InitDir\":1e-45,",
           "\"DestX\":\"NaN\",", "\"DestY\":\"Infinity\",", "\"PosX\":\"-Infinity\",",
@@ -76,16 +79,18 @@ TEST(SceneJson, WritesRealsAsShortSingleFloatsAndNonFiniteAsStrings) {
 }
 
 TEST(SceneJson, ListsEveryRecordOnALineOfItsOwn) {
-    const std::string text = TableToJsonText(testing::UnusedTable());
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kPersonCount + 2);
+    const std::string text = SceneToJsonText(testing::UnusedTable(), {});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kFilePersonCount + 3);
+    EXPECT_EQ(text.rfind("{\"count\": 256,\n", 0), 0u);
     EXPECT_NE(text.find("{\"index\":255,"), std::string::npos);
 }
 
 TEST(SceneJson, ClearsUnlistedRecordsAndZeroesMissingFields) {
-    const PersonTable built = TableFromJsonText(R"({"persons": [
+    const PersonTable built = SceneFromJsonText(R"({"persons": [
         {"index": 3, "InitX": 12.5, "SeekMode": 2, "SeekPerNum": -1, "Activity": 1,
          "Reserved": 513, "Heading": "-Infinity"},
-        {"index": 0}]})");
+        {"index": 0}]})")
+                                  .table;
     PersonTable expected = testing::UnusedTable();
     expected[0] = PersonRecord{};  // listed without fields: all zero, so Inactive
     PersonRecord& p = expected[3];
@@ -102,9 +107,11 @@ TEST(SceneJson, ClearsUnlistedRecordsAndZeroesMissingFields) {
 
 TEST(SceneJson, ReadsNumbersStraightIntoSingleFloats) {
     // 0.1 and 16777217 are not floats; both must round once, to the nearest float.
-    const PersonTable table = TableFromJsonText(
-        R"({"persons": [{"index": 0, "InitX": 0.1, "InitY": 16777217, "InitDir": -0.0,
-            "DestX": 1e-45, "DestY": "NaN"}]})");
+    const PersonTable table =
+        SceneFromJsonText(
+            R"({"persons": [{"index": 0, "InitX": 0.1, "InitY": 16777217, "InitDir": -0.0,
+            "DestX": 1e-45, "DestY": "NaN"}]})")
+            .table;
     EXPECT_EQ(Bits(table[0].InitX), Bits(0.1f));
     EXPECT_EQ(table[0].InitY, 16777216.0f);
     EXPECT_EQ(Bits(table[0].InitDir), 0x80000000u);
@@ -124,9 +131,32 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
         {R"({"people": []})", "people: unknown key"},
         {R"({"persons": [1]})", "persons[0]: expected an object"},
         {R"({"persons": [{"InitX": 1}]})", "persons[0].index: missing"},
-        {R"({"persons": [{"index": 256}]})", "persons[0].index: expected an integer from 0 to 255"},
-        {R"({"persons": [{"index": -1}]})", "persons[0].index: expected an integer from 0 to 255"},
-        {R"({"persons": [{"index": 1.5}]})", "persons[0].index: expected an integer from 0 to 255"},
+        {R"({"count": 256, "persons": [{"index": 256}]})",
+         "persons[0].index: 256 is not below the count 256"},
+        {R"({"persons": [{"index": -1}]})",
+         "persons[0].index: expected an integer from 0 to 16777215"},
+        {R"({"persons": [{"index": 1.5}]})",
+         "persons[0].index: expected an integer from 0 to 16777215"},
+        {R"({"persons": [{"index": 16777216}]})",
+         "persons[0].index: expected an integer from 0 to 16777215"},
+        {R"({"count": 0, "persons": []})", "count: expected an integer from 1 to 16777216"},
+        {R"({"count": 16777217, "persons": []})", "count: expected an integer from 1 to 16777216"},
+        {R"({"count": 300, "persons": [{"index": 0, "SeekPerNum": 40000}]})",
+         "persons[0].SeekPerNum: expected an integer from -32768 to 32767"},
+        {R"({"options": [], "persons": []})", "options: expected an object"},
+        {R"({"options": {"avoid_ranges": 5}, "persons": []})", "options.avoid_ranges: unknown key"},
+        {R"({"options": {"avoid_range": -1}, "persons": []})",
+         "options.avoid_range: expected a finite number of at least 0"},
+        {R"({"options": {"avoid_range": "NaN"}, "persons": []})",
+         "options.avoid_range: expected a finite number of at least 0"},
+        {R"({"options": {"avoid_norm": 0}, "persons": []})",
+         "options.avoid_norm: expected a finite number above 0"},
+        {R"({"options": {"avoid_norm": "Infinity"}, "persons": []})",
+         "options.avoid_norm: expected a finite number above 0"},
+        {R"({"options": {"update": "parallel"}, "persons": []})",
+         "options.update: \"parallel\" is not \"sequential\" or \"simultaneous\""},
+        {R"({"options": {"update": 1}, "persons": []})",
+         "options.update: expected \"sequential\" or \"simultaneous\""},
         {R"({"persons": [{"index": 2}, {"index": 2}]})",
          "persons[1].index: person 2 is listed twice (first at persons[0])"},
         {R"({"persons": [{"index": 0}, {"index": 1}, {"index": 2}, {"index": 3, "InitX": "x"}]})",
@@ -152,7 +182,7 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
     };
     for (const BadScene& c : cases) {
         try {
-            TableFromJsonText(c.json);
+            SceneFromJsonText(c.json);
             ADD_FAILURE() << "accepted " << c.json;
         } catch (const SceneJsonError& e) {
             EXPECT_STREQ(e.what(), c.message) << c.json;
@@ -172,7 +202,7 @@ TEST(SceneJson, ReportsTextThatIsNotJson) {
     };
     for (const std::string& text : texts) {
         try {
-            TableFromJsonText(text);
+            SceneFromJsonText(text);
             ADD_FAILURE() << "accepted " << text;
         } catch (const SceneJsonError& e) {
             const std::string message = e.what();
@@ -192,7 +222,7 @@ TEST(SceneJson, RefusesANulByteInsteadOfEndingTheTextThere) {
     };
     for (const auto& [text, message] : cases) {
         try {
-            TableFromJsonText(text);
+            SceneFromJsonText(text);
             ADD_FAILURE() << "accepted " << message;
         } catch (const SceneJsonError& e) {
             EXPECT_STREQ(e.what(), message);
@@ -222,6 +252,47 @@ TEST(SceneJson, RefusesDeepNestingWhileParsing) {
             std::string(e.what()).rfind("nested deeper than 64 levels at persons[0].InitX[0]"), 0u)
             << e.what();
     }
+}
+
+TEST(SceneJson, CountsPersonsFromCountOrFromTheLargestIndexAndAtLeast256) {
+    const struct {
+        const char* json;
+        int count;
+    } cases[] = {
+        {R"({"persons": []})", 256},
+        {R"({"persons": [{"index": 15}]})", 256},
+        {R"({"persons": [{"index": 299}, {"index": 3}]})", 300},
+        {R"({"count": 10, "persons": [{"index": 9}]})", 10},
+        {R"({"count": 1, "persons": []})", 1},
+    };
+    for (const auto& c : cases) {
+        const SceneContent scene = SceneFromJsonText(c.json);
+        EXPECT_EQ(scene.table.Count(), c.count) << c.json;
+        for (int i = 0; i < scene.table.Count(); ++i) {
+            if (i != 9 && i != 3 && i != 15 && i != 299) {
+                EXPECT_EQ(scene.table[i].Activity, Activity::Unused) << c.json << " person " << i;
+            }
+        }
+    }
+}
+
+TEST(SceneJson, CarriesOptionsAndTheWideSeekTargetsOfALargeScene) {
+    const SceneContent scene = SceneFromJsonText(R"({"count": 40001,
+        "options": {"avoid_range": 50, "avoid_norm": 100, "update": "simultaneous"},
+        "persons": [{"index": 40000, "SeekMode": 2, "SeekPerNum": 39999, "Activity": 1},
+                    {"index": 1, "SeekMode": 2, "SeekPerNum": 7, "Activity": 1}]})");
+    EXPECT_EQ(scene.options.avoidRange, 50.0);
+    EXPECT_EQ(scene.options.avoidNorm, 100.0);
+    EXPECT_EQ(scene.options.update, UpdateOrder::Simultaneous);
+    ASSERT_TRUE(scene.table.HasWideTargets());
+    EXPECT_EQ(SeekTarget(scene.table, 40000), 39999);
+    EXPECT_EQ(scene.table[40000].SeekPerNum, -1);  // the record cannot name person 39999
+    EXPECT_EQ(SeekTarget(scene.table, 1), 7);
+    EXPECT_EQ(scene.table[1].SeekPerNum, 7);
+
+    const SceneContent back = SceneFromJsonText(SceneToJsonText(scene.table, scene.options));
+    EXPECT_EQ(back.options, scene.options);
+    EXPECT_EQ(testing::FirstDifference(back.table, scene.table), "");
 }
 
 }  // namespace

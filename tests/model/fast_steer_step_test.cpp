@@ -17,6 +17,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/parameter_file.h"
@@ -52,7 +53,7 @@ PersonTable Example(const std::string& name) {
 
 PersonTable Crowd256() {
     PersonTable table = UnusedTable();
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < kFilePersonCount; ++i) {
         PlaceWalker(table, i, static_cast<float>(-450 + (i % 16) * 20),
                     static_cast<float>(-150 + (i / 16) * 20), 0.1f * static_cast<float>(i % 63));
     }
@@ -193,6 +194,36 @@ TEST(FastSteerStep, OneFrameGivesTheReferencesBytesAndSignals) {
     }
 }
 
+// The scene options each way they change the step, alone and together.
+std::vector<std::pair<std::string, SceneOptions>> OptionCases() {
+    SceneOptions range50, range0, norm, simultaneous, all;
+    range50.avoidRange = 50;
+    range0.avoidRange = 0;
+    norm.avoidNorm = 3.5;
+    simultaneous.update = UpdateOrder::Simultaneous;
+    all = range50;
+    all.avoidNorm = 100;
+    all.update = UpdateOrder::Simultaneous;
+    return {{"range 50", range50},
+            {"range 0", range0},
+            {"norm 3.5", norm},
+            {"simultaneous", simultaneous},
+            {"all three", all}};
+}
+
+TEST(FastSteerStep, EveryOptionGivesTheReferencesBytesAndSignals) {
+    for (const ScanKernel kernel : AvailableKernels()) {
+        for (const auto& [optionName, options] : OptionCases()) {
+            for (const SceneCase& scene : SceneCases()) {
+                SCOPED_TRACE(KernelName(kernel) + ", " + optionName + ": " + scene.name);
+                PersonTable table = scene.make();
+                const std::int32_t used = scene.usedCount >= 0 ? scene.usedCount : CountUsed(table);
+                EXPECT_TRUE(StepsAgree(table, RulesOf(options, used), 2, kernel));
+            }
+        }
+    }
+}
+
 // A table drawn at random: up to 256 records of every Activity, clusters, shared spots, exact
 // axes, headings over three turns and a few extreme values.
 PersonTable RandomTable(std::uint64_t seed) {
@@ -205,7 +236,7 @@ PersonTable RandomTable(std::uint64_t seed) {
     const int count = 1 + below(seed % 4 == 0 ? 256 : 64);
     const double spread = seed % 3 == 0 ? 30.0 : 500.0;
     for (int n = 0; n < count; ++n) {
-        const int i = below(kPersonCount);
+        const int i = below(kFilePersonCount);
         float x = static_cast<float>(uniform(-spread, spread));
         float y = static_cast<float>(uniform(-spread, spread));
         if (below(8) == 0) x = static_cast<float>(10 * below(4));  // shared spots and axes
@@ -286,7 +317,7 @@ PersonTable OneOtherAt(float x, float y) {
     PersonTable table = UnusedTable();
     PlaceWalker(table, 0, 0.0f, 0.0f, 0.0f);
     PlaceObstacle(table, 1, x, y);
-    for (int i = 2; i < kPersonCount; ++i) PlaceObstacle(table, i, 1e37f, 1e37f);
+    for (int i = 2; i < kFilePersonCount; ++i) PlaceObstacle(table, i, 1e37f, 1e37f);
     return table;
 }
 
@@ -297,13 +328,13 @@ TEST(FastSteerStep, SumsOnABoundaryOrATieAreScannedAgainTheReferencesWay) {
     if (!ScanKernelAvailable(ScanKernel::Avx2)) GTEST_SKIP() << "no AVX2 and FMA";
     // The first distance ahead at which the reference's crowding lies well within the bound
     // of a rounding boundary of single precision (the far obstacles add exactly 0).
-    const double tolerance = Avx2SumTolerance(kPersonCount);
+    const double tolerance = Avx2SumTolerance(kFilePersonCount);
     const PersonRecord walker = OneOtherAt(0.0f, 0.0f)[0];
     float ahead = 20.0f;
     for (;; ahead = std::nextafter(ahead, 100.0f)) {
         ASSERT_LT(ahead, 30.0f) << "no distance found";
         const steer::OtherWeight seen = steer::WeighOther(walker, ahead, 0.0f);
-        const steer::SideSums sums = steer::NormaliseSums({0.0, seen.weight}, kPersonCount);
+        const steer::SideSums sums = steer::NormaliseSums({0.0, seen.weight}, kFilePersonCount);
         if (!SumsDecideAlike(sums.left, sums.right, tolerance / 4)) break;
     }
     struct Case {
@@ -324,7 +355,7 @@ TEST(FastSteerStep, SumsOnABoundaryOrATieAreScannedAgainTheReferencesWay) {
         PersonTable table = c.table;
         ScanCounts counts;
         EXPECT_TRUE(
-            StepsAgree(table, kPersonCount, 1, ScanKernel::Avx2, RandomGenerator(7), &counts));
+            StepsAgree(table, kFilePersonCount, 1, ScanKernel::Avx2, RandomGenerator(7), &counts));
         EXPECT_EQ(counts.persons, 1);
         EXPECT_EQ(counts.referenceScans, 1);
     }

@@ -57,7 +57,7 @@ PersonTable UnusualTable() {
                                       0x7F800000u, 0xFF800000u, 0x00000001u, 0x807FFFFFu,
                                       0x3F800000u, 0x12345678u};
     std::size_t next = 0;
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < kFilePersonCount; ++i) {
         PersonRecord& p = table[i];
         for (const RecordField& f : RecordFields()) {
             if (f.kind == FieldKind::Real)
@@ -74,7 +74,7 @@ PersonTable UnusualTable() {
 
 Bytes MemoryBytes(const PersonTable& table) {
     Bytes bytes(kTableBytes);
-    std::memcpy(bytes.data(), &table, kTableBytes);
+    std::memcpy(bytes.data(), table.Records().data(), kTableBytes);
     return bytes;
 }
 
@@ -162,6 +162,18 @@ TEST(TableEncoding, DecodeThenEncodeGivesBackAnyBytes) {
         const Bytes bytes = RandomBytes(kTableBytes, seed);
         EXPECT_EQ(Encoded(Decoded(bytes)), bytes) << "seed " << seed;
     }
+}
+
+TEST(TableEncoding, FillsUpASmallTableWithClearedRecordsAndRefusesALargeOne) {
+    PersonTable small(16);
+    DefaultScene(small);
+    PersonTable full = testing::UnusedTable();
+    DefaultScene(full);
+    EXPECT_EQ(Encoded(small), Encoded(full));
+    EXPECT_EQ(Decoded(Encoded(small)).Count(), kFilePersonCount);
+    EXPECT_THROW(Encoded(PersonTable(257)), std::length_error);
+    EXPECT_THROW(WriteParameterFile("never-written.per", PersonTable(257)), ParameterFileError);
+    EXPECT_FALSE(fs::exists("never-written.per"));
 }
 
 TEST(TableEncoding, CarriesUnusualValuesBitForBit) {

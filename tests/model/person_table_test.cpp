@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/table_builders.h"
@@ -22,7 +23,7 @@ TEST(PersonTable, CountUsedCountsInactiveAndActive) {
 
 TEST(PersonTable, DefaultSceneSetsPersonZeroAndKeepsOldValuesOfTheOthers) {
     PersonTable table{};
-    for (int i = 0; i < kPersonCount; ++i) {
+    for (int i = 0; i < kFilePersonCount; ++i) {
         testing::PlaceWalker(table, i, 7.0f, 8.0f, 0.25f);
         table[i].AvoidProx.Out = 3.0f;
         table[i].Reserved[0] = 9;
@@ -53,7 +54,7 @@ TEST(PersonTable, DefaultSceneSetsPersonZeroAndKeepsOldValuesOfTheOthers) {
     EXPECT_EQ(p.PosX, 7.0f);
     EXPECT_EQ(p.Reserved[0], 9);
 
-    for (int i = 1; i < kPersonCount; ++i) {
+    for (int i = 1; i < kFilePersonCount; ++i) {
         EXPECT_EQ(table[i].Activity, Activity::Unused);
         EXPECT_EQ(table[i].InitX, 7.0f);
         EXPECT_EQ(table[i].Heading, 0.25f);
@@ -63,7 +64,7 @@ TEST(PersonTable, DefaultSceneSetsPersonZeroAndKeepsOldValuesOfTheOthers) {
 
 TEST(PersonTable, ClearRecordZeroesEveryByteButActivity) {
     PersonTable table{};
-    std::memset(&table, 0xAB, sizeof table);
+    std::memset(table.Records().data(), 0xAB, table.Records().size_bytes());
     ClearRecord(table, 7);
 
     unsigned char bytes[sizeof(PersonRecord)];
@@ -75,6 +76,43 @@ TEST(PersonTable, ClearRecordZeroesEveryByteButActivity) {
     EXPECT_EQ(table[7].Activity, Activity::Unused);
     EXPECT_EQ(table[6].Reserved[0], 0xAB);  // neighbours untouched
     EXPECT_EQ(table[8].InitX, std::bit_cast<float>(0xABABABABu));
+}
+
+TEST(PersonTable, HoldsAnyCountAndAWideTargetColumnOnlyWhereRecordsCannotNameEveryone) {
+    EXPECT_EQ(PersonTable().Count(), 256);
+    for (const int count : {0, 1, 300, kRecordTargetPersons, kRecordTargetPersons + 1}) {
+        const PersonTable table(count);
+        EXPECT_EQ(table.Count(), count);
+        EXPECT_EQ(table.HasWideTargets(), count > kRecordTargetPersons) << count;
+        for (int i = 0; i < count; ++i) ASSERT_EQ(table[i].Activity, Activity::Inactive);
+    }
+    EXPECT_THROW(PersonTable(-1), std::length_error);
+    EXPECT_THROW(PersonTable(kMaxPersonCount + 1), std::length_error);
+}
+
+TEST(PersonTable, SeekTargetsBeyondTheRecordsReachGoIntoTheWideColumn) {
+    PersonTable narrow(300);
+    SetSeekTarget(narrow, 3, 299);
+    EXPECT_EQ(narrow[3].SeekPerNum, 299);
+    EXPECT_EQ(SeekTarget(narrow, 3), 299);
+    EXPECT_THROW(SetSeekTarget(narrow, 3, 40000), std::out_of_range);
+
+    PersonTable wide(kRecordTargetPersons + 10);
+    SetSeekTarget(wide, 3, kRecordTargetPersons + 5);
+    EXPECT_EQ(SeekTarget(wide, 3), kRecordTargetPersons + 5);
+    EXPECT_EQ(wide[3].SeekPerNum, -1);
+    SetSeekTarget(wide, 4, 17);
+    EXPECT_EQ(wide[4].SeekPerNum, 17);
+    wide[4].SeekPerNum = 99;  // not read where the column is
+    EXPECT_EQ(SeekTarget(wide, 4), 17);
+    ClearRecord(wide, 3);
+    EXPECT_EQ(SeekTarget(wide, 3), 0);
+
+    wide[5].SeekMode = SeekMode::SeekPerson;
+    SetSeekTarget(wide, 5, kRecordTargetPersons + 9);
+    EXPECT_EQ(SoughtPersonOf(wide, 5), kRecordTargetPersons + 9);
+    SetSeekTarget(wide, 5, kRecordTargetPersons + 10);  // one past the last person
+    EXPECT_EQ(SoughtPersonOf(wide, 5), std::nullopt);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(ResetPersons, ActivePersonsGoToTheirStartAndObstaclesAreScattered) {
     PersonTable again = table;
     RandomGenerator same(7);
     ResetPersons(again, same);
-    EXPECT_EQ(std::memcmp(&again, &table, sizeof table), 0);  // a seed fixes the scatter
+    EXPECT_TRUE(testing::SameBytes(again, table));  // a seed fixes the scatter
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::vector<float> Positions(const PersonTable& table, const RunSettings& settin
     std::vector<float> positions;
     Scene scene(table, random);
     RunScene(scene, settings, nullptr, [&](std::int64_t, const PersonTable& state) {
-        for (const PersonRecord& p : state.persons) {
+        for (const PersonRecord& p : state) {
             if (p.Activity != Activity::Active) continue;
             positions.push_back(p.PosX);
             positions.push_back(p.PosY);
@@ -96,7 +96,7 @@ TEST(RunScene, WithoutNoiseTheDefaultWalkerComesToRestTwoUnitsFromItsDestination
 PersonTable FuzzTable(std::mt19937& engine, bool crowded) {
     PersonTable table{};
     const auto word = [&] { return static_cast<std::int16_t>(engine()); };
-    for (PersonRecord& p : table.persons) {
+    for (PersonRecord& p : table) {
         for (const RecordField& f : RecordFields()) {
             if (f.kind == FieldKind::Real) SetRealBits(p, f, static_cast<std::uint32_t>(engine()));
         }
@@ -123,7 +123,7 @@ TEST(RunScene, RunsAnyTableToTheEndAndMovesOnlyActivePersons) {
                  [&](std::int64_t frame, const PersonTable& state) {
                      if (frame == 0) setUp = state;
                  });
-        for (int i = 0; i < kPersonCount; ++i) {
+        for (int i = 0; i < kFilePersonCount; ++i) {
             const PersonRecord& after = scene.table[i];
             const PersonRecord& before = setUp[i];
             if (before.Activity == Activity::Active) continue;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -313,12 +314,149 @@ TEST(SteerStepMends, NonFiniteValuesStepWithoutHanging) {
     table[5].PosX = std::numeric_limits<float>::quiet_NaN();  // Unused, never looked at
     const PersonTable before = table;
     RunFrames(table, 5);  // NaN may spread among the walkers, but nothing may hang
-    for (int i = 4; i < kPersonCount; ++i) {
+    for (int i = 4; i < kFilePersonCount; ++i) {
         EXPECT_EQ(std::memcmp(&table[i], &before[i], sizeof table[i]), 0) << "person " << i;
     }
     for (int i = 0; i < 4; ++i) {
         const float h = table[i].Heading;
         EXPECT_TRUE(std::isnan(h) || (h >= -2 * kPi && h <= 2 * kPi)) << "person " << i;
+    }
+}
+
+// --- The scene's options ---------------------------------------------------------------------
+
+// One frame of a walker at the origin facing +x with a person ahead at (x, 0) and one behind at
+// (-40, 0), under `options`: the walker's crowding input.
+float CrowdingWith(const SceneOptions& options, float aheadX) {
+    PersonTable table = UnusedTable();
+    PlaceWalker(table, 0, 0, 0, 0);
+    PlaceObstacle(table, 1, aheadX, 0);
+    PlaceObstacle(table, 2, -40, 0);
+    RandomGenerator random = Quiet();
+    SteerStep(table, RulesOf(options, CountUsed(table)), random, nullptr);
+    return table[0].AvoidProx.In;
+}
+
+TEST(SceneOptions, TheRangeLeavesOutOthersAtAGapAtOrBeyondIt) {
+    // The one ahead at x = 30 is at a gap of 20, the one behind at a gap of 30.
+    const double ahead = std::cos(1.0) * 255.0 * 200 / (200 + 20 * 20);
+    const double behind = std::cos(std::cos(kPi / 4)) * 255.0 * 200 / (200 + 30 * 30);
+    const struct {
+        std::optional<double> range;
+        double expected;  // the walker's sums before scaling by 100 / 3
+    } cases[] = {
+        {std::nullopt, ahead + behind},
+        {1e9, ahead + behind},
+        {30.0001, ahead + behind},
+        {30, ahead},  // a gap at the range is left out
+        {20.0001, ahead},
+        {20, 0},
+        {0, 0},
+        {-5, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) {
+        SceneOptions options;
+        options.avoidRange = c.range;
+        EXPECT_NEAR(CrowdingWith(options, 30), 100.0 * c.expected / 3, 1e-3)
+            << "range " << c.range.value_or(-1);
+    }
+}
+
+TEST(SceneOptions, TheNormDividesTheSideSumsInPlaceOfTheUsedCount) {
+    SceneOptions byCount, byNorm;
+    byNorm.avoidNorm = 1.5;
+    EXPECT_NEAR(CrowdingWith(byNorm, 30), CrowdingWith(byCount, 30) * 3 / 1.5, 1e-3);
+    // A norm that is not a positive number is taken as 1, as a used count below 1 is.
+    SceneOptions one;
+    one.avoidNorm = 1;
+    for (const double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SceneOptions options;
+        options.avoidNorm = bad;
+        EXPECT_EQ(Bits(CrowdingWith(options, 30)), Bits(CrowdingWith(one, 30))) << bad;
+    }
+}
+
+TEST(SceneOptions, SimultaneousPersonsSeeThePositionsAtTheStartOfTheFrame) {
+    // Two walkers on one spot, the second following the first. In sequential order the second
+    // sees the first 3.75 units on; in simultaneous order still on the spot.
+    for (const UpdateOrder update : {UpdateOrder::Sequential, UpdateOrder::Simultaneous}) {
+        PersonTable table = UnusedTable();
+        PersonRecord& first = PlaceWalker(table, 0, 0, 0, 0, 400, 0);
+        first.AvoidProx.R = 1e6f;
+        PersonRecord& second = PlaceWalker(table, 1, 0, 0, 0, 400, 0);
+        second.SeekMode = SeekMode::SeekPerson;
+        second.SeekPerNum = 0;
+        SceneOptions options;
+        options.update = update;
+        RandomGenerator random = Quiet();
+        SteerStep(table, RulesOf(options, 2), random, nullptr);
+        const bool simultaneous = update == UpdateOrder::Simultaneous;
+        const double d = simultaneous ? 0.0 : 3.75;
+        EXPECT_NEAR(second.SeekProx.In, 100.0 * 255.0 * 10 / (10 + d * d), 0.05);
+    }
+}
+
+TEST(LargeTables, AFollowerSeeksAPersonBeyondTheRecordsReach) {
+    // The same leader and follower as persons 0 and 1 of a small table, and as persons 39998
+    // and 39999 of a large one, whose records cannot name the leader.
+    PersonTable small = UnusedTable();
+    PlaceWalker(small, 0, 100, 0, 0);
+    PersonRecord& smallFollower = PlaceWalker(small, 1, 0, 0, 0);
+    smallFollower.SeekMode = SeekMode::SeekPerson;
+    smallFollower.SeekPerNum = 0;
+
+    PersonTable large(40000);
+    for (int i = 0; i < large.Count(); ++i) ClearRecord(large, i);
+    large[39998] = small[0];
+    large[39999] = small[1];
+    SetSeekTarget(large, 39999, 39998);
+    ASSERT_EQ(large[39999].SeekPerNum, -1);
+
+    RandomGenerator a = Quiet(), b = Quiet();
+    SteerStep(small, 2, a, nullptr);
+    SteerStep(large, 2, b, nullptr);
+    EXPECT_GT(small[1].SeekProx.In, 0.0f);
+    for (const int k : {0, 1}) {
+        const PersonRecord& x = small[k];
+        const PersonRecord& y = large[39998 + k];
+        EXPECT_EQ(Bits(x.PosX), Bits(y.PosX)) << k;
+        EXPECT_EQ(Bits(x.SeekProx.In), Bits(y.SeekProx.In)) << k;
+        EXPECT_EQ(Bits(x.SeekDir.Out), Bits(y.SeekDir.Out)) << k;
+    }
+}
+
+// Writes into the table from inside the frame, as another thread could: turns the Unused
+// person 1 Active and points person 0 at records outside the table.
+struct TableWriter : StepObserver {
+    PersonTable* table = nullptr;
+    void Stepped(int /*i*/, const StepSignals& /*signals*/) override {
+        (*table)[1].Activity = Activity::Active;
+        (*table)[2].SeekPerNum = 30000;
+    }
+    void BeforeMove(int /*i*/) override {}
+    void AfterMove(int /*i*/) override {}
+};
+
+TEST(SteerStepMends, WritesIntoTheTableDuringAFrameStayWithinIt) {
+    for (const UpdateOrder update : {UpdateOrder::Sequential, UpdateOrder::Simultaneous}) {
+        PersonTable table(4);
+        for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
+        PlaceWalker(table, 0, 0, 0, 0);
+        PlaceWalker(table, 2, 20, 0, 0).SeekMode = SeekMode::SeekPerson;
+        PlaceWalker(table, 1, 10, 0, 0).Activity = Activity::Unused;
+        TableWriter writer;
+        writer.table = &table;
+        SceneOptions options;
+        options.update = update;
+        RandomGenerator random = Quiet();
+        // Person 1 was Unused when the frame began: it is not stepped in this frame.
+        const PersonRecord one = table[1];
+        SteerStep(table, RulesOf(options, 2), random, &writer);
+        EXPECT_EQ(Bits(table[1].AvoidProx.In), Bits(one.AvoidProx.In));
+        EXPECT_EQ(table[2].SeekPerNum, 30000);
+        SteerStep(table, RulesOf(options, 3), random, &writer);  // now it is
+        EXPECT_NE(Bits(table[1].AvoidProx.In), Bits(one.AvoidProx.In));
     }
 }
 

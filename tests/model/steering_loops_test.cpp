@@ -134,7 +134,7 @@ TEST(LastStepSignals, KeepsTheValuesOfEachSteppedPersonUntilCleared) {
     EXPECT_FALSE(last.Of(2));  // an obstacle is not stepped
     EXPECT_FALSE(last.Of(3));
     EXPECT_FALSE(last.Of(-1));
-    EXPECT_FALSE(last.Of(kPersonCount));
+    EXPECT_FALSE(last.Of(kFilePersonCount));
     last.Clear();
     EXPECT_FALSE(last.Of(0));
 }

@@ -142,3 +142,29 @@ def test_ctrl_c_stops_a_long_run(call):
     with pytest.raises(KeyboardInterrupt):
         call(scene)
     scene.step()  # the scene is free again
+
+
+def test_records_written_by_another_thread_during_a_run_stay_within_the_table(examples):
+    """A thread that turns a person Active and back while the scene runs may change what the
+    run computes, never make the step read or write outside the table (the sanitizer build
+    runs this too)."""
+    scene = vandro.load(examples / "crossing.per")
+    activity = scene.persons["Activity"]
+    seek = scene.persons["SeekPerNum"]
+    stop = threading.Event()
+
+    def flip():
+        while not stop.is_set():
+            activity[200] = 1
+            seek[5] = 255
+            activity[200] = -1
+            seek[5] = -7
+
+    writer = threading.Thread(target=flip)
+    writer.start()
+    try:
+        trajectory = scene.run(2000, seed=1)
+    finally:
+        stop.set()
+        writer.join()
+    assert trajectory.shape[0] == 2001

@@ -64,13 +64,21 @@ inline std::array<unsigned char, kTableBytes> Encoded(const PersonTable& table) 
     return bytes;
 }
 
-/// The first byte at which two tables differ, as "person p byte b", or "" when none does.
+/// The first byte at which two tables differ, as "person p byte b", or "" when none does; the
+/// wide seek targets count too.
 inline std::string FirstDifference(const PersonTable& a, const PersonTable& b) {
-    const auto x = Encoded(a), y = Encoded(b);
-    for (std::size_t k = 0; k < kTableBytes; ++k) {
-        if (x[k] != y[k]) {
-            return "person " + std::to_string(k / kRecordBytes) + " byte " +
-                   std::to_string(k % kRecordBytes);
+    if (a.Count() != b.Count()) {
+        return "counts " + std::to_string(a.Count()) + " and " + std::to_string(b.Count());
+    }
+    std::array<unsigned char, kRecordBytes> x{}, y{};
+    for (int i = 0; i < a.Count(); ++i) {
+        EncodeRecord(a[i], x);
+        EncodeRecord(b[i], y);
+        for (std::size_t k = 0; k < kRecordBytes; ++k) {
+            if (x[k] != y[k]) return "person " + std::to_string(i) + " byte " + std::to_string(k);
+        }
+        if (a.HasWideTargets() && SeekTarget(a, i) != SeekTarget(b, i)) {
+            return "person " + std::to_string(i) + " seek target";
         }
     }
     return "";
@@ -80,7 +88,7 @@ inline std::string FirstDifference(const PersonTable& a, const PersonTable& b) {
 /// expects every frame's bytes and hook calls to be equal, the signals' avoidance sums within
 /// the AVX2 kernel's bound (the portable kernel's exactly). Returns false at the first
 /// difference, leaving `table` at the reference's last state. `counts`, when given, is added to.
-inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames, ScanKernel kernel,
+inline bool StepsAgree(PersonTable& table, const StepRules& rules, int frames, ScanKernel kernel,
                        const RandomGenerator& random = RandomGenerator(7),
                        ScanCounts* counts = nullptr) {
     PersonTable fast = table;
@@ -90,8 +98,8 @@ inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames, S
         kernel == ScanKernel::Avx2 ? Avx2SumTolerance(std::max(CountUsed(table), 1)) : 0.0;
     for (int frame = 1; frame <= frames; ++frame) {
         HookLog referenceHooks, fastHooks;
-        ReferenceSteerStep(table, usedCount, referenceRandom, &referenceHooks);
-        SteerStepWith(kernel, fast, usedCount, fastRandom, &fastHooks, counts);
+        ReferenceSteerStep(table, rules, referenceRandom, &referenceHooks);
+        SteerStepWith(kernel, fast, rules, fastRandom, &fastHooks, counts);
         const std::string difference = FirstDifference(table, fast);
         const std::string sums = SumsDiffer(referenceHooks, fastHooks, tolerance);
         EXPECT_EQ(difference, "") << "frame " << frame;
@@ -102,6 +110,13 @@ inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames, S
         }
     }
     return true;
+}
+
+/// The same for a scene without options whose used count is `usedCount`.
+inline bool StepsAgree(PersonTable& table, std::int32_t usedCount, int frames, ScanKernel kernel,
+                       const RandomGenerator& random = RandomGenerator(7),
+                       ScanCounts* counts = nullptr) {
+    return StepsAgree(table, RulesOf({}, usedCount), frames, kernel, random, counts);
 }
 
 /// How many of `frames` frames a comparison of the fast step with the reference runs: all of

@@ -9,10 +9,19 @@
 
 namespace vandro::testing {
 
+/// True when both tables hold the same persons, byte for byte, wide seek targets included.
+inline bool SameBytes(const PersonTable& a, const PersonTable& b) {
+    if (a.Count() != b.Count() || a.HasWideTargets() != b.HasWideTargets()) return false;
+    const auto records = a.Records(), others = b.Records();
+    const auto targets = a.WideTargets(), otherTargets = b.WideTargets();
+    return std::memcmp(records.data(), others.data(), records.size_bytes()) == 0 &&
+           std::memcmp(targets.data(), otherTargets.data(), targets.size_bytes()) == 0;
+}
+
 /// A table in which every record is cleared and Unused.
 inline PersonTable UnusedTable() {
     PersonTable table{};
-    for (int i = 0; i < kPersonCount; ++i) ClearRecord(table, i);
+    for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
     return table;
 }
 

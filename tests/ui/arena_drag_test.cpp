@@ -133,7 +133,7 @@ TEST_F(ArenaDragTest, WithTheEditorClosedADragChangesNothing) {
     panel.Close();
     const PersonTable before = scene.table;
     Drag(Pixel(10, 20), {Pixel(60, 20)});
-    EXPECT_EQ(std::memcmp(&before, &scene.table, sizeof before), 0);
+    EXPECT_TRUE(testing::SameBytes(before, scene.table));
     EXPECT_EQ(panel.CurrentPerson(), 0);
 }
 

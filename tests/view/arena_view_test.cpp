@@ -422,7 +422,7 @@ TEST_F(ArenaViewTest, DrawSceneDrawsTheTableWithoutResettingIt) {
     PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f).PosX = 50.0f;
     const PersonTable before = scene.table;
     view.DrawScene(QSize(1080, 800));
-    EXPECT_EQ(std::memcmp(&scene.table, &before, sizeof before), 0);
+    EXPECT_TRUE(testing::SameBytes(scene.table, before));
     EXPECT_EQ(At(QPoint(980, 10) + QPoint(5, 0)), kBlack);
     EXPECT_EQ(view.CachedPoint(1), QPoint(630, 400));
 }
@@ -437,7 +437,7 @@ TEST_F(ArenaViewTest, StoredSceneShowsEveryPersonWhereItStandsWithItsRing) {
     scene.table[1].PosX = 60.0f;  // a drag put it here
     const PersonTable before = scene.table;
     view.DrawStoredScene();
-    EXPECT_EQ(std::memcmp(&scene.table, &before, sizeof before), 0);
+    EXPECT_TRUE(testing::SameBytes(scene.table, before));
     EXPECT_EQ(At(PositionOf(1) + QPoint(5, 0)), kRed);
     EXPECT_EQ(At(PositionOf(2) + QPoint(5, 0)), QColor(0, 200, 100));
     EXPECT_EQ(At(PositionOf(3) + QPoint(5, 0)), kRed);  // drawn over its ring

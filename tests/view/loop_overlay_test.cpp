@@ -92,7 +92,7 @@ TEST(LoopOverlay, AnObstacleGetsItsSelectionRingOnlyAndAnUnusedRecordNothing) {
                  obstacle.destinationRing || obstacle.seekRing);
     EXPECT_FALSE(MakeLoopOverlay(table, mapping, 3));
     EXPECT_FALSE(MakeLoopOverlay(table, mapping, -1));
-    EXPECT_FALSE(MakeLoopOverlay(table, mapping, kPersonCount));
+    EXPECT_FALSE(MakeLoopOverlay(table, mapping, kFilePersonCount));
 }
 
 // What a repaint of the region leaves uncovered stays on the screen when the overlay goes.

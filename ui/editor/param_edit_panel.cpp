@@ -92,7 +92,8 @@ void ParamEditPanel::BuildPersonSelector() {
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(17, 24, 48, 13);
     label1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    setPersonNum_ = MakeSpinEdit("SetPersonNum", reporter_, this, {64, 16}, 0, kPersonCount - 1, 1);
+    setPersonNum_ =
+        MakeSpinEdit("SetPersonNum", reporter_, this, {64, 16}, 0, kFilePersonCount - 1, 1);
     setPersonNum_->SetValue(kSelectorStart);  // before the handler is installed: runs nothing
     setPersonNum_->SetOnChange([this] { SetPersonNumChange(); });
     image1_ = new RowLabelImage(this);
@@ -193,7 +194,7 @@ void ParamEditPanel::Close() {
 }
 
 PersonRecord* ParamEditPanel::ShownRecord() {
-    if (!IsPersonIndex(currentPerson_)) return nullptr;
+    if (!IsPersonIndex(scene_.table, currentPerson_)) return nullptr;
     return &scene_.table[currentPerson_];
 }
 
@@ -214,7 +215,8 @@ void ParamEditPanel::DrawRowLabels() {
 }
 
 void ParamEditPanel::ShowPerson(int i) {
-    if (!IsPersonIndex(i)) return;  // a selector value outside the table shows nothing
+    if (!IsPersonIndex(scene_.table, i))
+        return;  // a selector value outside the table shows nothing
     const QScopedValueRollback<int> showing(showing_, showing_ + 1);
     // Row order matters: each box whose text changes writes its field back at once.
     for (const EditorRow& row : kEditorRows) {
@@ -335,8 +337,8 @@ void ParamEditPanel::ClearAllClick() {
     const int current = currentPerson_;
     Edit(std::nullopt, [&] {
         // With a selector outside the table no record is addressed, so none is cleared.
-        if (IsPersonIndex(current)) {
-            for (int k = current + 1; k < kPersonCount; ++k) ClearRecord(scene_.table, k);
+        if (IsPersonIndex(scene_.table, current)) {
+            for (int k = current + 1; k < scene_.table.Count(); ++k) ClearRecord(scene_.table, k);
         }
         setPersonNum_->SetValue(current);
         ShowPerson(currentPerson_);

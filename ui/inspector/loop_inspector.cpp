@@ -268,7 +268,7 @@ void LoopInspector::BuildNumbers() {
 }
 
 void LoopInspector::SelectPerson(int i) {
-    if (!IsPersonIndex(i)) return;
+    if (!IsPersonIndex(table_, i)) return;
     if (i != person_) plot_->Clear();  // the plot shows one person's history only
     person_ = i;
     ShowValues();
