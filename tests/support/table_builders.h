@@ -1,6 +1,7 @@
 #pragma once
 // Small builders of person tables for tests.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,9 @@ inline bool SameBytes(const PersonTable& a, const PersonTable& b) {
     if (a.Count() != b.Count() || a.HasWideTargets() != b.HasWideTargets()) return false;
     const auto records = a.Records(), others = b.Records();
     const auto targets = a.WideTargets(), otherTargets = b.WideTargets();
-    return std::memcmp(records.data(), others.data(), records.size_bytes()) == 0 &&
-           std::memcmp(targets.data(), otherTargets.data(), targets.size_bytes()) == 0;
+    return (records.empty() ||
+            std::memcmp(records.data(), others.data(), records.size_bytes()) == 0) &&
+           std::equal(targets.begin(), targets.end(), otherTargets.begin());
 }
 
 /// A table in which every record is cleared and Unused.
