@@ -183,8 +183,8 @@ void Save(PyScene& s, const std::filesystem::path& path) {
 // Every record Unused and zero, as the editor's CLEAR ABOVE leaves them.
 std::unique_ptr<PyScene> EmptyScene() {
     PersonTable table{};
-    for (int i = 0; i < kPersonCount; ++i) ClearRecord(table, i);
-    return NewScene(table);
+    for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
+    return NewScene({std::move(table)});
 }
 
 std::unique_ptr<PyScene> DefaultSceneOf() {
