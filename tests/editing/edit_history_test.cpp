@@ -38,7 +38,7 @@ class EditHistoryTest : public ::testing::Test {
     EditHistoryTest() : table(testing::UnusedTable()), history(table) {}
 
     bool TableIs(const PersonTable& other) const {
-        return std::memcmp(&table, &other, sizeof other) == 0;
+        return testing::SameBytes(table, other);
     }
     // One edit of person 1's InitX, as a box makes it.
     bool TypeInitX(float x, std::optional<EditKey> key = EditKey{1, 0, 0}) {
