@@ -37,9 +37,7 @@ class EditHistoryTest : public ::testing::Test {
   public:  // the cases of the merge table drive it
     EditHistoryTest() : table(testing::UnusedTable()), history(table) {}
 
-    bool TableIs(const PersonTable& other) const {
-        return testing::SameBytes(table, other);
-    }
+    bool TableIs(const PersonTable& other) const { return testing::SameBytes(table, other); }
     // One edit of person 1's InitX, as a box makes it.
     bool TypeInitX(float x, std::optional<EditKey> key = EditKey{1, 0, 0}) {
         return history.Record(1, key, [&] { table[1].InitX = x; });
