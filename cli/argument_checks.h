@@ -46,4 +46,21 @@ inline CLI::Validator FileName() {
         "");
 }
 
+/// Refuses an empty value of every option of `app` and its sub-commands that takes one, after
+/// the checks the option has: the commands take an empty text as the option not given, so that
+/// --seed-list '' would run seed 1 and --shard '' the whole sweep.
+inline void RefuseEmptyValues(CLI::App& app) {
+    const CLI::Validator nonEmpty(
+        [](const std::string& text) -> std::string {
+            return text.empty() ? "the value is empty" : "";
+        },
+        "");
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_type_size_max() > 0) option->check(nonEmpty);  // not a flag
+    }
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        RefuseEmptyValues(*command);
+    }
+}
+
 }  // namespace vandro

@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
         ->check(FileName());
 
     vandro::SweepArguments sweeps(app);
+    vandro::RefuseEmptyValues(app);
 
     try {
         app.parse(argc, argv);

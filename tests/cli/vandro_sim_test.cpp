@@ -305,6 +305,19 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
         {"signals: a killed run",
          {"run scene.per --frames 1000000000000 --signals k.csv", 137,
           nullptr, "", "k.csv", ">stdout.txt", "timeout -s KILL 0.5"}},
+        // An empty value is no value: without the check it reads as the option not given.
+        {"an empty value: no seeds",
+         {"sweep scene.per --vary persons[0].DestX=1 --seed-list '' -o s.csv", 2,
+          "--seed-list: the value is empty\n", "", "s.csv"}},
+        {"an empty value: no shard",
+         {"sweep scene.per --vary persons[0].DestX=1 --shard '' -o s.csv", 2,
+          "--shard: the value is empty\n", "", "s.csv"}},
+        {"an empty value: no scene",
+         {"run '' --frames 1 --save s.per", 2,
+          "scene: the value is empty\n", "", "s.per"}},
+        {"an empty value: no measure",
+         {"sweep scene.per --vary persons[0].DestX=1 --plot p.png --metric '' -o s.csv", 2,
+          "--metric: the value is empty\n", "", "p.png s.csv"}},
     };
     // clang-format on
     for (const GuardedCase& c : cases) {
