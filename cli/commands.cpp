@@ -59,6 +59,9 @@ struct RunOutputs {
     }
 };
 
+// Thrown by a run's frame hook to end the run before its last frame.
+struct RunEndedEarly {};
+
 // Encodes the picture and commits it; false, with the message, on a failure.
 bool CommitPicture(OutputFile& output, const RunPicture& picture, std::ostream& err) {
     const QByteArray png = picture.EncodePng();
@@ -122,10 +125,18 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (signalRows) observers.Add(signalRows->Observer());
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
-    // An output that fails during the run (a full disk) does not stop it: each CSV keeps its
-    // error for its commit, a failed video is dropped (its hidden file removed) and told
-    // at the end, and the run goes on for the other outputs.
+    // An output that fails during the run (a full disk, a reader gone) does not stop it: each
+    // CSV keeps its error for its commit, a failed video is dropped (its hidden file removed)
+    // and told at the end, and the run goes on for the other outputs. Once every output asked
+    // for has failed, nothing more the run computes could be written and it ends there; the
+    // picture and the saved table take the last frame, so while either is asked for it goes on.
     std::optional<std::string> videoFailure;
+    const bool streamsOnly =
+        !outputs.picture && !outputs.save && (outputs.trajectory || outputs.loopSignals || video);
+    const auto failed = [](const std::optional<OutputFile>& o) { return !o || o->Failed(); };
+    const auto nothingLeftToWrite = [&] {
+        return streamsOnly && !video && failed(outputs.trajectory) && failed(outputs.loopSignals);
+    };
     const FrameHook onFrame = [&](std::int64_t frame, const PersonTable& state) {
         if (frame == 0 && picture) picture->DrawSetUp();
         if (trajectory) trajectory->WriteFrame(frame, state);
@@ -139,9 +150,14 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
             }
         }
         if (progress) progress->Update(frame);
+        if (nothingLeftToWrite()) throw RunEndedEarly{};
     };
-    RunScene(scene, RunSettings{options.frames, options.resume},
-             observers.Empty() ? nullptr : &observers, onFrame);
+    try {
+        RunScene(scene, RunSettings{options.frames, options.resume},
+                 observers.Empty() ? nullptr : &observers, onFrame);
+    } catch (const RunEndedEarly&) {
+        // every output has failed: each is told at its commit below
+    }
     if (progress) progress->Finish();
 
     // Every output that can be written is written, whatever became of the others.

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -116,6 +117,12 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (| head) and the file size limit (ulimit -f) would kill the
+    // process at the write, losing every other output; ignored, they fail that write with EPIPE
+    // or EFBIG, and the output that took it is reported like any other that fails.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
     CLI::App app{
         "Runs Vandro scenes without a window.\n"
         "Exit status: 0 success, 1 an output could not be written, 2 bad input.",

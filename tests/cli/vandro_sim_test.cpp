@@ -176,6 +176,9 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
     Write("old.csv", "old\n");
     fs::create_symlink("made.per", folder_ / "dangling.per");
     fs::create_symlink("/dev/full", folder_ / "full.gif");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    // A reader of the runner's standard output that goes away after a few bytes, as head does.
+    const char* const kHead = "(head -c 100 pipe >head.txt &);";
 
     // clang-format off
     const GuardedCase cases[] = {
@@ -257,11 +260,11 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
           "--frames: expected a whole number from 0 to 1000000000000, not 0x10", "", ""}},
         // The file size limit (80 blocks: 40960 bytes in the shell's 512-byte blocks) fails the
         // trajectory of 5001 rows but lets the 40960-byte save through, as a disk that is
-        // almost full would.
+        // almost full would. The limit's signal would kill the runner: it is not let do so.
         {"12: the trajectory onto a full disk",
          {"run scene.per --frames 5000 --trajectory old.csv --save s.per", 1,
           "old.csv: cannot be written (File too large)\n", "s.per", "", ">stdout.txt",
-          "trap '' XFSZ; ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }}},
+          "ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }}},
         {"13: a killed run",
          {"run scene.per --frames 1000000000000 --save k.per --png k.png", 137,
           nullptr, "", "k.per k.png", ">stdout.txt", "timeout -s KILL 0.5"}},
@@ -301,10 +304,27 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
         {"signals: onto a full disk",
          {"run scene.per --frames 500 --signals old.csv --save s.per", 1,
           "old.csv: cannot be written (File too large)\n", "s.per", "", ">stdout.txt",
-          "trap '' XFSZ; ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }}},
+          "ulimit -f 80;", [&] { EXPECT_EQ(Text("old.csv"), "old\n"); }}},
         {"signals: a killed run",
          {"run scene.per --frames 1000000000000 --signals k.csv", 137,
           nullptr, "", "k.csv", ">stdout.txt", "timeout -s KILL 0.5"}},
+        // A reader that goes away fails the output it reads, and only that one.
+        {"a reader gone: the save is still written",
+         {"run scene.per --frames 30000 --seed 1 --trajectory - --save s.per", 1,
+          "standard output: cannot be written (Broken pipe)\n", "s.per head.txt", "", ">pipe",
+          kHead, [&] { EXPECT_EQ(Text("head.txt").rfind("frame,person,x,y,heading\n", 0), 0u); }}},
+        {"a reader gone: the signals",
+         {"run scene.per --frames 30000 --seed 1 --signals - --png p.png", 1,
+          "standard output: cannot be written (Broken pipe)\n", "p.png", "", ">pipe", kHead}},
+        {"a reader gone: the sweep's summary",
+         {"sweep scene.per --vary persons[0].DestX=1:5000:1 --frames 0 --plot p.png "
+          "--metric seekers -o -", 1,
+          "standard output: cannot be written (Broken pipe)\n", "p.png", "", ">pipe", kHead}},
+        // Nothing could be written any more: the run ends rather than stepping 10^12 frames.
+        {"a reader gone: nothing else to write",
+         {"run scene.per --frames 1000000000000 --trajectory -", 1,
+          "standard output: cannot be written (Broken pipe)\n", "", "", ">pipe",
+          "(head -c 100 pipe >head.txt &); timeout 60"}},
         // An empty value is no value: without the check it reads as the option not given.
         {"an empty value: no seeds",
          {"sweep scene.per --vary persons[0].DestX=1 --seed-list '' -o s.csv", 2,
