@@ -175,6 +175,35 @@ bool AwaitWritable(int fd) {
 
 }  // namespace
 
+std::optional<OutputTarget> TargetOf(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    Resolved resolved;
+    try {
+        resolved = name == "-" ? Resolved{OutputFile::Where::StandardOutput, name, STDOUT_FILENO}
+                               : Resolve(name);
+    } catch (const OutputError&) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::string newName;
+    int status = 0;
+    if (resolved.descriptor >= 0) {
+        status = ::fstat(resolved.descriptor, &info);
+    } else if (resolved.where == OutputFile::Where::Replaced && !resolved.exists) {
+        newName = resolved.path.substr(resolved.path.find_last_of('/') + 1);
+        status = newName.empty() ? -1 : ::stat(FolderOf(resolved.path).c_str(), &info);
+    } else {
+        status = ::stat(resolved.path.c_str(), &info);  // follows a link of another process too
+    }
+    if (status != 0) return std::nullopt;
+    struct stat null {};
+    if (S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && info.st_rdev == null.st_rdev) {
+        return std::nullopt;
+    }
+    return OutputTarget{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino), std::move(newName)};
+}
+
 std::string OutputErrorText(int errorNumber) {
     if (errorNumber == ENOSPC) return kDiskFullText;
     return std::strerror(errorNumber);

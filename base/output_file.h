@@ -35,7 +35,9 @@
 // disk with its trajectory still computes and writes its other outputs.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <stdexcept>
@@ -69,6 +71,22 @@ inline constexpr const char* kDiskFullText = "Disk full";
 
 /// How an errno reads in a message: kDiskFullText for ENOSPC, otherwise the system's text.
 std::string OutputErrorText(int errorNumber);
+
+/// What an output's name leads to, so that two names of one file are told from two files:
+/// the device and inode of the file the name reaches once its links are followed (standard
+/// output's own for "-" and for the names of its descriptor, such as /dev/stdout), or for a
+/// file that is not there yet, those of its folder with the name it would get there.
+struct OutputTarget {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string newName;  ///< the file's name in its folder when it is not there yet
+
+    bool operator==(const OutputTarget&) const = default;
+};
+
+/// The target of the output `name`. None for a name that leads nowhere known yet (opening it
+/// says why) and for the null device, which any number of outputs may share.
+std::optional<OutputTarget> TargetOf(const std::string& name);
 
 class OutputFile {
   public:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/message_text.h"
 #include "base/small_file.h"
@@ -42,6 +43,23 @@ std::optional<std::string> ReadInputFile(const std::string& path, std::size_t ma
             break;
     }
     return std::nullopt;
+}
+
+bool OutputsApart(std::span<const NamedOutput> outputs, std::ostream& err) {
+    std::vector<std::pair<const NamedOutput*, OutputTarget>> seen;
+    for (const NamedOutput& output : outputs) {
+        if (output.name.empty()) continue;
+        const std::optional<OutputTarget> target = TargetOf(output.name);
+        if (!target) continue;
+        for (const auto& [earlier, itsTarget] : seen) {
+            if (itsTarget != *target) continue;
+            err << earlier->option << ' ' << EscapeControls(earlier->name) << " and "
+                << output.option << ' ' << EscapeControls(output.name) << " name the same file\n";
+            return false;
+        }
+        seen.emplace_back(&output, *target);
+    }
+    return true;
 }
 
 bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,18 @@ bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err);
 /// file holds in the message of one too large: "larger than the 16 MiB a scene may have".
 std::optional<std::string> ReadInputFile(const std::string& path, std::size_t maxBytes,
                                          std::string_view holder, std::ostream& err);
+
+/// An output of a command: the option that names it, for the message, and the name given
+/// ("" for an output not asked for).
+struct NamedOutput {
+    std::string_view option;  ///< "--signals", "-o"
+    std::string name;
+};
+
+/// False, with the reason, when two of the outputs lead to one file (base/output_file.h's
+/// TargetOf: "same.csv" and "./same.csv", a link and its file, "-" and /dev/stdout): one would
+/// overwrite or mix into the other. Checked before any work, as bad input.
+bool OutputsApart(std::span<const NamedOutput> outputs, std::ostream& err);
 
 /// Opens the output `name` (base/output_file.h), before any work is done; false, with the
 /// reason, for a name that cannot take it.

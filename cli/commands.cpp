@@ -100,6 +100,12 @@ int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& vide
 int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     PersonTable table{};
     if (!LoadScene(options.scene, table, err)) return kExitBadInput;
+    const NamedOutput named[] = {{"--trajectory", options.trajectory},
+                                 {"--signals", options.loopSignals},
+                                 {"--png", options.png},
+                                 {"--video", options.video},
+                                 {"--save", options.save}};
+    if (!OutputsApart(named, err)) return kExitBadInput;
     // Every output is opened before the first step, so that a long run is not wasted on a bad
     // name; the video goes first, as a name or size that makes no video is bad input.
     std::optional<VideoWriter> video;

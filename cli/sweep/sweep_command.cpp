@@ -43,11 +43,10 @@ Shard SweepShard(const std::string& text) {
     }
 }
 
-// Every output to a different place, and only one of them to standard output.
-void CheckOutputNames(const std::string& output, const std::string& plot) {
-    if (!plot.empty() && plot == output) {
-        throw SweepArgumentError("--plot and -o name the same file: " + EscapeControls(plot));
-    }
+// The summary and the plot each to a file of its own.
+bool SummaryAndPlotApart(const std::string& output, const std::string& plot, std::ostream& err) {
+    const NamedOutput named[] = {{"-o", output}, {"--plot", plot}};
+    return OutputsApart(named, err);
 }
 
 void CheckPlotArguments(const std::string& plot, const std::string& metric) {
@@ -66,7 +65,6 @@ SweepPlan CheckedSweep(const SweepCommandOptions& options, Shard& shard) {
     }
     SweepPlan plan = MakeSweepPlan(options.vary, SweepSeeds(options));
     shard = SweepShard(options.shard);
-    CheckOutputNames(options.output, options.plot);
     CheckPlotArguments(options.plot, options.metric);
     if (!options.plot.empty() && plan.Variations().size() != 1) {
         throw SweepArgumentError("--plot needs a sweep of one --vary; this one has " +
@@ -158,6 +156,7 @@ int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
         err << e.what() << '\n';
         return kExitBadInput;
     }
+    if (!SummaryAndPlotApart(options.output, options.plot, err)) return kExitBadInput;
     PersonTable scene{};
     if (!LoadScene(options.scene, scene, err)) return kExitBadInput;
     try {
@@ -179,12 +178,12 @@ int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
 
 int MergeCommand(const MergeCommandOptions& options, std::ostream& err) {
     try {
-        CheckOutputNames(options.output, options.plot);
         CheckPlotArguments(options.plot, options.metric);
     } catch (const SweepArgumentError& e) {
         err << e.what() << '\n';
         return kExitBadInput;
     }
+    if (!SummaryAndPlotApart(options.output, options.plot, err)) return kExitBadInput;
     std::vector<NamedSummary> shards;
     for (const std::string& path : options.shards) {
         const std::optional<std::string> text =
