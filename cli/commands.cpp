@@ -71,6 +71,11 @@ bool CommitPicture(OutputFile& output, const RunPicture& picture, std::ostream& 
 
 // The video of a run, opened before the first step: a name or size that makes no video is
 // bad input (status 2), a file that cannot be created an output failure (status 1).
+RunPictureOptions PictureOptions(const RunCommandOptions& options) {
+    return RunPictureOptions{QSize(options.pngWidth, options.pngHeight), options.trails,
+                             options.colourBy, options.colourRange};
+}
+
 int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& video,
               std::ostream& err) {
     if (options.video.empty()) return kExitSuccess;
@@ -81,7 +86,7 @@ int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& vide
         return kExitBadInput;
     }
     const VideoSettings settings{QSize(options.pngWidth, options.pngHeight), options.fps,
-                                 ArenaColours()};
+                                 PictureColours(PictureOptions(options))};
     if (const std::optional<std::string> problem = VideoSettingsProblem(*format, settings)) {
         err << OutputName(options.video) << ": " << *problem << '\n';
         return kExitBadInput;
@@ -123,8 +128,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     // from the same scene; the video takes the picture of every frame, the set-up first.
     std::optional<RunPicture> picture;
     if (outputs.picture || video) {
-        picture.emplace(
-            scene, RunPictureOptions{QSize(options.pngWidth, options.pngHeight), options.trails});
+        picture.emplace(scene, PictureOptions(options));
     }
     StepObserverFanOut observers;
     if (picture) observers.Add(picture->Observer());

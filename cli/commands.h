@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/command_files.h"
+#include "view/signal_colouring.h"
 
 namespace vandro {
 
@@ -28,6 +29,8 @@ struct RunCommandOptions {
     int pngWidth = 1080;                ///< the picture's and the video's size in pixels, as
     int pngHeight = 800;                ///< a client area: an 80-pixel margin, then the arena
     bool trails = false;                ///< the picture and video show the trails of the run
+    ColourSignal colourBy = ColourSignal::None;    ///< the picture's and video's fills
+    ColourRange colourRange = ColourRange::Fixed;  ///< what their map spans
 };
 
 /// vandro-sim run: loads the scene, runs it and writes what was asked for.

@@ -20,6 +20,7 @@
 #include "cli/sweep/sweep_arguments.h"
 #include "model/scene.h"
 #include "video/video_writer.h"
+#include "view/colour_signals.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ struct Arguments {
     std::string frames = "300";                                         // run --frames, decimal
     std::string seed;                                                   // run --seed, decimal
     std::string fps = std::to_string(vandro::kDefaultFramesPerSecond);  // run --fps, decimal
+    std::string colourBy = "none";                                      // run --colour-by
+    std::string colourRange = "fixed";                                  // run --colour-range
     std::string scene;                                                  // dump
     std::string json;                                                   // build
     std::string output;  // dump, build, new; "-" for standard output
@@ -64,6 +67,25 @@ CLI::Validator PictureSize() {
                    text;
         },
         "WxH");
+}
+
+// The names --colour-by takes, as "none, speed, crowding, ...".
+std::string ColourSignalNames() {
+    std::string names;
+    for (const vandro::ColourSignalInfo& info : vandro::ColourSignals()) {
+        if (!names.empty()) names += ", ";
+        names += info.name;
+    }
+    return names;
+}
+
+CLI::Validator ColourSignalName() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            if (vandro::ColourSignalNamed(text)) return {};
+            return "expected one of " + ColourSignalNames() + ", not " + text;
+        },
+        "NAME");
 }
 
 CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
@@ -111,6 +133,16 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
         ->check(PictureSize());
     run->add_flag("--trails", args.run.trails,
                   "The picture and the video show the trails of the whole run");
+    run->add_option("--colour-by", args.colourBy,
+                    "Fill the persons' circles of the picture and the video by a signal, with a "
+                    "legend: " +
+                        ColourSignalNames() + " (crowding is AvoidProxIn; default none)")
+        ->check(ColourSignalName());
+    run->add_option("--colour-range", args.colourRange,
+                    "What the colours of --colour-by span: fixed, the signal's own range "
+                    "(default), or run, the lowest to the highest value of the run so far")
+        ->check(CLI::IsMember({"fixed", "run"}))
+        ->type_name("fixed|run");
     return run;
 }
 
@@ -173,6 +205,15 @@ int main(int argc, char** argv) {
         }
         if (const auto size = ParsePictureSize(args.pictureSize)) {
             std::tie(args.run.pngWidth, args.run.pngHeight) = *size;
+        }
+        args.run.colourBy = *vandro::ColourSignalNamed(args.colourBy);
+        args.run.colourRange =
+            args.colourRange == "run" ? vandro::ColourRange::RunSoFar : vandro::ColourRange::Fixed;
+        if (args.run.colourBy != vandro::ColourSignal::None && args.run.png.empty() &&
+            args.run.video.empty()) {
+            std::cerr << "--colour-by: colours the picture of --png or --video; neither is asked "
+                         "for\n";
+            return vandro::kExitBadInput;
         }
         args.run.showProgress = ::isatty(STDERR_FILENO) == 1;
         return vandro::RunCommand(args.run, std::cerr);

@@ -166,9 +166,28 @@ void ArenaView::DrawStoredScene() {
         }
     }
     for (int i = 0; i < table_.Count(); ++i) {
-        if (table_[i].Activity == Activity::Active)
-            DrawFigure(CachedPoint(i), kPersonHalfSize, PersonColour(table_[i]));
+        if (table_[i].Activity != Activity::Active) continue;
+        DrawFigure(CachedPoint(i), kPersonHalfSize, PersonColour(table_[i]));
+        shown_[static_cast<std::size_t>(i)] = true;
     }
+}
+
+void FillPersonInside(QPainter& painter, QPoint centre, const QColor& colour) {
+    for (const PixelRun& run : StampFor(kPersonHalfSize).fill) {
+        painter.fillRect(QRect(centre.x() + run.first, centre.y() + run.dy, run.end - run.first, 1),
+                         colour);
+    }
+}
+
+QRect PersonInsideBox(QPoint centre) {
+    static const QRect around = [] {
+        QRect box;
+        for (const PixelRun& run : StampFor(kPersonHalfSize).fill) {
+            box |= QRect(run.first, run.dy, run.end - run.first, 1);
+        }
+        return box;
+    }();
+    return around.translated(centre);
 }
 
 void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize) {
@@ -198,6 +217,7 @@ void ArenaView::DrawObstaclesAndCacheActive() {
     // The table may have been replaced by one of another size since the last set-up.
     cacheX_.assign(static_cast<std::size_t>(table_.Count()), 0);
     cacheY_.assign(static_cast<std::size_t>(table_.Count()), 0);
+    shown_.assign(static_cast<std::size_t>(table_.Count()), false);
     for (int i = 0; i < table_.Count(); ++i) {
         const PersonRecord& p = table_[i];
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
@@ -228,6 +248,7 @@ void ArenaView::AfterMove(int i) {
     cacheY_[static_cast<std::size_t>(i)] = point.y();
     const QColor colour = PersonColour(p);
     DrawFigure(point, kPersonHalfSize, colour);
+    shown_[static_cast<std::size_t>(i)] = true;
     if (trailsOn_) {
         const double heading = p.Heading;
         const double trailX = p.PosX - std::cos(heading) * kTrailDistance;
@@ -276,6 +297,8 @@ QPoint ArenaView::CachedPoint(int i) const {
     if (!IsCached(i)) return QPoint();
     return QPoint(cacheX_[static_cast<std::size_t>(i)], cacheY_[static_cast<std::size_t>(i)]);
 }
+
+bool ArenaView::Shown(int i) const { return IsCached(i) && shown_[static_cast<std::size_t>(i)]; }
 
 QRegion ArenaView::TakeChangedRegion() { return changed_.Take(); }
 

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 #include "model/scene.h"
 #include "model/steer_step.h"
 #include "view/dirty_tiles.h"
@@ -117,6 +119,11 @@ class ArenaView : public StepObserver {
 
     /// Where person i was last drawn (Active persons only).
     QPoint CachedPoint(int i) const;
+    /// The persons of the table at the last set-up, whose points the view caches.
+    int PersonCount() const { return static_cast<int>(cacheX_.size()); }
+    /// True when Active person i's circle is on the picture at its cached point: it has been
+    /// drawn since the last scene set-up.
+    bool Shown(int i) const;
 
     /// True when pixels changed since the last TakeChangedRegion.
     bool HasChanges() const { return !changed_.Empty(); }
@@ -138,8 +145,16 @@ class ArenaView : public StepObserver {
 
     std::vector<std::int32_t> cacheX_;  ///< the screen point of each person, set at the set-up
     std::vector<std::int32_t> cacheY_;
+    std::vector<bool> shown_;  ///< drawn since the set-up, of each person cached
     DirtyTiles changed_;
 };
+
+/// Paints the inside of a person's circle around `centre` (pixels), every pixel within its
+/// outline, in `colour`: the fill of colour by signal, over the picture.
+void FillPersonInside(QPainter& painter, QPoint centre, const QColor& colour);
+
+/// The pixels FillPersonInside paints around `centre`, as a rectangle.
+QRect PersonInsideBox(QPoint centre);
 
 /// The scene set-up: puts the scene's persons at their starting state (obstacles scattered at
 /// random, Active persons at their initial place and heading) and draws it afresh on `view`,

@@ -1,7 +1,6 @@
 #include "cli/sweep/sweep_plot.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <optional>
 
 #include "base/message_text.h"
+#include "view/fonts_for_drawing.h"
 
 namespace vandro {
 namespace {
@@ -39,41 +39,6 @@ struct Spread {
     double low = 0.0;
     double high = 0.0;
     std::size_t runs = 0;  // with a value or without
-};
-
-// Text needs Qt's font database, which needs a QGuiApplication. vandro-sim has none, so the
-// drawing makes one while it draws, on the offscreen platform, which needs no display.
-class FontsForDrawing {
-  public:
-    FontsForDrawing() {
-        if (QCoreApplication::instance() != nullptr) return;
-        previousHandler_ = qInstallMessageHandler(DropRuntimeFolderWarning);
-        app_.emplace(argc_, argv_);
-    }
-    ~FontsForDrawing() {
-        if (!app_) return;
-        app_.reset();
-        qInstallMessageHandler(previousHandler_);
-    }
-    FontsForDrawing(const FontsForDrawing&) = delete;
-    FontsForDrawing& operator=(const FontsForDrawing&) = delete;
-
-  private:
-    // Batch jobs often run without a runtime folder, which Qt warns about as it starts; the
-    // drawing needs none.
-    static void DropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
-                                         const QString& message) {
-        if (message.startsWith("QStandardPaths: XDG_RUNTIME_DIR")) return;
-        if (previousHandler_ != nullptr) previousHandler_(type, context, message);
-    }
-
-    static inline QtMessageHandler previousHandler_ = nullptr;
-    char name_[11] = "vandro-sim";
-    char platformOption_[10] = "-platform";
-    char platform_[10] = "offscreen";
-    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
-    int argc_ = 3;  // QGuiApplication keeps a reference to it: declared before the application
-    std::optional<QGuiApplication> app_;
 };
 
 struct Range {

@@ -144,6 +144,10 @@ TEST_F(VandroSimTest, ExitStatusesAndMessages) {
         {"run scene.per --png p.png --size 800", 2, "--size: "},
         {"run scene.per --frames 1 --png none/p.png", 1,
          "none/p.png: cannot create the file (No such file or directory)\n"},
+        {"run scene.per --png p.png --colour-by pink", 2, "--colour-by: expected one of none, "},
+        {"run scene.per --colour-by speed", 2, "--colour-by: colours the picture of --png or"},
+        {"run scene.per --png p.png --colour-by speed --colour-range wide", 2, "--colour-range: "},
+        {"run scene.per --frames 3 --png p.png --colour-by AVOIDPROXIN --colour-range run", 0, ""},
     };
     ExpectOutcomes(cases);
     EXPECT_FALSE(fs::exists(folder_ / "out.per"));
@@ -535,12 +539,12 @@ class VideoOfARun : public VandroSimTest {
     }
 
     // The picture --png draws after `frames` steps of the run.
-    QImage Picture(int frames) const {
+    QImage Picture(int frames, const std::string& run = kRun) const {
         const std::string name = "after" + std::to_string(frames) + ".png";
-        EXPECT_EQ(Sim("run queue.per " + std::string(kRun) + " --frames " + std::to_string(frames) +
-                      " --png " + name)
-                      .status,
-                  0);
+        EXPECT_EQ(
+            Sim("run queue.per " + run + " --frames " + std::to_string(frames) + " --png " + name)
+                .status,
+            0);
         return QImage(QString::fromStdString((folder_ / name).string()))
             .convertToFormat(QImage::Format_RGB32);
     }
@@ -577,6 +581,23 @@ TEST_F(VideoOfARun, GifFramesAreThePicturesOfTheRunPixelForPixel) {
               0);
     EXPECT_EQ(csv, Text("alone.csv"));
     EXPECT_EQ(Text("end.per"), Text("alone.per"));
+}
+
+// Colour by signal adds the map's levels to the colours a GIF keeps exactly, and its legend's
+// text is drawn in black on grey only.
+TEST_F(VideoOfARun, ColouredGifFramesAreTheColouredPicturesPixelForPixel) {
+    const std::string run = std::string(kRun) + " --colour-by speed --colour-range run";
+    ASSERT_EQ(Sim("run queue.per " + run + " --frames 12 --video run.gif").status, 0);
+    std::vector<QImage> frames;
+    testing::DecodeVideo(folder_ / "run.gif",
+                         [&](int, const QImage& frame) { frames.push_back(frame); });
+    ASSERT_EQ(frames.size(), 13u);
+    for (const int k : {1, 12}) {
+        const QImage picture = Picture(k, run);
+        EXPECT_GT(testing::DifferingPixels(picture, Picture(k)), 100) << "coloured " << k;
+        EXPECT_EQ(testing::DifferingPixels(frames[static_cast<std::size_t>(k)], picture), 0)
+            << "frame " << k;
+    }
 }
 
 TEST_F(VideoOfARun, Mp4FramesMatchThePicturesWithinTheCodecsError) {

@@ -1,0 +1,94 @@
+#include "view/colour_signals.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+namespace vandro {
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+
+// The fixed ranges hold what the example scenes show, so that a colour means the same in every
+// scene: walkers go at up to 4 units a frame; the crowding of a tight queue is some 700; an
+// error is shown around 0, its sign in the map's two halves.
+constexpr std::array<ColourSignalInfo, kColourSignalCount> kSignals{{
+    {ColourSignal::None, "none", "", "", 0.0, 1.0, ColourMapKind::Sequential},
+    {ColourSignal::Speed, "speed", "speed", "units/frame", 0.0, 5.0, ColourMapKind::Sequential},
+    {ColourSignal::Crowding, "crowding", "crowding", "signal units", 0.0, 800.0,
+     ColourMapKind::Sequential},
+    {ColourSignal::AvoidProxErr, "AvoidProxErr", "AvoidProxErr", "signal units", -600.0, 600.0,
+     ColourMapKind::Sequential},
+    {ColourSignal::AvoidDirErr, "AvoidDirErr", "AvoidDirErr", "signal units", -600.0, 600.0,
+     ColourMapKind::Sequential},
+    {ColourSignal::SeekProxErr, "SeekProxErr", "SeekProxErr", "signal units", -300.0, 300.0,
+     ColourMapKind::Sequential},
+    {ColourSignal::SeekDirErr, "SeekDirErr", "SeekDirErr", "degrees", -180.0, 180.0,
+     ColourMapKind::Sequential},
+    {ColourSignal::DestProxErr, "DestProxErr", "DestProxErr", "signal units", -255.0, 255.0,
+     ColourMapKind::Sequential},
+    {ColourSignal::DestDirErr, "DestDirErr", "DestDirErr", "degrees", -180.0, 180.0,
+     ColourMapKind::Sequential},
+    {ColourSignal::Heading, "heading", "heading", "degrees", -180.0, 180.0, ColourMapKind::Cyclic},
+}};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+double Degrees(float radians) { return radians * kDegreesPerRadian; }
+
+}  // namespace
+
+const std::array<ColourSignalInfo, kColourSignalCount>& ColourSignals() { return kSignals; }
+
+const ColourSignalInfo& InfoOf(ColourSignal signal) {
+    return kSignals[static_cast<std::size_t>(signal)];
+}
+
+std::optional<ColourSignal> ColourSignalNamed(std::string_view name) {
+    if (SameLetters(name, "AvoidProxIn")) return ColourSignal::Crowding;
+    for (const ColourSignalInfo& info : kSignals) {
+        if (SameLetters(name, info.name)) return info.signal;
+    }
+    return std::nullopt;
+}
+
+ColourSignal NextColourSignal(ColourSignal signal) {
+    return static_cast<ColourSignal>((static_cast<int>(signal) + 1) % kColourSignalCount);
+}
+
+std::optional<double> SignalValue(ColourSignal signal, const PersonRecord& person,
+                                  const std::optional<StepSignals>& last) {
+    switch (signal) {
+        case ColourSignal::None:
+            return std::nullopt;
+        case ColourSignal::Speed:
+            if (!last) return std::nullopt;
+            return last->speed;
+        case ColourSignal::Crowding:
+            return person.AvoidProx.In;
+        case ColourSignal::AvoidProxErr:
+            return person.AvoidProx.Err;
+        case ColourSignal::AvoidDirErr:
+            return person.AvoidDir.Err;
+        case ColourSignal::SeekProxErr:
+            return person.SeekProx.Err;
+        case ColourSignal::SeekDirErr:
+            return Degrees(person.SeekDir.Err);
+        case ColourSignal::DestProxErr:
+            return person.DestProx.Err;
+        case ColourSignal::DestDirErr:
+            return Degrees(person.DestDir.Err);
+        case ColourSignal::Heading:
+            // The step keeps headings within two turns either way; one turn shows the direction.
+            return std::remainder(Degrees(person.Heading), 360.0);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vandro
