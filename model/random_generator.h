@@ -49,6 +49,9 @@ class RandomGenerator {
     /// A uniform real in [0, 1), or exactly 0.5 when heading noise is off.
     double UniformReal();
 
+    /// Equal generators draw the same numbers from here on.
+    friend bool operator==(const RandomGenerator&, const RandomGenerator&) = default;
+
   private:
     std::mt19937 engine_;
     HeadingNoise noise_;

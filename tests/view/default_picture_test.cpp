@@ -46,11 +46,20 @@ struct StoredPicture {
 
 TEST(DefaultPicture, StaysByteForByteAsStored) {
     const std::vector<StoredPicture> stored{
-        {"queue", 1080, 800, true,
+        {"queue",
+         1080,
+         800,
+         true,
          {0xbfcbf59c36993a00, 0x15e7424f4f442e48, 0x6b96d002a50da0e0, 0x7b451e9bb850226f}},
-        {"crossing", 1080, 800, false,
+        {"crossing",
+         1080,
+         800,
+         false,
          {0xbfcbf59c36993a00, 0x1e3242c2c3b95880, 0xf8edc55fb502e880, 0x084ead44c3c92880}},
-        {"obstacles", 641, 479, true,
+        {"obstacles",
+         641,
+         479,
+         true,
          {0x59075d5b5bd07edb, 0x1029cefbf6d5935b, 0x5bf3a33c1dca9ee3, 0x108fc0ca51f16f67}},
     };
     for (const StoredPicture& expected : stored) {
