@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "base/error_report.h"
 #include "editing/integer_text.h"
 #include "platform/arrow_button.h"
 
@@ -30,17 +29,18 @@ bool IsUndoKey(const QKeyEvent& key) {
 
 }  // namespace
 
-SpinEdit::SpinEdit(ErrorReporter& reporter, QWidget* parent)
+SpinEdit::SpinEdit(QWidget* parent)
     : QWidget(parent),
-      reporter_(reporter),
       editor_(new QLineEdit(QStringLiteral("0"), this)),
       upButton_(MakeArrowButton(Qt::UpArrow, this)),
       downButton_(MakeArrowButton(Qt::DownArrow, this)) {
+    editor_->setObjectName(QStringLiteral("Text"));
+    upButton_->setObjectName(QStringLiteral("UpArrow"));
+    downButton_->setObjectName(QStringLiteral("DownArrow"));
     setFocusProxy(editor_);
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textChanged, this, [this] {
-        if (settingText_) return;
-        RunGuarded(reporter_, [this] { RunChangeHandler(); });
+        if (!settingText_) emit changed();
     });
     // A press on an arrow takes the focus into this box, so that a box left holding a value
     // outside its range is limited before this one steps.
@@ -48,10 +48,8 @@ SpinEdit::SpinEdit(ErrorReporter& reporter, QWidget* parent)
         connect(arrow, &QToolButton::pressed, this,
                 [this] { editor_->setFocus(Qt::MouseFocusReason); });
     }
-    connect(upButton_, &QToolButton::clicked, this,
-            [this] { RunGuarded(reporter_, [this] { StepUp(); }); });
-    connect(downButton_, &QToolButton::clicked, this,
-            [this] { RunGuarded(reporter_, [this] { StepDown(); }); });
+    connect(upButton_, &QToolButton::clicked, this, &SpinEdit::StepUp);
+    connect(downButton_, &QToolButton::clicked, this, &SpinEdit::StepDown);
 }
 
 void SpinEdit::SetRange(int minimum, int maximum) {
@@ -74,7 +72,7 @@ void SpinEdit::SetValue(int value) {
     settingText_ = true;
     editor_->setText(text);
     settingText_ = false;
-    RunChangeHandler();
+    emit changed();
 }
 
 int SpinEdit::Value() const {
@@ -92,10 +90,6 @@ void SpinEdit::StepDown() { StepBy(-std::int64_t{step_}); }
 void SpinEdit::StepBy(std::int64_t delta) {
     // Summed in 64 bits: a typed value near the 32-bit ends must not overflow.
     SetValue(Limited(std::int64_t{Value()} + delta));
-}
-
-void SpinEdit::RunChangeHandler() {
-    if (onChange_) onChange_();
 }
 
 void SpinEdit::Leave() {
@@ -117,7 +111,7 @@ bool SpinEdit::IsTypeable(const QString& typed) const {
 bool SpinEdit::FilterKey(const QKeyEvent& key) {
     if (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) {
         const bool up = key.key() == Qt::Key_Up;
-        RunGuarded(reporter_, [this, up] { up ? StepUp() : StepDown(); });
+        up ? StepUp() : StepDown();
         return true;
     }
     // Keys that type printable characters are limited to the number's characters; control
@@ -140,8 +134,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         // A context menu or another application taking the focus does not leave the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent&>(*event).reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            RunGuarded(reporter_, [this] { Leave(); });
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) Leave();
     }
     return false;
 }

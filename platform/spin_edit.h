@@ -4,15 +4,13 @@
 // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y do not undo the box's own text: they are left to the
 // window's shortcuts (the editor's undo of the table).
 //
-// Its change handler runs on every change of its text, whether the user typed it, stepped it
-// with the arrows or the keyboard's up and down keys, or the program set it. Handlers entered
-// from a user action run through RunGuarded, so an error never crosses Qt's event loop; a value
-// set by the program runs the handler directly and lets its error reach the caller, which is
-// itself a guarded handler (or the window's creation).
+// It tells every change of its text with `changed`, whether the user typed it, stepped it with
+// the arrows or the keyboard's up and down keys, or the program set it. Its parts are its own:
+// the edit ("Text") and the arrows ("UpArrow", "DownArrow") are reached only by their object
+// names, as tests do.
 
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -20,14 +18,12 @@ class QToolButton;
 
 namespace vandro {
 
-class ErrorReporter;
-
 class SpinEdit : public QWidget {
     Q_OBJECT
 
   public:
     /// A box showing "0" with the range 0 to 0 (no limits) and a step of 1.
-    explicit SpinEdit(ErrorReporter& reporter, QWidget* parent = nullptr);
+    explicit SpinEdit(QWidget* parent = nullptr);
 
     /// A box whose minimum equals its maximum has no limits.
     void SetRange(int minimum, int maximum);
@@ -38,8 +34,8 @@ class SpinEdit : public QWidget {
     void SetStep(int step) { step_ = step; }
     int Step() const { return step_; }
 
-    /// Limits `value` to the range and shows it as decimal text. The change handler runs when
-    /// the text changes, and not when it already read the same.
+    /// Limits `value` to the range and shows it as decimal text; `changed` follows when the
+    /// text changes, and not when it already read the same.
     void SetValue(int value);
 
     /// The integer the text reads, even outside the range while the user is still typing; the
@@ -55,14 +51,12 @@ class SpinEdit : public QWidget {
     void StepUp();
     void StepDown();
 
-    void SetOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
-
-    QLineEdit* Editor() const { return editor_; }
-    QToolButton* UpButton() const { return upButton_; }
-    QToolButton* DownButton() const { return downButton_; }
-
     /// The editor's usual size, 65 by 22 pixels.
     QSize sizeHint() const override;
+
+  signals:
+    /// The text changed, and reads as it now does.
+    void changed();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,17 +67,14 @@ class SpinEdit : public QWidget {
     bool IsTypeable(const QString& typed) const;
     void Leave();
     void StepBy(std::int64_t delta);
-    void RunChangeHandler();
 
-    ErrorReporter& reporter_;
     QLineEdit* editor_;
     QToolButton* upButton_;
     QToolButton* downButton_;
-    std::function<void()> onChange_;
     int minimum_ = 0;
     int maximum_ = 0;
     int step_ = 1;
-    bool settingText_ = false;  ///< the program is writing the text: the handler runs after it
+    bool settingText_ = false;  ///< the program is writing the text: `changed` comes after it
 };
 
 }  // namespace vandro

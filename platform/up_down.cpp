@@ -3,16 +3,16 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "base/error_report.h"
 #include "platform/arrow_button.h"
 
 namespace vandro {
 
-UpDown::UpDown(ErrorReporter& reporter, QWidget* parent)
+UpDown::UpDown(QWidget* parent)
     : QWidget(parent),
-      reporter_(reporter),
       upButton_(MakeArrowButton(Qt::UpArrow, this)),
       downButton_(MakeArrowButton(Qt::DownArrow, this)) {
+    upButton_->setObjectName(QStringLiteral("UpArrow"));
+    downButton_->setObjectName(QStringLiteral("DownArrow"));
     // A click takes the focus, so that a spin box left holding a value outside its range is
     // limited before the up-down's handler runs.
     setFocusPolicy(Qt::ClickFocus);
@@ -37,9 +37,9 @@ void UpDown::SetPosition(int position) { position_ = Limited(position); }
 
 void UpDown::Click(int delta) {
     const int moved = Limited(static_cast<long long>(position_) + delta);
-    if (moved == position_) return;  // at the end of the range: no wrap, no handler
+    if (moved == position_) return;  // at the end of the range: no wrap, no click
     position_ = moved;
-    if (onClick_) RunGuarded(reporter_, onClick_);
+    emit clicked();
 }
 
 void UpDown::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/spin_edit.h"
+#include "tests/support/control_parts.h"
 #include "tests/support/find_control.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/table_builders.h"
@@ -42,10 +43,10 @@ class ParamEditPanelTest : public ::testing::Test {
     void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
     // Replaces a box's text by typing, key by key, as the user does.
     void TypeInto(SpinEdit& box, const char* keys) {
-        box.Editor()->setFocus();
-        box.Editor()->selectAll();
-        QTest::keyClick(box.Editor(), Qt::Key_Backspace);
-        QTest::keyClicks(box.Editor(), keys);
+        TextOf(box)->setFocus();
+        TextOf(box)->selectAll();
+        QTest::keyClick(TextOf(box), Qt::Key_Backspace);
+        QTest::keyClicks(TextOf(box), keys);
     }
     // Leaves a box: the focus moves to another control, as a user's click or tab does.
     void Leave() { Find<QLineEdit>(panel, "SeekEd")->setFocus(Qt::TabFocusReason); }

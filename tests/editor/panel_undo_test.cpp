@@ -11,6 +11,7 @@
 
 #include "panel_fixture.h"
 #include "platform/up_down.h"
+#include "tests/support/control_parts.h"
 #include "ui/editor/copy_setup.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/editor/row_label_image.h"
@@ -19,6 +20,7 @@ namespace vandro {
 namespace {
 
 using testing::Find;
+using testing::UpArrowOf;
 
 // The editor after a load, showing person 1.
 class PanelUndoTest : public testing::ParamEditPanelTest {
@@ -52,7 +54,7 @@ struct EditCase {
 TEST_F(PanelUndoTest, EachKindOfEditIsOneStepThatUndoesAndRedoesByteForByte) {
     const EditCase cases[] = {
         {"a typed value", [this] { TypeInto(Box(9), "37"); }},
-        {"an up-down click", [this] { Click(Find<UpDown>(panel, "SeekUpDown")->UpButton()); }},
+        {"an up-down click", [this] { Click(UpArrowOf(*Find<UpDown>(panel, "SeekUpDown"))); }},
         {"CLEAR ABOVE", [this] { Click(Find<QPushButton>(panel, "ClearAll")); }},
         {"a copy",
          [this] {

@@ -17,6 +17,7 @@
 #include "panel_fixture.h"
 #include "platform/spin_edit.h"
 #include "platform/up_down.h"
+#include "tests/support/control_parts.h"
 #include "tests/support/find_control.h"
 #include "tests/support/table_builders.h"
 #include "ui/editor/copy_setup.h"
@@ -25,7 +26,10 @@
 namespace vandro {
 namespace {
 
+using testing::DownArrowOf;
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 using testing::ParamEditPanelTest;
 
@@ -76,7 +80,7 @@ TEST_F(ParamEditPanelTest, ControlsSitAtTheirPlacesInThePanel) {
     for (const Place& p : places)
         EXPECT_EQ(p.control->geometry(), p.rect) << p.control->metaObject()->className();
     // SeekDestin lies over row 13's box and must take its clicks
-    EXPECT_EQ(panel.childAt(184, 372), Find<UpDown>(panel, "SeekDestin")->UpButton());
+    EXPECT_EQ(panel.childAt(184, 372), UpArrowOf(*Find<UpDown>(panel, "SeekDestin")));
 }
 
 TEST_F(ParamEditPanelTest, TableLoadedSelectsPersonZeroDrawsTheLabelsAndShowsIt) {
@@ -141,7 +145,7 @@ TEST_F(ParamEditPanelTest, LoneMinusChangesNothingAndMinusFourStoresMinusFour) {
     const PersonTable before = scene.table;
     TypeInto(Box(2), "-");
     EXPECT_TRUE(TableIs(before));  // the emptied box and the lone sign are no integers
-    QTest::keyClicks(Box(2).Editor(), "4");
+    QTest::keyClicks(TextOf(Box(2)), "4");
     EXPECT_EQ(scene.table[1].InitY, -4.0f);
 }
 
@@ -156,18 +160,18 @@ TEST_F(ParamEditPanelTest, TypedValueIsStoredAsTypedUntilTheBoxLimitsItOnLeaving
 
 TEST_F(ParamEditPanelTest, ArrowsStepTheRowByItsStepAndWriteEachStep) {
     panel.AnswerTableLoaded();
-    Click(Box(3).UpButton());  // InitDir steps by 10 degrees
+    Click(UpArrowOf(Box(3)));  // InitDir steps by 10 degrees
     EXPECT_EQ(Box(3).Text(), "10");
     EXPECT_EQ(scene.table[0].InitDir, static_cast<float>(10 * 0.017453292519943295));
     TypeInto(Box(1), "");
-    Click(Box(1).UpButton());  // an empty box steps from its minimum
+    Click(UpArrowOf(Box(1)));  // an empty box steps from its minimum
     EXPECT_EQ(scene.table[0].InitX, -495.0f);
 }
 
 TEST_F(ParamEditPanelTest, SeekPerNumBoxStoresTheLowSixteenBits) {
     panel.AnswerTableLoaded();
-    Box(16).Editor()->setFocus();
-    Box(16).Editor()->setText("$10003");  // pasted: 65539
+    TextOf(Box(16))->setFocus();
+    TextOf(Box(16))->setText("$10003");  // pasted: 65539
     EXPECT_EQ(scene.table[0].SeekPerNum, 3);
 }
 
@@ -178,12 +182,12 @@ TEST_F(ParamEditPanelTest, TheTwoSeekModeUpDownsSetTheModeAndNeverUpdateEachOthe
     EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "None");
     EXPECT_EQ(Find<UpDown>(panel, "SeekUpDown")->Position(), 0);
 
-    Click(Find<UpDown>(panel, "SeekDestin")->UpButton());  // from its own 1 to 2
+    Click(UpArrowOf(*Find<UpDown>(panel, "SeekDestin")));  // from its own 1 to 2
     EXPECT_EQ(scene.table[1].SeekMode, SeekMode::SeekPerson);
     EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "Person");
     EXPECT_EQ(Find<UpDown>(panel, "SeekUpDown")->Position(), 0);
 
-    Click(Find<UpDown>(panel, "SeekUpDown")->UpButton());  // from its own 0 to 1
+    Click(UpArrowOf(*Find<UpDown>(panel, "SeekUpDown")));  // from its own 0 to 1
     EXPECT_EQ(scene.table[1].SeekMode, SeekMode::SeekDestination);
     EXPECT_EQ(Find<QLineEdit>(panel, "SeekEd")->text(), "Dest'n");
     EXPECT_EQ(Find<UpDown>(panel, "SeekDestin")->Position(), 2);
@@ -194,13 +198,13 @@ TEST_F(ParamEditPanelTest, TheTwoSeekModeUpDownsSetTheModeAndNeverUpdateEachOthe
 
 TEST_F(ParamEditPanelTest, ActInactSetsTheActivityOneBelowItsPosition) {
     panel.AnswerTableLoaded();
-    Click(Find<UpDown>(panel, "ActInact")->DownButton());
+    Click(DownArrowOf(*Find<UpDown>(panel, "ActInact")));
     EXPECT_EQ(scene.table[0].Activity, Activity::Inactive);
     EXPECT_EQ(Find<QLineEdit>(panel, "ActEdit")->text(), "Inactive");
-    Click(Find<UpDown>(panel, "ActInact")->DownButton());
+    Click(DownArrowOf(*Find<UpDown>(panel, "ActInact")));
     EXPECT_EQ(scene.table[0].Activity, Activity::Unused);
     EXPECT_EQ(Find<QLineEdit>(panel, "ActEdit")->text(), "Unused");
-    Click(Find<UpDown>(panel, "ActInact")->DownButton());  // at the end: nothing
+    Click(DownArrowOf(*Find<UpDown>(panel, "ActInact")));  // at the end: nothing
     EXPECT_EQ(scene.table[0].Activity, Activity::Unused);
 }
 
@@ -274,7 +278,7 @@ TEST_F(ParamEditPanelTest, SelectorOutsideTheTableAddressesNoRecordUntilBackInRa
     for (const char* typed : {"300", "-5"}) {
         TypeInto(*Find<SpinEdit>(panel, "SetPersonNum"), typed);
         EXPECT_EQ(panel.CurrentPerson(), std::atoi(typed));
-        Box(1).Editor()->setText("7");  // pasted without taking the focus
+        TextOf(Box(1))->setText("7");  // pasted without taking the focus
         // The up-downs' handlers with the selector still out of range (a click on them
         // would first leave the selector and limit it).
         panel.SeekUpDownClick();
@@ -306,7 +310,7 @@ TEST_F(ParamEditPanelTest, SelectingAPersonFromTheArenaShowsIt) {
     EXPECT_EQ(panel.CurrentPerson(), 2);
     EXPECT_EQ(Box(2).Text(), "-30");
     // Selecting the person already shown shows it again: a box typed into shows the record.
-    Box(2).Editor()->setText("abc");
+    TextOf(Box(2))->setText("abc");
     panel.SelectPerson(2);
     EXPECT_EQ(Box(2).Text(), "-30");
 }

@@ -11,34 +11,41 @@
 #include <string>
 #include <vector>
 
+#include "platform/guarded_connect.h"
+#include "tests/support/control_parts.h"
 #include "tests/support/recording_reporter.h"
 
 namespace vandro {
 namespace {
 
+using testing::DownArrowOf;
+using testing::TextOf;
+using testing::UpArrowOf;
+
 // A window holding the box under test and a second edit to move the focus to, as a user
-// leaving the box does. The handler records the text it saw each time it ran.
+// leaving the box does. Each `changed` records the text the box then shows.
 class SpinEditTest : public ::testing::Test {
   protected:
-    SpinEditTest() : box(new SpinEdit(reporter, &window)), other(new QLineEdit(&window)) {
+    SpinEditTest() : box(new SpinEdit(&window)), other(new QLineEdit(&window)) {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(box);
         layout->addWidget(other);
         box->SetRange(-500, 500);
         box->SetStep(5);
-        box->SetOnChange([this] { seen.push_back(box->Text().toStdString()); });
+        QObject::connect(box, &SpinEdit::changed,
+                         [this] { seen.push_back(box->Text().toStdString()); });
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
     void Type(const char* keys) {
-        box->Editor()->setFocus();
-        QTest::keyClicks(box->Editor(), keys);
+        TextOf(*box)->setFocus();
+        QTest::keyClicks(TextOf(*box), keys);
     }
     void Leave() { other->setFocus(Qt::TabFocusReason); }
     void ClearText() {
-        box->Editor()->clear();
+        TextOf(*box)->clear();
         seen.clear();
     }
     void Click(QToolButton* arrow) { QTest::mouseClick(arrow, Qt::LeftButton); }
@@ -88,7 +95,7 @@ TEST_F(SpinEditTest, OnlyNumberCharactersCanBeTyped) {
 
 TEST_F(SpinEditTest, OtherTextArrivesByPasteAndRunsTheHandler) {
     ClearText();
-    box->Editor()->insert("$1F");  // what a paste does to the edit
+    TextOf(*box)->insert("$1F");  // what a paste does to the edit
     EXPECT_EQ(seen, (Texts{"$1F"}));
     EXPECT_TRUE(box->HasIntegerText());
     EXPECT_EQ(box->Value(), 31);
@@ -97,30 +104,30 @@ TEST_F(SpinEditTest, OtherTextArrivesByPasteAndRunsTheHandler) {
 TEST_F(SpinEditTest, ArrowsStepByTheStepWithinTheRange) {
     box->SetValue(493);
     seen.clear();
-    Click(box->UpButton());
-    Click(box->UpButton());  // already at the maximum: the text stays, no handler
-    Click(box->DownButton());
+    Click(UpArrowOf(*box));
+    Click(UpArrowOf(*box));  // already at the maximum: the text stays, no handler
+    Click(DownArrowOf(*box));
     EXPECT_EQ(seen, (Texts{"498", "500", "495"}));
-    Click(box->DownButton());
+    Click(DownArrowOf(*box));
     EXPECT_EQ(box->Value(), 490);
 }
 
 TEST_F(SpinEditTest, KeyboardArrowsStepLikeTheButtons) {
     box->SetValue(0);
     Type("");
-    QTest::keyClick(box->Editor(), Qt::Key_Up);
-    QTest::keyClick(box->Editor(), Qt::Key_Up);
-    QTest::keyClick(box->Editor(), Qt::Key_Down);
+    QTest::keyClick(TextOf(*box), Qt::Key_Up);
+    QTest::keyClick(TextOf(*box), Qt::Key_Up);
+    QTest::keyClick(TextOf(*box), Qt::Key_Down);
     EXPECT_EQ(box->Value(), 5);
 }
 
 TEST_F(SpinEditTest, ArrowsOnAnInvalidTextStartFromTheMinimum) {
     ClearText();
-    Click(box->UpButton());
+    Click(UpArrowOf(*box));
     EXPECT_EQ(box->Text(), "-495");
     ClearText();
     Type("-");
-    Click(box->DownButton());
+    Click(DownArrowOf(*box));
     EXPECT_EQ(box->Text(), "-500");
 }
 
@@ -142,14 +149,15 @@ TEST_F(SpinEditTest, LeavingWithAnInvalidOrInRangeTextChangesNothing) {
     }
 }
 
-TEST_F(SpinEditTest, HandlerErrorOfAUserActionIsReportedAndTheProgramsReachesItsCaller) {
-    box->SetOnChange([] { throw std::runtime_error("Cannot create file Editing.txt"); });
+TEST_F(SpinEditTest, AGuardedHandlersErrorIsReportedForTypedSteppedAndProgramValuesAlike) {
+    ConnectGuarded(box, &SpinEdit::changed, &window, reporter,
+                   [] { throw std::runtime_error("Cannot create file Editing.txt"); });
     Type("1");
-    Click(box->UpButton());
-    EXPECT_EQ(reporter.shown,
-              (Texts{"Cannot create file Editing.txt", "Cannot create file Editing.txt"}));
-    EXPECT_THROW(box->SetValue(-20), std::runtime_error);
-    EXPECT_EQ(box->Text(), "-20");  // the text is set before the handler runs
+    Click(UpArrowOf(*box));
+    box->SetValue(-20);
+    EXPECT_EQ(reporter.shown, Texts(3, "Cannot create file Editing.txt"));
+    EXPECT_EQ(box->Text(), "-20");              // the text is set before the handler runs
+    EXPECT_EQ(seen, (Texts{"01", "6", "-20"}));  // and the other receivers are told
 }
 
 }  // namespace

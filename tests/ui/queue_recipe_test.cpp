@@ -12,6 +12,7 @@
 
 #include "platform/spin_edit.h"
 #include "platform/up_down.h"
+#include "tests/support/control_parts.h"
 #include "tests/support/find_control.h"
 #include "ui/editor/param_edit_panel.h"
 #include "window_fixture.h"
@@ -20,6 +21,8 @@ namespace vandro {
 namespace {
 
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 using testing::WindowTest;
 
 // The frames the README gives the queue (30 seconds at 30 frames a second) and how close each
@@ -34,11 +37,11 @@ class QueueRecipeTest : public WindowTest {
     void ClickButton(const char* name) { Click(Find<QPushButton>(*window, name)); }
     void Type(const char* box, const char* text) {
         SpinEdit& edit = *Find<SpinEdit>(Editor(), box);
-        edit.Editor()->setFocus(Qt::MouseFocusReason);
-        edit.Editor()->selectAll();
-        QTest::keyClicks(edit.Editor(), text);
+        TextOf(edit)->setFocus(Qt::MouseFocusReason);
+        TextOf(edit)->selectAll();
+        QTest::keyClicks(TextOf(edit), text);
     }
-    void ClickUp(const char* upDown) { Click(Find<UpDown>(Editor(), upDown)->UpButton()); }
+    void ClickUp(const char* upDown) { Click(UpArrowOf(*Find<UpDown>(Editor(), upDown))); }
 
     // The recipe, as the README words it.
     void FollowTheRecipe() {

@@ -13,6 +13,7 @@
 
 #include "model/parameter_file.h"
 #include "platform/spin_edit.h"
+#include "tests/support/control_parts.h"
 #include "tests/support/find_control.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/scripted_file_chooser.h"
@@ -32,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 std::string FileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -226,6 +229,8 @@ namespace vandro {
 namespace {
 
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 int DrawnPixels(const QImage& image) {
     int drawn = 0;
@@ -256,6 +261,8 @@ namespace vandro {
 namespace {
 
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 TEST_F(WindowTest, ClickOnAPersonInTheArenaSelectsItInTheOpenEditor) {
     TFmVandro& w = Open(SceneFile("three.per", 3).string());
@@ -284,12 +291,14 @@ namespace vandro {
 namespace {
 
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 // Replaces the text of a box as a user typing would.
 void TypeInto(SpinEdit& box, const QString& text) {
-    box.Editor()->setFocus(Qt::MouseFocusReason);
-    box.Editor()->selectAll();
-    QTest::keyClicks(box.Editor(), text);
+    TextOf(box)->setFocus(Qt::MouseFocusReason);
+    TextOf(box)->selectAll();
+    QTest::keyClicks(TextOf(box), text);
 }
 
 TEST_F(WindowTest, ValueTypedOutsideItsRangeIsLimitedBeforeACommandOrAnotherBox) {
@@ -302,7 +311,7 @@ TEST_F(WindowTest, ValueTypedOutsideItsRangeIsLimitedBeforeACommandOrAnotherBox)
 
     TypeInto(*Find<SpinEdit>(panel, "SpinEdit1"), "-9999");
     EXPECT_EQ(scene.table[0].InitX, -9999.0f);  // as typed, while typing
-    QTest::mouseClick(Find<SpinEdit>(panel, "SpinEdit2")->UpButton(), Qt::LeftButton);
+    QTest::mouseClick(UpArrowOf(*Find<SpinEdit>(panel, "SpinEdit2")), Qt::LeftButton);
     EXPECT_EQ(scene.table[0].InitX, -500.0f);
     EXPECT_EQ(scene.table[0].InitY, 105.0f);
 
@@ -326,6 +335,8 @@ namespace vandro {
 namespace {
 
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 TEST_F(WindowTest, SpaceTogglesPauseEvenWhenAnotherButtonHasTheFocus) {
     TFmVandro& w = Open();
@@ -346,6 +357,8 @@ namespace vandro {
 namespace {
 
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
     const std::string latin1 =
@@ -433,6 +446,8 @@ namespace {
 
 using testing::DecodeVideo;
 using testing::Find;
+using testing::TextOf;
+using testing::UpArrowOf;
 
 // REC asks for a file, then records the set-up and every frame drawn; the run's stop ends it,
 // and the file holds exactly those pictures.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "base/error_report.h"
+#include "platform/guarded_connect.h"
 #include "platform/spin_edit.h"
 #include "ui/editor/editor_controls.h"
 
@@ -54,22 +55,21 @@ void CopySetUp::BuildCopyPanel(QWidget* panel) {
     copyPanel_->hide();
     setRandom_ = MakeCheckBox("Random Position", QRect(8, 0, 105, 17), copyPanel_);
     setRandom_->setObjectName(QStringLiteral("SetRandom"));
-    connect(setRandom_, &QCheckBox::toggled, this,
-            [this] { RunGuarded(reporter_, [this] { SetRandomClick(); }); });
+    ConnectGuarded(setRandom_, &QCheckBox::toggled, this, reporter_, [this] { SetRandomClick(); });
     seqPers_ = MakeCheckBox("Sequence Pers", QRect(8, 24, 105, 17), copyPanel_);
     seqPers_->setObjectName(QStringLiteral("SeqPers"));
     MakeLabel("Label2", "FIRST", {8, 48}, copyPanel_);
     MakeLabel("Label3", "LAST", {8, 80}, copyPanel_);
     // Minimum and maximum 0: the range boxes have no limits.
-    startCopy_ = MakeSpinEdit("StartCopy", reporter_, copyPanel_, {48, 48}, 0, 0, 1);
-    startCopy_->SetOnChange([this] { StartCopyChange(); });
-    endCopy_ = MakeSpinEdit("EndCopy", reporter_, copyPanel_, {48, 80}, 0, 0, 1);
-    endCopy_->SetOnChange([this] { EndCopyChange(); });
+    startCopy_ = MakeSpinEdit("StartCopy", copyPanel_, {48, 48}, 0, 0, 1);
+    ConnectGuarded(startCopy_, &SpinEdit::changed, this, reporter_, [this] { StartCopyChange(); });
+    endCopy_ = MakeSpinEdit("EndCopy", copyPanel_, {48, 80}, 0, 0, 1);
+    ConnectGuarded(endCopy_, &SpinEdit::changed, this, reporter_, [this] { EndCopyChange(); });
 }
 
 void CopySetUp::OnClick(QPushButton* button, void (CopySetUp::*handler)()) {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { RunGuarded(reporter_, [this, handler] { (this->*handler)(); }); });
+    ConnectGuarded(button, &QPushButton::clicked, this, reporter_,
+                   [this, handler] { (this->*handler)(); });
 }
 
 void CopySetUp::CopyExecClick() {

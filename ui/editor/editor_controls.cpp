@@ -8,9 +8,9 @@
 
 namespace vandro {
 
-SpinEdit* MakeSpinEdit(const char* name, ErrorReporter& reporter, QWidget* parent, QPoint place,
-                       int minimum, int maximum, int step) {
-    auto* box = new SpinEdit(reporter, parent);
+SpinEdit* MakeSpinEdit(const char* name, QWidget* parent, QPoint place, int minimum, int maximum,
+                       int step) {
+    auto* box = new SpinEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(QRect(place, kSpinEditSize));
     box->SetRange(minimum, maximum);

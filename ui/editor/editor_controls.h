@@ -13,7 +13,6 @@ class QWidget;
 
 namespace vandro {
 
-class ErrorReporter;
 class SpinEdit;
 
 /// Panel pixels: row r of the editor lies at top 56 + 24 * r.
@@ -25,8 +24,8 @@ constexpr int EditorRowTop(int row) { return kEditorRowsTop + kEditorRowPitch * 
 inline constexpr QSize kSpinEditSize(65, 22);
 
 /// A spin box at `place` with its range (a minimum equal to the maximum means no limits).
-SpinEdit* MakeSpinEdit(const char* name, ErrorReporter& reporter, QWidget* parent, QPoint place,
-                       int minimum, int maximum, int step);
+SpinEdit* MakeSpinEdit(const char* name, QWidget* parent, QPoint place, int minimum, int maximum,
+                       int step);
 QPushButton* MakeButton(const char* name, const char* caption, QRect place, QWidget* parent);
 /// A check box; its object name is the caller's, since twenty share one caption.
 QCheckBox* MakeCheckBox(const char* caption, QRect place, QWidget* parent);

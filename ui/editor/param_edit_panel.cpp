@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include "base/error_report.h"
+#include "platform/guarded_connect.h"
 #include "platform/spin_edit.h"
 #include "platform/up_down.h"
 #include "ui/editor/copy_setup.h"
@@ -43,8 +44,8 @@ QString RowToolTip(int row) {
 constexpr int kSelectorStart = 1;
 constexpr int kSeekDestinStart = 1;
 
-UpDown* MakeModeUpDown(const char* name, ErrorReporter& reporter, QWidget* parent, QPoint place) {
-    auto* upDown = new UpDown(reporter, parent);
+UpDown* MakeModeUpDown(const char* name, QWidget* parent, QPoint place) {
+    auto* upDown = new UpDown(parent);
     upDown->setObjectName(QString::fromLatin1(name));
     upDown->setGeometry(QRect(place, kUpDownSize));
     upDown->SetRange(0, 2);
@@ -92,55 +93,41 @@ void ParamEditPanel::BuildPersonSelector() {
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setGeometry(17, 24, 48, 13);
     label1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    setPersonNum_ =
-        MakeSpinEdit("SetPersonNum", reporter_, this, {64, 16}, 0, kFilePersonCount - 1, 1);
-    setPersonNum_->SetValue(kSelectorStart);  // before the handler is installed: runs nothing
-    setPersonNum_->SetOnChange([this] { SetPersonNumChange(); });
+    setPersonNum_ = MakeSpinEdit("SetPersonNum", this, {64, 16}, 0, kFilePersonCount - 1, 1);
+    setPersonNum_->SetValue(kSelectorStart);  // before the handler is connected: runs nothing
+    ConnectGuarded(setPersonNum_, &SpinEdit::changed, this, reporter_,
+                   [this] { SetPersonNumChange(); });
     image1_ = new RowLabelImage(this);
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setGeometry(8, 56, 121, 481);
 }
-
-// The change handlers of the boxes by number, SpinEdit1Change first.
-constexpr std::array<void (ParamEditPanel::*)(), kSpinEditCount> kSpinEditHandlers{
-    &ParamEditPanel::SpinEdit1Change,  &ParamEditPanel::SpinEdit2Change,
-    &ParamEditPanel::SpinEdit3Change,  &ParamEditPanel::SpinEdit4Change,
-    &ParamEditPanel::SpinEdit5Change,  &ParamEditPanel::SpinEdit6Change,
-    &ParamEditPanel::SpinEdit7Change,  &ParamEditPanel::SpinEdit8Change,
-    &ParamEditPanel::SpinEdit9Change,  &ParamEditPanel::SpinEdit10Change,
-    &ParamEditPanel::SpinEdit11Change, &ParamEditPanel::SpinEdit12Change,
-    &ParamEditPanel::SpinEdit13Change, &ParamEditPanel::SpinEdit14Change,
-    &ParamEditPanel::SpinEdit15Change, &ParamEditPanel::SpinEdit16Change,
-    &ParamEditPanel::SpinEdit17Change, &ParamEditPanel::SpinEdit18Change,
-};
 
 void ParamEditPanel::BuildRows() {
     for (std::size_t r = 0; r < kEditorRows.size(); ++r) {
         const EditorRow& row = kEditorRows[r];
         if (!row.HasSpinEdit()) continue;
         const QByteArray name = QByteArrayLiteral("SpinEdit") + QByteArray::number(row.spinEdit);
-        SpinEdit* box = MakeSpinEdit(name.constData(), reporter_, this,
-                                     {kRowBoxLeft, EditorRowTop(static_cast<int>(r))}, row.minimum,
-                                     row.maximum, row.step);
+        SpinEdit* box =
+            MakeSpinEdit(name.constData(), this, {kRowBoxLeft, EditorRowTop(static_cast<int>(r))},
+                         row.minimum, row.maximum, row.step);
         const int number = row.spinEdit;
-        const auto handler = kSpinEditHandlers[static_cast<std::size_t>(number - 1)];
-        box->SetOnChange([this, handler] { (this->*handler)(); });
+        ConnectGuarded(box, &SpinEdit::changed, this, reporter_,
+                       [this, number] { SpinEditChange(number); });
         spinEdits_[static_cast<std::size_t>(number - 1)] = box;
     }
 }
 
 void ParamEditPanel::BuildModeRows() {
     seekEd_ = MakeModeText("SeekEd", this, kSeekModeRow);
-    seekUpDown_ = MakeModeUpDown("SeekUpDown", reporter_, this, {176, EditorRowTop(kSeekModeRow)});
-    seekUpDown_->SetOnClick([this] { SeekUpDownClick(); });
+    seekUpDown_ = MakeModeUpDown("SeekUpDown", this, {176, EditorRowTop(kSeekModeRow)});
+    ConnectGuarded(seekUpDown_, &UpDown::clicked, this, reporter_, [this] { SeekUpDownClick(); });
     actEdit_ = MakeModeText("ActEdit", this, kActivityRow);
-    actInact_ = MakeModeUpDown("ActInact", reporter_, this, {177, EditorRowTop(kActivityRow)});
-    actInact_->SetOnClick([this] { ActInactClick(); });
+    actInact_ = MakeModeUpDown("ActInact", this, {177, EditorRowTop(kActivityRow)});
+    ConnectGuarded(actInact_, &UpDown::clicked, this, reporter_, [this] { ActInactClick(); });
     // Over the right end of row 13's box, so created after it to lie on top.
-    seekDestin_ =
-        MakeModeUpDown("SeekDestin", reporter_, this, {176, EditorRowTop(kSeekDestinRow)});
+    seekDestin_ = MakeModeUpDown("SeekDestin", this, {176, EditorRowTop(kSeekDestinRow)});
     seekDestin_->SetPosition(kSeekDestinStart);
-    seekDestin_->SetOnClick([this] { SeekDestinClick(); });
+    ConnectGuarded(seekDestin_, &UpDown::clicked, this, reporter_, [this] { SeekDestinClick(); });
 }
 
 // Each row's label in the picture, its box and its up-down tell what the row's field does.
@@ -164,8 +151,7 @@ void ParamEditPanel::BuildClearButton() {
     clearAll_ = MakeButton("ClearAll", "CLEAR ABOVE", QRect(240, 56, 97, 25), this);
     clearAll_->setToolTip(
         QStringLiteral("Makes every person after the one shown Unused. Ctrl+Z undoes it."));
-    connect(clearAll_, &QPushButton::clicked, this,
-            [this] { RunGuarded(reporter_, [this] { ClearAllClick(); }); });
+    ConnectGuarded(clearAll_, &QPushButton::clicked, this, reporter_, [this] { ClearAllClick(); });
 }
 
 // Active while the panel is shown, wherever the focus is in the window; a spin box leaves
@@ -173,13 +159,13 @@ void ParamEditPanel::BuildClearButton() {
 void ParamEditPanel::BuildUndoKeys() {
     auto* undo = new QShortcut(kUndoKey, this);
     undo->setContext(Qt::WindowShortcut);
-    connect(undo, &QShortcut::activated, this,
-            [this] { RunGuarded(reporter_, [this] { ShowRestored(history_.Undo()); }); });
+    ConnectGuarded(undo, &QShortcut::activated, this, reporter_,
+                   [this] { ShowRestored(history_.Undo()); });
     auto* redo = new QShortcut(this);
     redo->setKeys(kRedoKeys);
     redo->setContext(Qt::WindowShortcut);
-    connect(redo, &QShortcut::activated, this,
-            [this] { RunGuarded(reporter_, [this] { ShowRestored(history_.Redo()); }); });
+    ConnectGuarded(redo, &QShortcut::activated, this, reporter_,
+                   [this] { ShowRestored(history_.Redo()); });
 }
 
 void ParamEditPanel::Open() {

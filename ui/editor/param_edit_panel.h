@@ -3,8 +3,9 @@
 // twenty labelled rows of boxes and writes every change of a box straight into that person's
 // record. The copy set-up's controls live in the same panel.
 //
-// The handlers carry the names of the controls they answer. Each runs through RunGuarded when
-// a user action starts it; called by the program (the window, or another handler) it lets an
+// The handlers carry the names of the controls they answer; the eighteen boxes share one that
+// takes the box's number. The controls' signals enter them through RunGuarded, also when the
+// program sets a box's value; called by the program (the window, or a test) a handler lets an
 // error reach its caller. The controls are the panel's own, named by their roles
 // (`SpinEdit1`, `SeekUpDown`, ...) with setObjectName.
 //
@@ -76,25 +77,7 @@ class ParamEditPanel : public QFrame {
 
     // Parameter editor
     void SetPersonNumChange();
-    void SpinEdit1Change() { SpinEditChange(1); }
-    void SpinEdit2Change() { SpinEditChange(2); }
-    void SpinEdit3Change() { SpinEditChange(3); }
-    void SpinEdit4Change() { SpinEditChange(4); }
-    void SpinEdit5Change() { SpinEditChange(5); }
-    void SpinEdit6Change() { SpinEditChange(6); }
-    void SpinEdit7Change() { SpinEditChange(7); }
-    void SpinEdit8Change() { SpinEditChange(8); }
-    void SpinEdit9Change() { SpinEditChange(9); }
-    void SpinEdit10Change() { SpinEditChange(10); }
-    void SpinEdit11Change() { SpinEditChange(11); }
-    void SpinEdit12Change() { SpinEditChange(12); }
-    void SpinEdit13Change() { SpinEditChange(13); }
-    void SpinEdit14Change() { SpinEditChange(14); }
-    void SpinEdit15Change() { SpinEditChange(15); }
-    void SpinEdit16Change() { SpinEditChange(16); }
-    void SpinEdit17Change() { SpinEditChange(17); }
-    void SpinEdit18Change() { SpinEditChange(18); }
-    /// The change handler of `SpinEdit<spinEdit>`, 1 to 18.
+    /// The change handler of the box `SpinEdit<spinEdit>`, 1 to 18.
     void SpinEditChange(int spinEdit);
     void SeekUpDownClick();
     void SeekDestinClick();
