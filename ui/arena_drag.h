@@ -52,8 +52,6 @@ class ArenaDrag : public QObject {
     void Move(QPoint pixel);
     void Release(QPoint pixel);
 
-    bool Dragging() const { return grab_.has_value(); }
-
   private:
     struct Held {
         ArenaGrab grab;

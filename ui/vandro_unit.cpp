@@ -352,9 +352,9 @@ void TFmVandro::PauseToggleClick() {
 }
 
 void TFmVandro::SetTrailsClick() {
-    trailsOn_ = !trailsOn_;
-    view_->SetTrailsOn(trailsOn_);
-    setTrails_->setText(trailsOn_ ? QStringLiteral("Trails On") : QStringLiteral("Trails Off"));
+    view_->SetTrailsOn(!view_->TrailsOn());
+    setTrails_->setText(view_->TrailsOn() ? QStringLiteral("Trails On")
+                                          : QStringLiteral("Trails Off"));
 }
 
 void TFmVandro::ExitProgClick() { QCoreApplication::exit(0); }

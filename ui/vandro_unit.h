@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the column of command buttons, the name label, the arena, the parameter
 // editor over it and the two note memos. The window owns its controls (named by their roles
-// with setObjectName), the trails and help flags, and the arena view, load and save steps and
-// frame loop of the scene it is given.
+// with setObjectName), the help flag, and the arena view, load and save steps and frame loop of
+// the scene it is given. Its handlers are reached only through its buttons and their keys.
 
 #include <QMainWindow>
 #include <filesystem>
@@ -56,7 +56,19 @@ class TFmVandro : public QMainWindow {
     TFmVandro(Scene& scene, WindowServices services, QWidget* parent = nullptr);
     ~TFmVandro() override;
 
-    // Handlers of the buttons, each entered through the general error handling.
+    /// Trails behind the walkers: the arena view's, which draws them.
+    bool TrailsOn() const { return view_->TrailsOn(); }
+    bool HelpShown() const { return helpShown_; }
+    const ArenaView& View() const { return *view_; }
+    FrameLoop& Loop() { return *loop_; }
+    ParamEditPanel& Editor() { return *paramEditPanel_; }
+    LoopInspector& Inspector() { return *inspector_; }
+    QString StatusText() const;
+    /// The status line's part on the note files: empty while both are in place.
+    QString NoteFilesText() const;
+
+  private:
+    // Handlers of the buttons and their keys, each entered through the general error handling.
     void EditParamsClick();
     void SaveDataClick();
     void StepClick();
@@ -71,18 +83,6 @@ class TFmVandro : public QMainWindow {
 
     /// Closes the editor: stops the run, sets the scene up, recounts, saves the editing notes.
     void EndEdit();
-
-    bool TrailsOn() const { return trailsOn_; }
-    bool HelpShown() const { return helpShown_; }
-    const ArenaView& View() const { return *view_; }
-    FrameLoop& Loop() { return *loop_; }
-    ParamEditPanel& Editor() { return *paramEditPanel_; }
-    LoopInspector& Inspector() { return *inspector_; }
-    QString StatusText() const;
-    /// The status line's part on the note files: empty while both are in place.
-    QString NoteFilesText() const;
-
-  private:
     void InitVandro();
     void BuildControls();
     void BuildMemos();
@@ -114,7 +114,6 @@ class TFmVandro : public QMainWindow {
     std::unique_ptr<RunRecording> recording_;  ///< after the loop: goes first, closing its file
     std::unique_ptr<StatusLine> status_;
     std::string videoName_;  ///< the video name last chosen, offered again
-    bool trailsOn_ = false;
     bool helpShown_ = false;
     bool helpIsLatin1_ = false;    ///< buttons.txt was not UTF-8: it is written back as read
     bool notesAreLatin1_ = false;  ///< the same for Editing.txt

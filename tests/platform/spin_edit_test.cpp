@@ -156,7 +156,7 @@ TEST_F(SpinEditTest, AGuardedHandlersErrorIsReportedForTypedSteppedAndProgramVal
     Click(UpArrowOf(*box));
     box->SetValue(-20);
     EXPECT_EQ(reporter.shown, Texts(3, "Cannot create file Editing.txt"));
-    EXPECT_EQ(box->Text(), "-20");              // the text is set before the handler runs
+    EXPECT_EQ(box->Text(), "-20");               // the text is set before the handler runs
     EXPECT_EQ(seen, (Texts{"01", "6", "-20"}));  // and the other receivers are told
 }
 
