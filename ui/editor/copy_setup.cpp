@@ -55,7 +55,6 @@ void CopySetUp::BuildCopyPanel(QWidget* panel) {
     copyPanel_->hide();
     setRandom_ = MakeCheckBox("Random Position", QRect(8, 0, 105, 17), copyPanel_);
     setRandom_->setObjectName(QStringLiteral("SetRandom"));
-    ConnectGuarded(setRandom_, &QCheckBox::toggled, this, reporter_, [this] { SetRandomClick(); });
     seqPers_ = MakeCheckBox("Sequence Pers", QRect(8, 24, 105, 17), copyPanel_);
     seqPers_->setObjectName(QStringLiteral("SeqPers"));
     MakeLabel("Label2", "FIRST", {8, 48}, copyPanel_);
@@ -72,9 +71,12 @@ void CopySetUp::OnClick(QPushButton* button, void (CopySetUp::*handler)()) {
                    [this, handler] { (this->*handler)(); });
 }
 
+bool CopySetUp::CopyPanelShown() const { return !copyPanel_->isHidden(); }
+
+bool CopySetUp::RandomPosition() const { return setRandom_->isChecked(); }
+
 void CopySetUp::CopyExecClick() {
-    copyPanelShown_ = !copyPanelShown_;
-    if (copyPanelShown_) {
+    if (!CopyPanelShown()) {
         copyExec_->setText(QStringLiteral("EXEC COPY"));
         copyPanel_->show();
         return;
@@ -92,8 +94,6 @@ void CopySetUp::EndCopyChange() {
     if (endCopy_->HasIntegerText()) copyLast_ = LowSixteenBits(endCopy_->Value());
 }
 
-void CopySetUp::SetRandomClick() { randomPosition_ = setRandom_->isChecked(); }
-
 void CopySetUp::SetAllClick() { SetAllRowsChecked(true); }
 
 void CopySetUp::SetNoneClick() { SetAllRowsChecked(false); }
@@ -106,8 +106,7 @@ CopyOptions CopySetUp::Options() const {
     CopyOptions options;
     for (std::size_t r = 0; r < options.rows.size(); ++r)
         options.rows[r] = checkBoxes_[r]->isChecked();
-    options.randomPosition = randomPosition_;
-    // "Sequence Pers" has no handler of its own: its state is read when copying.
+    options.randomPosition = RandomPosition();
     options.sequencePers = seqPers_->isChecked();
     return options;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The copy set-up's controls in the editor panel: the row check boxes, the copy panel with its
 // options and range, and the button that opens it and copies (CopyRange, editing/copy_range).
+// Whether the copy panel is shown and which boxes are checked is read from the controls
+// themselves; the range is kept apart, as the last integer each range box held.
 
 #include <QObject>
 #include <array>
@@ -31,12 +33,11 @@ class CopySetUp : public QObject {
     void CopyExecClick();
     void StartCopyChange();
     void EndCopyChange();
-    void SetRandomClick();
     void SetAllClick();
     void SetNoneClick();
 
-    bool CopyPanelShown() const { return copyPanelShown_; }
-    bool RandomPosition() const { return randomPosition_; }
+    bool CopyPanelShown() const;
+    bool RandomPosition() const;
     std::int16_t CopyFirst() const { return copyFirst_; }
     std::int16_t CopyLast() const { return copyLast_; }
 
@@ -56,8 +57,6 @@ class CopySetUp : public QObject {
 
     ErrorReporter& reporter_;
 
-    bool copyPanelShown_ = false;
-    bool randomPosition_ = false;
     std::int16_t copyFirst_ = 0;
     std::int16_t copyLast_ = 0;
 
