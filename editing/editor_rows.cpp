@@ -10,9 +10,11 @@ namespace {
 constexpr std::array<std::string_view, 3> kSeekModeTexts = {"None", "Dest'n", "Person"};
 constexpr std::array<std::string_view, 3> kActivityTexts = {"Unused", "Inactive", "Active"};
 
-// The numbers follow from the step's constants: a closeness signal is 255 * k / (k + d * d)
-// for a distance d (k 200 for the destination, 10 times 100 for the person sought), a speed
-// term is 0.1 times its loop's output, a turn 0.05 times the sum of the turn outputs.
+// What each row's value is: its unit, its range and what its numbers do. A loop's rows leave
+// what the loop senses and changes to the loop's own text (kLoopTexts). The numbers follow from
+// the step's constants: a closeness signal is 255 * k / (k + d * d) for a distance d (k 200 for
+// the destination, 10 times 100 for the person sought), a speed term is 0.1 times its loop's
+// output, a turn 0.05 times the sum of the turn outputs.
 constexpr std::array<std::string_view, kEditorRowCount> kRowHelp = {
     "Start x: where the person starts, in world units; the arena runs from -500 (left) to 500 "
     "(right). Obstacles get a random start at every scene set-up. Drag the person's circle in "
@@ -20,13 +22,12 @@ constexpr std::array<std::string_view, kEditorRowCount> kRowHelp = {
     "Start y: where the person starts, in world units; the arena runs from -400 (bottom) to 400 "
     "(top).",
     "Start heading, in degrees: 0 faces right, 90 up, counter-clockwise.",
-    "Crowding the person takes before it slows down, in signal units 0 to 255. Crowding is "
+    "The crowding the person takes before it slows down, in signal units 0 to 255. Crowding is "
     "the closeness of everybody else, summed and divided by the persons in use: in a scene of "
     "twenty, one person 50 world units off gives about 100, one 20 off about 500.",
-    "How strongly crowding beyond the reference above slows the person: a gain, 0 to 100.",
-    "Crowding the person takes before it turns away from the more crowded side, in signal "
-    "units 0 to 255.",
-    "How strongly crowding beyond the reference above turns the person away: a gain, 0 to 200.",
+    "How strongly crowding beyond the reference slows the person: a gain, 0 to 100.",
+    "The crowding the person takes before it turns away, in signal units 0 to 255.",
+    "How strongly crowding beyond the reference turns the person away: a gain, 0 to 200.",
     "How close the person keeps to the one it follows, in signal units 0 to 255: 255 keeps it "
     "about 31 world units behind, 100 about 50.",
     "How fast the person closes up to the one it follows: a gain, 0 to 100; far behind it walks "
@@ -35,7 +36,7 @@ constexpr std::array<std::string_view, kEditorRowCount> kRowHelp = {
     "positive to its left.",
     "How strongly the person turns toward the one it follows: a gain, 0 to 100.",
     "Closeness to its destination at which the person stops, in signal units 0 to 255: 250 "
-    "stops about 2 world units from it, 100 about 18. Beyond 255 world units it feels none.",
+    "stops about 2 world units from it, 100 about 18.",
     "How fast the person walks to its destination: a gain, 0 to 300; far from it the person "
     "walks gain x reference / 1000 world units a frame (15 and 250: 3.75).",
     "Bearing at which the person keeps its destination, in degrees: 0 walks straight at it, "
@@ -104,7 +105,11 @@ void CopyField(const EditorRow& row, const PersonRecord& src, PersonRecord& dst)
     }
 }
 
-std::string_view RowHelp(int row) { return kRowHelp.at(static_cast<std::size_t>(row)); }
+RowHelp HelpOfRow(int row) {
+    const auto r = static_cast<std::size_t>(row);
+    const std::optional<std::size_t> loop = LoopOfField(kEditorRows.at(r).field.name);
+    return {kRowHelp.at(r), loop ? &kLoopTexts[*loop] : nullptr};
+}
 
 std::optional<std::string_view> SeekModeText(int seekMode) {
     if (seekMode < 0 || seekMode >= static_cast<int>(kSeekModeTexts.size())) return std::nullopt;

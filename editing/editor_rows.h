@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "editing/loop_texts.h"
 #include "model/person_table.h"
 #include "model/record_fields.h"
 
@@ -124,8 +125,14 @@ void StoreValue(const EditorRow& row, PersonRecord& p, std::int32_t value);
 /// Copies the row's field from `src` to `dst` exactly as stored, reals bit for bit.
 void CopyField(const EditorRow& row, const PersonRecord& src, PersonRecord& dst);
 
-/// What row `row` (0 to 19) does, in words and with its unit, for the row's tooltip.
-std::string_view RowHelp(int row);
+/// What a row does, in words, for its tooltip.
+struct RowHelp {
+    std::string_view value;  ///< what the row's value is, with its unit and range
+    const LoopText* loop;    ///< the loop whose reference or gain it is; null for other rows
+};
+
+/// The help of row `row`, 0 to 19.
+RowHelp HelpOfRow(int row);
 
 /// The text `SeekEd` shows for a seek mode, or nothing for a value outside 0 to 2.
 std::optional<std::string_view> SeekModeText(int seekMode);

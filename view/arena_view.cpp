@@ -29,10 +29,10 @@ QRect FigureBox(QPoint centre, int halfSize) {
 }
 
 // The pixels of one figure as runs along its rows, offsets from its centre, taken once from
-// the painter. Stroking a circle with a 2-pixel pen costs the painter some 10 microseconds and a
-// frame draws up to 1024 figures; filling a figure's twenty-odd runs costs a small fraction of
-// that. Without antialiasing a circle in a box of whole pixels covers the same pixels wherever
-// it lies.
+// the painter: stroking a circle with a 2-pixel pen is slow beside filling a figure's
+// twenty-odd runs, and a frame draws up to four figures a person (bench_frame measures a
+// frame). Without antialiasing a circle in a box of whole pixels covers the same pixels
+// wherever it lies.
 struct PixelRun {
     int dy;     ///< row, from the centre
     int first;  ///< first column, from the centre

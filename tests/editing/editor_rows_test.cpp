@@ -105,6 +105,19 @@ TEST(EditorRows, CopyFieldKeepsTheBitsOfANaN) {
     EXPECT_EQ(testing::Bits(dst.AvoidDir.G), payload);
 }
 
+TEST(EditorRows, TheReferenceAndGainRowsOfEachLoopTellTheLoop) {
+    // Rows 3 to 14 are the six loops' references and gains, in the order of the loops.
+    for (int r = 0; r < kEditorRowCount; ++r) {
+        const RowHelp help = HelpOfRow(r);
+        EXPECT_FALSE(help.value.empty()) << r;
+        if (r >= 3 && r <= 14) {
+            EXPECT_EQ(help.loop, &kLoopTexts[static_cast<std::size_t>((r - 3) / 2)]) << r;
+        } else {
+            EXPECT_EQ(help.loop, nullptr) << r;
+        }
+    }
+}
+
 TEST(EditorRows, ModeTextsFollowTheUpDownPositions) {
     EXPECT_EQ(SeekModeText(0), "None");
     EXPECT_EQ(SeekModeText(1), "Dest'n");

@@ -185,6 +185,9 @@ TEST_F(PanelUndoTest, EveryRowLabelHasATooltipWithItsUnitAndTheUndoKeys) {
         const QString tip = image->ToolTipAt(QPoint(30, u.row * 24 + (u.row % 2 == 0 ? 1 : 22)));
         EXPECT_TRUE(tip.contains(QString::fromLatin1(u.unit).toHtmlEscaped())) << u.row;
         EXPECT_TRUE(tip.contains("Ctrl+Z")) << u.row;
+        // A loop's reference and gain tell what the loop does, in the inspector's words.
+        EXPECT_EQ(tip.contains("The avoid proximity loop: Senses"), u.row == 3 || u.row == 4)
+            << u.row;
         const EditorRow& row = kEditorRows[static_cast<std::size_t>(u.row)];
         if (row.HasSpinEdit()) {
             EXPECT_EQ(Box(row.spinEdit).toolTip(), tip) << u.row;

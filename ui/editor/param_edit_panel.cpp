@@ -33,11 +33,20 @@ const QList<QKeySequence> kRedoKeys{QKeySequence(QStringLiteral("Ctrl+Shift+Z"))
 
 const QString kUndoHint = QStringLiteral("Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes.");
 
-// Rich text, so that the tip is wrapped to a readable width.
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toHtmlEscaped();
+}
+
+// Rich text, so that the tip is wrapped to a readable width: what the row's value is, then
+// for a loop's row what the loop does.
 QString RowToolTip(int row) {
-    const std::string_view help = RowHelp(row);
-    const QString text = QString::fromUtf8(help.data(), static_cast<qsizetype>(help.size()));
-    return QStringLiteral("<p>%1</p><p>%2</p>").arg(text.toHtmlEscaped(), kUndoHint);
+    const RowHelp help = HelpOfRow(row);
+    QString tip = QStringLiteral("<p>%1</p>").arg(Text(help.value));
+    if (help.loop != nullptr) {
+        tip += QStringLiteral("<p>The %1 loop: %2</p>")
+                   .arg(Text(help.loop->title), Text(help.loop->description));
+    }
+    return tip + QStringLiteral("<p>%1</p>").arg(kUndoHint);
 }
 
 // The selector shows 1 until the first load step brings the editor to person 0.

@@ -14,38 +14,17 @@
 #include <numbers>
 
 #include "base/number_text.h"
+#include "editing/editor_rows.h"
+#include "editing/loop_texts.h"
 #include "model/steering_loops.h"
 #include "ui/inspector/loop_plot.h"
 
 namespace vandro {
 namespace {
 
-struct LoopText {
-    const char* title;        ///< the loop in words, before its description
-    const char* description;  ///< what it senses, what it changes, the sign of its effect
-};
-
-// In the order of kSteeringLoops.
-constexpr std::array<LoopText, kSteeringLoops.size()> kLoopTexts{{
-    {"avoid proximity",
-     "Senses the crowding around the person (LeftSum + RightSum); crowding above the reference "
-     "gives a negative output that lowers the speed; open space never raises it."},
-    {"avoid direction",
-     "Senses the crowding by side; crowding above the reference turns the person away from the "
-     "fuller side (clockwise when the left is fuller), plus a small random turn."},
-    {"seek proximity",
-     "Senses the closeness of the sought person; farther than the rest ring (input below the "
-     "reference) the output is positive and drives the speed, nearer it is negative and brakes."},
-    {"seek direction",
-     "Senses the bearing of the sought person from the heading; turns the person to hold it at "
-     "the reference (a positive output turns counter-clockwise)."},
-    {"destination proximity",
-     "Senses the closeness of the destination (0 beyond 255 units); below the reference the "
-     "output is positive and drives the speed, which falls to 0 at the rest ring."},
-    {"destination direction",
-     "Senses the bearing of the destination from the heading; turns the person to hold it at "
-     "the reference (a positive output turns counter-clockwise)."},
-}};
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 enum LoopColumn : int { kInput, kReference, kError, kGain, kOutput, kLoopColumns };
 
@@ -69,17 +48,13 @@ QString SignalText(const std::optional<StepSignals>& last, double StepSignals::*
     return ValueText(static_cast<float>((*last).*value));
 }
 
-QString SeekModeText(std::int16_t mode) {
-    switch (mode) {
-        case SeekMode::SeekNone:
-            return QStringLiteral("None (0)");
-        case SeekMode::SeekDestination:
-            return QStringLiteral("Dest'n (1)");
-        case SeekMode::SeekPerson:
-            return QStringLiteral("Person (2)");
-        default:
-            return QStringLiteral("%1: seeks nothing").arg(mode);
-    }
+// The editor's text of the mode with its number: "Dest'n (1)".
+QString SeekModeNumberText(std::int16_t mode) {
+    const std::optional<std::string_view> text = SeekModeText(mode);
+    if (!text) return QStringLiteral("%1: seeks nothing").arg(mode);
+    return QStringLiteral("%1 (%2)")
+        .arg(QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size())))
+        .arg(mode);
 }
 
 QString TitleText(int i, const PersonRecord& p) {
@@ -120,8 +95,8 @@ PlotSample SampleOf(const PersonRecord& p, const std::optional<StepSignals>& las
 }
 
 // Cells painted as plain right-aligned text: the style's item painting lays every text out
-// for eliding and wrapping, and eighteen cells change every frame. In bench_window this took
-// the table's share of a frame from about 6 to under 4 per cent.
+// for eliding and wrapping, and eighteen cells change every frame (bench_window measures the
+// table's share of a frame).
 class PlainCellDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -219,8 +194,7 @@ void LoopInspector::BuildTable() {
         const LoopText& text = kLoopTexts[static_cast<std::size_t>(r)];
         // The rows carry the record's names, as the editor's labels do; the words are in the
         // tooltip.
-        const QString tip = QStringLiteral("%1: %2").arg(QString::fromUtf8(text.title),
-                                                         QString::fromUtf8(text.description));
+        const QString tip = QStringLiteral("%1: %2").arg(Utf8(text.title), Utf8(text.description));
         auto* header = new QTableWidgetItem(
             QString::fromUtf8(kSteeringLoops[static_cast<std::size_t>(r)].name));
         header->setToolTip(tip);
@@ -318,7 +292,7 @@ void LoopInspector::ShowNumbers(const PersonRecord& p) {
     speed_->setText(SignalText(last, &StepSignals::speed));
     leftSum_->setText(SignalText(last, &StepSignals::leftSum));
     rightSum_->setText(SignalText(last, &StepSignals::rightSum));
-    seekMode_->setText(SeekModeText(p.SeekMode));
+    seekMode_->setText(SeekModeNumberText(p.SeekMode));
     sought_->setText(QString::number(p.SeekPerNum));
 }
 
