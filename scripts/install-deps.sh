@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Vandro need.
+# Installs the Debian packages that building, running and testing Vandro need (--test also
+# those of the tests, --package those of making Vandro's own packages).
 # Packages that are already installed are skipped; apt-get runs through sudo when not root.
 set -euo pipefail
 
@@ -12,6 +13,11 @@ packages=(
   python3-dev pybind11-dev python3-numpy
   fonts-liberation fonts-dejavu-core
 )
+if [[ "${1:-}" == "--test" || "${1:-}" == "--package" ]]; then
+  # The Debian packages: their man pages and dpkg-shlibdeps (with file, which CPack asks what a
+  # file is).
+  packages+=(help2man dpkg-dev file)
+fi
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end test runs the program in a real X server and looks at a screenshot.
   packages+=(xvfb xauth x11-utils xdotool imagemagick)
@@ -21,6 +27,9 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(python3-pytest python3-distributed python3-matplotlib)
   # mypy's stubtest checks the module's stub against the module.
   packages+=(python3-mypy)
+  # The test command checks the Debian packages with lintian, and installs the module with pip
+  # into a venv, setuptools being its build backend.
+  packages+=(lintian python3-setuptools python3-wheel python3-pip python3-venv)
   # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes, and llvm for readable
   # stack traces of a crash.
   packages+=(clang libclang-rt-dev llvm)

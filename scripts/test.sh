@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Vandro twice, as the program is shipped and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test in both builds; then builds the libFuzzer
-# targets with clang and runs each for VANDRO_FUZZ_SECONDS (default 30) seconds.
+# UndefinedBehaviorSanitizer, and runs every test in both builds; builds the libFuzzer targets
+# with clang and runs each for VANDRO_FUZZ_SECONDS (default 30) seconds; builds the Debian
+# packages, installs them and tries them (scripts/test-packages.sh), and installs the module
+# with pip into a venv (scripts/test-pip.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -34,5 +36,9 @@ fuzz_status=0
 ctest --test-dir build-fuzz --output-on-failure -j 8 || fuzz_status=$?
 cat build-fuzz/tests/fuzz/summary.txt
 [[ $fuzz_status -eq 0 ]]
+# The Debian packages of the plain build, installed with apt and tried outside the tree; then
+# the module through pip install . into a venv.
+scripts/test-packages.sh build
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/test-pip.sh
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j "$jobs"
