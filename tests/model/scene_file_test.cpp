@@ -1,0 +1,270 @@
+#include "model/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/parameter_file.h"
+#include "tests/support/table_builders.h"
+#include "tests/support/temporary_folder.h"
+
+namespace vandro {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using testing::SameBytes;
+
+// A table of random bytes: every field, NaN payloads and reserved bytes included, must come
+// back as it went.
+PersonTable RandomTable(int count, unsigned seed) {
+    std::mt19937 engine(seed);
+    PersonTable table(count);
+    for (PersonRecord& person : table) {
+        auto* bytes = reinterpret_cast<unsigned char*>(&person);
+        for (std::size_t b = 0; b < sizeof person; ++b)
+            bytes[b] = static_cast<unsigned char>(engine());
+    }
+    for (std::int32_t& target : table.WideTargets()) target = static_cast<std::int32_t>(engine());
+    return table;
+}
+
+void Put64At(Bytes& bytes, std::size_t at, std::uint64_t value) {
+    for (int b = 0; b < 8; ++b) bytes[at + b] = static_cast<unsigned char>(value >> (8 * b));
+}
+
+// The file with its stated size set to its real one again, after a change of its length.
+Bytes WithSizeFixed(Bytes bytes) {
+    Put64At(bytes, 16, bytes.size());
+    return bytes;
+}
+
+// The file with a section appended: the tag, four zero bytes, the length, the payload and its
+// padding, and the stated size set to the new one.
+Bytes WithSection(Bytes bytes, const char (&tag)[5], const Bytes& payload) {
+    bytes.insert(bytes.end(), tag, tag + 4);
+    bytes.insert(bytes.end(), 4, 0);
+    const std::size_t lengthAt = bytes.size();
+    bytes.insert(bytes.end(), 8, 0);
+    Put64At(bytes, lengthAt, payload.size());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    bytes.insert(bytes.end(), (8 - payload.size() % 8) % 8, 0);
+    return WithSizeFixed(std::move(bytes));
+}
+
+TEST(SceneFile, EveryByteAndOptionComesBack) {
+    struct Case {
+        int persons;
+        SceneOptions options;
+    };
+    const Case cases[] = {
+        {1, {}},
+        {256, {}},
+        {300, {50.0, 100.0, UpdateOrder::Simultaneous}},
+        {4097, {0.0, std::nullopt, UpdateOrder::Sequential}},      // more than one chunk
+        {40001, {std::nullopt, 0.25, UpdateOrder::Simultaneous}},  // a wide target column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.persons);
+        const PersonTable table = RandomTable(c.persons, static_cast<unsigned>(c.persons));
+        const Bytes bytes = SceneFileBytes(table, c.options);
+        EXPECT_EQ(bytes.size(), SceneFileSize(c.persons));
+        const SceneContent back = DecodeSceneFile(bytes);
+        EXPECT_TRUE(SameBytes(back.table, table));
+        EXPECT_EQ(back.options, c.options);
+        EXPECT_EQ(SceneFileBytes(back.table, back.options), bytes);
+    }
+}
+
+// The layout docs/scene-files.md describes, byte for byte.
+TEST(SceneFile, HeaderRecordsAndSeekTargetsLieWhereTheDocsSay) {
+    PersonTable table(2);
+    table[1].InitX = 1.0f;
+    const Bytes bytes = SceneFileBytes(table, {12.5, 100.0, UpdateOrder::Simultaneous});
+    const Bytes header = {
+        'V',  'S', 'C', 'N', '\r', '\n', 0x1A, '\n',  // magic
+        1,    0,   0,   0,                            // version
+        2,    0,   0,   0,                            // persons
+        0x80, 1,   0,   0,   0,    0,    0,    0,     // file size, 384
+        3,    0,   0,   0,                            // range and norm given
+        1,    0,   0,   0,                            // simultaneous
+        0,    0,   0,   0,   0,    0,    0x29, 0x40,  // 12.5
+        0,    0,   0,   0,   0,    0,    0x59, 0x40,  // 100.0
+    };
+    ASSERT_EQ(bytes.size(), 384u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 48), header);
+    EXPECT_EQ(Bytes(bytes.begin() + 48, bytes.begin() + 64), Bytes(16, 0));
+    EXPECT_EQ(Bytes(bytes.begin() + 224, bytes.begin() + 228), (Bytes{0, 0, 0x80, 0x3F}));
+
+    PersonTable wide(32769);
+    SetSeekTarget(wide, 32768, 40000);
+    const Bytes wideBytes = SceneFileBytes(wide, {});
+    const std::size_t section = 64 + 32769 * 160;
+    ASSERT_EQ(wideBytes.size(), section + 16 + 32769 * 4 + 4);  // padded to a multiple of 8
+    EXPECT_EQ(Bytes(wideBytes.begin() + section, wideBytes.begin() + section + 16),
+              (Bytes{'S', 'E', 'E', 'K', 0, 0, 0, 0, 0x04, 0x00, 0x02, 0, 0, 0, 0, 0}));
+    const std::size_t last = section + 16 + 32768 * 4;
+    EXPECT_EQ(Bytes(wideBytes.begin() + last, wideBytes.begin() + last + 4),
+              (Bytes{0x40, 0x9C, 0, 0}));
+}
+
+TEST(SceneFile, ReadsTheFileItWrote) {
+    const testing::TemporaryFolder folder;
+    const PersonTable table = RandomTable(5000, 3);
+    const Bytes bytes = SceneFileBytes(table, {30.0, std::nullopt, UpdateOrder::Sequential});
+    std::ofstream(folder.In("big.vsc"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const SceneContent read = ReadSceneFile(folder.In("big.vsc"));
+    EXPECT_TRUE(SameBytes(read.table, table));
+    EXPECT_EQ(read.options.avoidRange, 30.0);
+
+    const auto kindOf = [](const std::string& path) {
+        try {
+            ReadSceneFile(path);
+        } catch (const SceneFileError& e) {
+            return e.What();
+        }
+        return SceneFileError::Kind::Invalid;
+    };
+    EXPECT_EQ(kindOf(folder.In("none.vsc")), SceneFileError::Kind::Missing);
+    EXPECT_EQ(kindOf(folder.Path().string()), SceneFileError::Kind::Unreadable);
+}
+
+struct BadFile {
+    const char* what;
+    std::function<Bytes(Bytes)> change;  ///< of a good file of 40001 persons with a range
+    const char* message;                 ///< the start of the reason
+};
+
+TEST(SceneFile, RefusesBadFilesNamingThePlaceAndTheReason) {
+    const Bytes good = SceneFileBytes(RandomTable(40001, 9), {50.0, std::nullopt, {}});
+    const std::size_t sectionAt = 64 + 40001 * 160;
+    const auto set = [](std::size_t at, unsigned char value) {
+        return [at, value](Bytes b) {
+            b[at] = value;
+            return b;
+        };
+    };
+    const auto cut = [](std::size_t size) {
+        return [size](Bytes b) {
+            b.resize(size);
+            return b;
+        };
+    };
+    const BadFile cases[] = {
+        {"empty", cut(0), "not a binary scene file: it does not begin with the magic text"},
+        {"a parameter file", [](Bytes) { return Bytes(kTableBytes, 0); },
+         "not a binary scene file"},
+        {"line ends changed", set(4, '\n'), "not a binary scene file"},
+        {"a short header", cut(40), "header: the file ends at byte 40, inside the 64-byte header"},
+        {"truncated",
+         [](Bytes b) {
+             b.pop_back();
+             return b;
+         },
+         "header: it gives the file's size as 6560248 bytes, but the file holds 6560247 (cut "
+         "short)"},
+        {"padded",
+         [](Bytes b) {
+             b.push_back(0);
+             return b;
+         },
+         "header: it gives the file's size as 6560248 bytes, but the file holds 6560249 (bytes "
+         "added)"},
+        {"a newer version", set(8, 2), "header: version 2; this program reads version 1 (a newer"},
+        {"no persons",
+         [](Bytes b) {
+             std::fill(b.begin() + 12, b.begin() + 16, 0);
+             return b;
+         },
+         "header: 0 persons; a scene holds 1 to 16777216"},
+        {"over the limit", set(15, 0x01), "header: 16817217 persons; a scene holds 1 to 16777216"},
+        // A header that asks for more persons than the file can hold is refused before the
+        // table is made.
+        {"more persons than bytes",
+         [](Bytes b) {
+             b.resize(64);
+             b[12] = 0, b[13] = 0, b[14] = 0, b[15] = 1;
+             return WithSizeFixed(b);
+         },
+         "header: 16777216 persons need at least 2751463504 bytes, but the file holds 64"},
+        {"an unknown option flag", set(24, 5), "header: option flags 5 hold bits"},
+        {"an unknown update", set(28, 2), "header: update 2 is neither 0 (sequential) nor 1"},
+        {"a negative range", set(39, 0xC0), "header: avoid_range is -50; it must be"},
+        {"a NaN range",
+         [](Bytes b) {
+             b[38] = 0xF8, b[39] = 0x7F;
+             return b;
+         },
+         "header: avoid_range is nan;"},
+        {"a norm of 0", set(24, 3), "header: avoid_norm is 0; it must be a finite number above 0"},
+        {"a stray norm", set(47, 0x40), "header: avoid_norm is not given, but its bytes"},
+        {"reserved bytes", set(60, 1), "header: bytes 48 to 63 are not zero"},
+        {"no seek targets", set(sectionAt, 's'),
+         "sections: there is no \"SEEK\" section, which a scene of more than 32768"},
+        {"a bad tag", set(sectionAt, '1'),
+         "section 1 at byte 6400224: its tag \"1EEK\" is not four ASCII letters"},
+        {"a section too long", set(sectionAt + 13, 1),
+         "section 1 at byte 6400224 (\"SEEK\"): its 1099511787780 bytes run past the end"},
+        {"seek targets of another count",
+         [&](Bytes b) {
+             b.resize(sectionAt);
+             return WithSection(WithSection(b, "SEEK", Bytes(8, 0)), "fill", Bytes(160000, 0));
+         },
+         "section 1 at byte 6400224 (\"SEEK\"): 8 bytes, but 40001 seek targets take 160004"},
+        {"seek targets twice", [](Bytes b) { return WithSection(b, "SEEK", Bytes(160004, 0)); },
+         "section 2 at byte 6560248 (\"SEEK\"): the second section of seek targets"},
+        {"a section that may not be skipped",
+         [](Bytes b) { return WithSection(b, "WALL", Bytes(3, 1)); },
+         "section 2 at byte 6560248 (\"WALL\"): a section this program does not know, which it "
+         "may not skip"},
+        {"a head cut short",
+         [](Bytes b) {
+             b.insert(b.end(), 8, 0);
+             return WithSizeFixed(b);
+         },
+         "section 2 at byte 6560248: the file ends inside the section's 16-byte head"},
+        {"padding not zero",
+         [](Bytes b) {
+             b = WithSection(b, "note", Bytes(3, 1));
+             b.back() = 1;
+             return b;
+         },
+         "section 2 at byte 6560248 (\"note\"): the padding after it is not zero"},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            DecodeSceneFile(c.change(good));
+            ADD_FAILURE() << "read";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(e.What(), SceneFileError::Kind::Invalid);
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+// A section whose tag begins with a small letter is skipped by a program that does not know it,
+// so that a later version may add one that older programs can do without.
+TEST(SceneFile, SkipsAnUnknownSectionWithASmallFirstLetter) {
+    const PersonTable table = RandomTable(300, 4);
+    const Bytes bytes = WithSection(SceneFileBytes(table, {}), "note", Bytes(13, 'x'));
+    EXPECT_TRUE(SameBytes(DecodeSceneFile(bytes).table, table));
+}
+
+TEST(SceneFile, RefusesToWriteOptionsItCouldNotReadBack) {
+    const PersonTable table(3);
+    EXPECT_THROW(SceneFileBytes(table, {-1.0, std::nullopt, {}}), std::invalid_argument);
+    EXPECT_THROW(SceneFileBytes(table, {std::nullopt, 0.0, {}}), std::invalid_argument);
+    EXPECT_THROW(SceneFileBytes(PersonTable(0), {}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vandro
