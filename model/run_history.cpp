@@ -12,8 +12,10 @@ namespace {
 bool SameRecords(const PersonTable& a, const PersonTable& b) {
     // Bit for bit: a NaN written over another NaN is an edit too.
     const auto bits = [](auto span) { return std::as_bytes(span); };
-    const auto same = [&](auto x, auto y) {
-        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size()) == 0;
+    const auto same = [](auto x, auto y) {
+        // An empty span may have no data at all, which memcmp must not be given.
+        return x.size() == y.size() &&
+               (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0);
     };
     return same(bits(a.Records()), bits(b.Records())) &&
            same(bits(a.WideTargets()), bits(b.WideTargets()));
