@@ -102,6 +102,7 @@ void FrameLoop::LoadStep() {
 }
 
 void FrameLoop::DrawnSteerStep() {
+    emit aboutToStep();
     StepScene(scene_, &observers_);
     emit stepped();
 }

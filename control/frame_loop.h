@@ -120,6 +120,8 @@ class FrameLoop : public QObject {
     void tableLoaded(const vandro::LoadReport& report);
     /// The scene was set up afresh: the run is stopped and the persons are at their start.
     void sceneReset();
+    /// A steering step is about to be drawn: the scene is as the step will find it.
+    void aboutToStep();
     /// One steering step was drawn on the arena, by a running frame or by STEP.
     void stepped();
 

@@ -21,11 +21,6 @@ bool SameRecords(const PersonTable& a, const PersonTable& b) {
            same(bits(a.WideTargets()), bits(b.WideTargets()));
 }
 
-bool SameState(const Scene& a, const Scene& b) {
-    return a.usedCount == b.usedCount && a.random == b.random && a.options == b.options &&
-           SameRecords(a.table, b.table);
-}
-
 // What one kept frame takes: the scene with its table's records, and a step's signals for
 // each person.
 std::size_t FrameBytes(const Scene& scene) {
@@ -36,6 +31,11 @@ std::size_t FrameBytes(const Scene& scene) {
 }
 
 }  // namespace
+
+bool SameSceneState(const Scene& a, const Scene& b) {
+    return a.usedCount == b.usedCount && a.random == b.random && a.options == b.options &&
+           SameRecords(a.table, b.table);
+}
 
 RunHistory::RunHistory(RunHistoryLimits limits)
     : limits_(limits), newest_{0, Scene(RandomGenerator(0)), {}} {}
@@ -55,7 +55,7 @@ void RunHistory::Clear() {
 std::int64_t RunHistory::Oldest() const { return keys_.empty() ? 0 : keys_.front().frame; }
 
 void RunHistory::TakeNewest(const Scene& scene) {
-    if (keys_.empty() || SameState(scene, newest_.scene)) return;
+    if (keys_.empty() || SameSceneState(scene, newest_.scene)) return;
     newest_.scene = scene;
     AddKey(newestFrame_, scene, newest_.last);
 }

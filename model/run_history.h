@@ -15,6 +15,10 @@
 
 namespace vandro {
 
+/// True when two scenes step on alike: the same records bit for bit, the same used count,
+/// generator state and options.
+bool SameSceneState(const Scene& a, const Scene& b);
+
 struct RunHistoryLimits {
     std::size_t bytes = std::size_t{256} << 20;  ///< at most this much memory, key frames and all
     std::int64_t keyInterval = 30;               ///< frames from one key frame to the next

@@ -42,7 +42,14 @@ QString SaveStatusText(const SaveReport& report) {
 }
 
 StatusLine::StatusLine(QStatusBar& bar, QString notesFolder)
-    : bar_(bar), notes_(new QLabel(&bar)), notesFolder_(std::move(notesFolder)) {
+    : bar_(bar),
+      timeline_(new QLabel(&bar)),
+      notes_(new QLabel(&bar)),
+      notesFolder_(std::move(notesFolder)) {
+    timeline_->setObjectName(QStringLiteral("TimelineText"));
+    // Shown from the start, empty or not: the status line keeps its height, so the arena keeps
+    // its size when the first step gives the part a text.
+    bar_.addPermanentWidget(timeline_);
     notes_->setObjectName(QStringLiteral("NoteFiles"));
     bar_.addPermanentWidget(notes_);
     notes_->hide();
@@ -86,6 +93,10 @@ void StatusLine::NoteWritten(const QString& name) {
 }
 
 QString StatusLine::NotesText() const { return notes_->text(); }
+
+void StatusLine::ShowTimeline(const QString& text) { timeline_->setText(text); }
+
+QString StatusLine::TimelineText() const { return timeline_->text(); }
 
 void StatusLine::ShowNotes() {
     QStringList parts;

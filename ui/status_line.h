@@ -1,7 +1,8 @@
 #pragma once
 // The status line under the arena, always true: on the left what became of the last load, save
-// or recording (each replaces what was there); on the right, while a note file is missing or
-// could not be written, which one, until it has been written.
+// or recording (each replaces what was there); on the right the frame shown and how far back
+// the run's history reaches, and, while a note file is missing or could not be written, which
+// one, until it has been written.
 
 #include <QString>
 #include <QStringList>
@@ -43,10 +44,15 @@ class StatusLine {
     /// The note files' part, empty while both are in place.
     QString NotesText() const;
 
+    /// The timeline's part (TimelineText).
+    void ShowTimeline(const QString& text);
+    QString TimelineText() const;
+
   private:
     void ShowNotes();
 
     QStatusBar& bar_;
+    QLabel* timeline_;
     QLabel* notes_;
     QString notesFolder_;
     QStringList missing_;     ///< not found at start-up, not written since

@@ -8,16 +8,20 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QVBoxLayout>
 
 #include "base/error_report.h"
+#include "control/run_timeline.h"
 #include "model/parameter_file.h"
 #include "ui/arena_canvas.h"
 #include "ui/arena_drag.h"
+#include "ui/colour_by_control.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/inspector/loop_inspector.h"
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
 #include "ui/status_line.h"
+#include "ui/timeline_bar.h"
 #include "video/video_error.h"
 
 namespace vandro {
@@ -97,6 +101,8 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
     ConnectDrag();
     recording_ = std::make_unique<RunRecording>(*loop_, *view_);
     ConnectRecording();
+    BuildTimeline();
+    BuildColourBy();
     BuildInspector();
 
     RunGuarded(services_.errors, [this] { InitVandro(); });
@@ -112,7 +118,13 @@ void TFmVandro::BuildControls() {
     canvas_->setFocusPolicy(Qt::ClickFocus);  // a click on the arena leaves the box typed in
     connect(canvas_, &ArenaCanvas::clicked, this, &TFmVandro::ArenaClicked);
     connect(canvas_, &ArenaCanvas::resized, this, [this](QSize size) { view_->Resize(size); });
-    setCentralWidget(canvas_);
+    // The arena, with the timeline under it (BuildTimeline).
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(canvas_, 1);
+    setCentralWidget(central);
 
     editParams_ =
         AddButton("EditParams", "EDIT PAR", {8, 0, 65, 25}, "E", &TFmVandro::EditParamsClick);
@@ -208,13 +220,60 @@ void TFmVandro::RedrawIfEditingStopped() {
 // The LOOPS button below REC, the O key of the overlay, and the inspector that
 // follows the frame loop and paints the overlay over the canvas.
 void TFmVandro::BuildInspector() {
-    inspector_ = new LoopInspector(scene_.table, stepSignals_, *view_, *loop_, *canvas_, this);
-    canvas_->SetOverlay([this](QPainter& painter) { inspector_->PaintOverlay(painter); });
+    inspector_ =
+        new LoopInspector(scene_.table, stepSignals_, *view_, *loop_, *timeline_, *canvas_, this);
+    canvas_->SetOverlay([this](QPainter& painter) {
+        colourBy_->Paint(painter);
+        inspector_->PaintOverlay(painter);
+    });
     AddButton("LoopsButton", "LOOPS", {8, 400, 65, 25}, "L", &TFmVandro::LoopsClick);
     connect(new QShortcut(QKeySequence(QStringLiteral("O")), this), &QShortcut::activated,
             inspector_, &LoopInspector::ToggleOverlay);
     connect(paramEditPanel_, &ParamEditPanel::currentPersonChanged, inspector_,
             &LoopInspector::SelectPerson);
+    connect(inspector_, &LoopInspector::colourSignalChosen, colourBy_, &ColourByControl::SetSignal);
+    connect(colourBy_, &ColourByControl::changed, inspector_,
+            [this] { inspector_->ShowColourSignal(colourBy_->Signal()); });
+}
+
+// The slider under the arena, the keys that move through the frames while paused, and the
+// status line's part that says how far back the history reaches.
+void TFmVandro::BuildTimeline() {
+    timeline_ = std::make_unique<RunTimeline>(scene_, *view_, stepSignals_, *loop_);
+    timelineBar_ = new TimelineBar(
+        *timeline_,
+        [this] {
+            if (!loop_->Paused()) PauseToggleClick();
+        },
+        centralWidget());
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(timelineBar_);
+    connect(timelineBar_, &TimelineBar::textChanged, this,
+            [this](const QString& text) { status_->ShowTimeline(text); });
+    connect(timeline_.get(), &RunTimeline::frameDrawn, this, &TFmVandro::FrameShownByTimeline);
+    const auto moveKey = [this](const char* key, std::int64_t frames) {
+        connect(new QShortcut(QKeySequence(QString::fromLatin1(key)), this), &QShortcut::activated,
+                this, [this, frames] { timeline_->MoveBy(frames); });
+    };
+    moveKey("Left", -1);
+    moveKey("Right", 1);
+    moveKey("PgUp", -10);
+    moveKey("PgDown", 10);
+}
+
+// A frame shown without a step was drawn by the timeline: the canvas shows it.
+void TFmVandro::FrameShownByTimeline() {
+    canvas_->update(view_->TakeChangedRegion());
+    colourBy_->RepaintAll();
+}
+
+// The C key, the arena's menu (a right click) and the inspector's list choose the signal.
+void TFmVandro::BuildColourBy() {
+    colourBy_ = new ColourByControl(scene_.table, stepSignals_, *view_, *loop_, *canvas_, this);
+    connect(new QShortcut(QKeySequence(QStringLiteral("C")), this), &QShortcut::activated,
+            colourBy_, &ColourByControl::Cycle);
+    canvas_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(canvas_, &QWidget::customContextMenuRequested, this,
+            [this](QPoint pixel) { colourBy_->ShowMenu(canvas_->mapToGlobal(pixel)); });
 }
 
 void TFmVandro::Guarded(void (TFmVandro::*handler)()) {

@@ -23,13 +23,16 @@ class QPushButton;
 namespace vandro {
 
 class ArenaCanvas;
+class ColourByControl;
 class ArenaDrag;
 class ErrorReporter;
 class FileChooser;
 class LoopInspector;
 class ParamEditPanel;
 class RunRecording;
+class RunTimeline;
 class StatusLine;
+class TimelineBar;
 struct RecordingResult;
 
 /// What the window needs from outside: the program passes the real ones, tests their own.
@@ -63,6 +66,8 @@ class TFmVandro : public QMainWindow {
     FrameLoop& Loop() { return *loop_; }
     ParamEditPanel& Editor() { return *paramEditPanel_; }
     LoopInspector& Inspector() { return *inspector_; }
+    RunTimeline& Timeline() { return *timeline_; }
+    ColourByControl& ColourBy() { return *colourBy_; }
     QString StatusText() const;
     /// The status line's part on the note files: empty while both are in place.
     QString NoteFilesText() const;
@@ -90,6 +95,9 @@ class TFmVandro : public QMainWindow {
                            void (TFmVandro::*handler)());
     void ConnectLoop();
     void BuildInspector();
+    void BuildTimeline();
+    void BuildColourBy();
+    void FrameShownByTimeline();
     void LoadNotes();
     void WriteMemo(QPlainTextEdit* memo, const char* fileName);
     bool& NoteIsLatin1(const QPlainTextEdit* memo);
@@ -111,6 +119,7 @@ class TFmVandro : public QMainWindow {
     std::unique_ptr<ParameterSteps> steps_;
     LastStepSignals stepSignals_;  ///< the inspector's signals; outlives the loop that fills it
     std::unique_ptr<FrameLoop> loop_;
+    std::unique_ptr<RunTimeline> timeline_;    ///< follows the loop, which goes after it
     std::unique_ptr<RunRecording> recording_;  ///< after the loop: goes first, closing its file
     std::unique_ptr<StatusLine> status_;
     std::string videoName_;  ///< the video name last chosen, offered again
@@ -119,6 +128,8 @@ class TFmVandro : public QMainWindow {
     bool notesAreLatin1_ = false;  ///< the same for Editing.txt
 
     ArenaCanvas* canvas_ = nullptr;
+    TimelineBar* timelineBar_ = nullptr;  ///< under the canvas
+    ColourByControl* colourBy_ = nullptr;
     ArenaDrag* drag_ = nullptr;
     QPushButton* editParams_ = nullptr;
     QPushButton* pauseToggle_ = nullptr;

@@ -257,6 +257,20 @@ void ArenaView::AfterMove(int i) {
     }
 }
 
+ArenaView::Picture ArenaView::SavePicture() const {
+    return Picture{mapping_, image_, cacheX_, cacheY_, shown_};
+}
+
+void ArenaView::RestorePicture(const Picture& picture) {
+    mapping_ = picture.mapping;
+    image_ = picture.image;  // shared until the next drawing copies it
+    cacheX_ = picture.cacheX;
+    cacheY_ = picture.cacheY;
+    shown_ = picture.shown;
+    changed_.Resize(image_.size());
+    changed_.MarkAll();
+}
+
 void ArenaView::Resize(QSize clientSize) {
     if (image_.size() == clientSize) return;
     QImage resized(clientSize, QImage::Format_RGB32);

@@ -107,6 +107,19 @@ class ArenaView : public StepObserver {
     /// The client-sized picture the window shows.
     const QImage& Image() const { return image_; }
 
+    /// The picture with what the view knows of it (the mapping, the points where each person
+    /// was drawn), to be put back later as it was.
+    struct Picture {
+        ArenaMapping mapping;
+        QImage image;
+        std::vector<std::int32_t> cacheX;
+        std::vector<std::int32_t> cacheY;
+        std::vector<bool> shown;
+    };
+    Picture SavePicture() const;
+    /// Puts back a picture saved from this view; all of it is changed.
+    void RestorePicture(const Picture& picture);
+
     /// Gives the image a new size, keeping what is drawn at the same pixels; new area is the
     /// window's grey. The mapping stays until the next scene set-up.
     void Resize(QSize clientSize);

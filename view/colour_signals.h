@@ -31,7 +31,8 @@ inline constexpr int kColourSignalCount = 10;
 
 struct ColourSignalInfo {
     ColourSignal signal;
-    const char* name;   ///< the name of --colour-by and of the lists
+    const char* name;   ///< the name of --colour-by
+    const char* label;  ///< the name in the window's lists and menu
     const char* title;  ///< the legend's first line
     const char* unit;   ///< the legend's second line
     double low;         ///< the fixed range, in the unit shown

@@ -109,7 +109,9 @@ void ExpectShows(const LoopInspector& inspector, int i, const PersonRecord& p, b
         const SteeringLoop& loop = p.*(kSteeringLoops[static_cast<std::size_t>(r)].loop);
         const float shown[] = {loop.In, loop.R, loop.Err, loop.G, loop.Out};
         for (int c = 0; c < 5; ++c) {
-            EXPECT_EQ(Bits(LeadingFloat(table->item(r, c)->text())), Bits(shown[c]))
+            // Bit for bit, but for the sign of a zero: -0 is shown as 0.
+            const float expected = shown[c] == 0.0f ? 0.0f : shown[c];
+            EXPECT_EQ(Bits(LeadingFloat(table->item(r, c)->text())), Bits(expected))
                 << "person " << i << " row " << r << " column " << c << ": "
                 << table->item(r, c)->text().toStdString();
         }
@@ -169,20 +171,29 @@ TEST_F(LoopInspectorTest, ThePlotGainsOnePointPerFrameAndNoneWhilePaused) {
     EXPECT_EQ(Plot().Sample(LoopPlot::kFrames - 1)[kAvoidProxIn], scene.table[0].AvoidProx.In);
 }
 
-TEST_F(LoopInspectorTest, SelectingAnotherPersonSwitchesTheTableAndClearsThePlot) {
+TEST_F(LoopInspectorTest, SelectingAnotherPersonSwitchesTheTableAndFillsItsPlotFromTheRun) {
     TFmVandro& w = Open(scene);
     Find<QPushButton>(w, "RunProg")->click();
-    for (int f = 0; f < 5; ++f) Frame();
+    std::vector<double> followerInputs;
+    for (int f = 0; f < 5; ++f) {
+        Frame();
+        followerInputs.push_back(scene.table[1].SeekProx.In);
+    }
 
-    // With the editor closed a click selects for the inspector only.
+    // With the editor closed a click selects for the inspector only; the plot shows the new
+    // person's frames of the run so far, from the run's history.
     ClickOnPerson(1);
     EXPECT_EQ(Inspector().Person(), 1);
     EXPECT_EQ(w.Editor().CurrentPerson(), 0);
-    EXPECT_EQ(Plot().SampleCount(), 0);
+    ASSERT_EQ(Plot().SampleCount(), 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(Plot().Sample(k)[kSeekProxIn], followerInputs[static_cast<std::size_t>(k)]) << k;
+    }
     ExpectShows(Inspector(), 1, scene.table[1], true);
     Frame();
     ClickOnPerson(1);  // the same person again keeps its plot
-    EXPECT_EQ(Plot().SampleCount(), 1);
+    EXPECT_EQ(Plot().SampleCount(), 6);
+    EXPECT_EQ(Plot().Sample(5)[kSeekProxIn], scene.table[1].SeekProx.In);
     ClickOnPerson(2);  // an obstacle
     EXPECT_EQ(Inspector().Person(), 2);
 
@@ -196,7 +207,8 @@ TEST_F(LoopInspectorTest, SelectingAnotherPersonSwitchesTheTableAndClearsThePlot
     ClickOnPerson(0);
     EXPECT_EQ(w.Editor().CurrentPerson(), 0);
     EXPECT_EQ(Inspector().Person(), 0);
-    EXPECT_EQ(Plot().SampleCount(), 0);
+    EXPECT_EQ(Plot().SampleCount(), 8);
+    EXPECT_EQ(Plot().Sample(7)[kDestProxIn], scene.table[0].DestProx.In);
 }
 
 int OverlayPixels(const QImage& image) {

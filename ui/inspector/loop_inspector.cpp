@@ -1,7 +1,9 @@
 #include "ui/inspector/loop_inspector.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <numbers>
 
@@ -30,7 +33,29 @@ enum LoopColumn : int { kInput, kReference, kError, kGain, kOutput, kLoopColumns
 
 // The shortest text that reads back as the same single-precision value: what the record holds,
 // without the noise digits of a fixed precision.
-QString ValueText(float value) { return QString::fromStdString(ShortestText(value)); }
+// A zero is shown as 0 whatever its sign: the loops write -0 where an output is off, which the
+// runner's CSV keeps.
+QString ValueText(float value) {
+    return QString::fromStdString(ShortestText(value == 0.0f ? 0.0f : value));
+}
+
+// Tooltips as lines of at most this many characters: one line of the loop's description would
+// run across the screen.
+constexpr int kTooltipLineLength = 60;
+
+QString Wrapped(const QString& text) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > kTooltipLineLength) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString DegreesText(float radians) {
     return QString::number(static_cast<double>(radians) * 180.0 / std::numbers::pi, 'f', 1) +
@@ -122,12 +147,13 @@ QLabel* AddNumber(QGridLayout& grid, int row, int column, const QString& name, Q
 }  // namespace
 
 LoopInspector::LoopInspector(const PersonTable& table, LastStepSignals& stepSignals,
-                             const ArenaView& view, FrameLoop& loop, QWidget& canvas,
-                             QWidget* parent)
+                             const ArenaView& view, FrameLoop& loop, const RunTimeline& timeline,
+                             QWidget& canvas, QWidget* parent)
     : QWidget(parent, Qt::Tool),
       table_(table),
       stepSignals_(stepSignals),
       view_(view),
+      timeline_(timeline),
       canvas_(canvas) {
     setObjectName(QStringLiteral("LoopInspector"));
     setWindowTitle(QStringLiteral("Loops"));
@@ -151,6 +177,7 @@ LoopInspector::LoopInspector(const PersonTable& table, LastStepSignals& stepSign
     overlayBox_->setFocusPolicy(Qt::NoFocus);
     connect(overlayBox_, &QCheckBox::toggled, this, [this] { UpdateOverlay(); });
     layout->addWidget(overlayBox_);
+    BuildColourList();
 
     plot_ = new LoopPlot(this);
     plot_->setObjectName(QStringLiteral("LoopPlot"));
@@ -164,7 +191,7 @@ LoopInspector::LoopInspector(const PersonTable& table, LastStepSignals& stepSign
             &QWidget::hide);
 
     loop.AddStepObserver(stepSignals_);
-    connect(&loop, &FrameLoop::stepped, this, &LoopInspector::FrameStepped);
+    connect(&timeline, &RunTimeline::frameShown, this, &LoopInspector::FrameShown);
     connect(&loop, &FrameLoop::sceneReset, this, &LoopInspector::SceneWasReset);
     ShowValues();
 }
@@ -194,7 +221,8 @@ void LoopInspector::BuildTable() {
         const LoopText& text = kLoopTexts[static_cast<std::size_t>(r)];
         // The rows carry the record's names, as the editor's labels do; the words are in the
         // tooltip.
-        const QString tip = QStringLiteral("%1: %2").arg(Utf8(text.title), Utf8(text.description));
+        const QString tip =
+            Wrapped(QStringLiteral("%1: %2").arg(Utf8(text.title), Utf8(text.description)));
         auto* header = new QTableWidgetItem(
             QString::fromUtf8(kSteeringLoops[static_cast<std::size_t>(r)].name));
         header->setToolTip(tip);
@@ -241,23 +269,88 @@ void LoopInspector::BuildNumbers() {
     static_cast<QVBoxLayout*>(layout())->addLayout(grid);
 }
 
+void LoopInspector::BuildColourList() {
+    auto* row = new QHBoxLayout();
+    auto* label = new QLabel(QStringLiteral("Colour by (C)"), this);
+    colourList_ = new QComboBox(this);
+    colourList_->setObjectName(QStringLiteral("ColourList"));
+    colourList_->setFocusPolicy(Qt::NoFocus);
+    for (const ColourSignalInfo& info : ColourSignals()) {
+        colourList_->addItem(QString::fromUtf8(info.label), static_cast<int>(info.signal));
+    }
+    connect(colourList_, &QComboBox::activated, this, [this](int index) {
+        emit colourSignalChosen(static_cast<ColourSignal>(colourList_->itemData(index).toInt()));
+    });
+    row->addWidget(label);
+    row->addWidget(colourList_, 1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void LoopInspector::ShowColourSignal(ColourSignal signal) {
+    colourList_->setCurrentIndex(colourList_->findData(static_cast<int>(signal)));
+}
+
 void LoopInspector::SelectPerson(int i) {
     if (!IsPersonIndex(table_, i)) return;
-    if (i != person_) plot_->Clear();  // the plot shows one person's history only
+    const bool another = i != person_;
     person_ = i;
+    if (another) FollowPlot(timeline_.Shown(), true);  // the plot shows one person's history
     ShowValues();
     UpdateOverlay();
 }
 
-void LoopInspector::FrameStepped() {
-    plot_->AddSample(SampleOf(table_[person_], stepSignals_.Of(person_)));
+void LoopInspector::FrameShown(std::int64_t frame) {
+    FollowPlot(frame, false);
     ShowValues();
     UpdateOverlay();
+}
+
+// The plot holds the frames up to `frame` that the history still has, from frame 1 on (the
+// set-up is not a step): what it holds already stays, the rest comes from the history.
+void LoopInspector::FollowPlot(std::int64_t frame, bool anew) {
+    const auto sample = [this](const PersonRecord& p, const LastStepSignals& last) {
+        return SampleOf(p, last.Of(person_));
+    };
+    const std::int64_t first =
+        std::max({timeline_.Oldest(), frame - LoopPlot::kFrames + 1, std::int64_t{1}});
+    const std::int64_t newest = plotNewest_;
+    const std::int64_t oldest = newest - plot_->SampleCount() + 1;
+    if (frame == newest + 1 && !anew && plot_->SampleCount() > 0) {
+        plot_->AddSample(sample(table_[person_], stepSignals_));  // the next step: as it is
+        plotNewest_ = frame;
+        return;
+    }
+    std::vector<PlotSample> older;
+    const auto collect = [&](std::vector<PlotSample>& into) {
+        return [&, this](std::int64_t, const Scene& scene, const LastStepSignals& last) {
+            into.push_back(sample(scene.table[person_], last));
+        };
+    };
+    if (anew || plot_->SampleCount() == 0 || newest < first || oldest > frame) {
+        plot_->Clear();
+        std::vector<PlotSample> all;
+        if (first <= frame) timeline_.History().Replay(first, frame, collect(all));
+        plot_->AddOlderSamples(all);
+    } else {
+        if (newest > frame) plot_->DropNewest(static_cast<int>(newest - frame));
+        if (oldest < first) plot_->DropOldest(static_cast<int>(first - oldest));
+        if (newest < frame) {
+            std::vector<PlotSample> later;
+            timeline_.History().Replay(newest + 1, frame, collect(later));
+            for (const PlotSample& s : later) plot_->AddSample(s);
+        }
+        if (oldest > first) {
+            timeline_.History().Replay(first, oldest - 1, collect(older));
+            plot_->AddOlderSamples(older);
+        }
+    }
+    plotNewest_ = frame;
 }
 
 void LoopInspector::SceneWasReset() {
     stepSignals_.Clear();  // the persons are back at their start: no step has run yet
     plot_->Clear();
+    plotNewest_ = 0;
     ShowValues();
     UpdateOverlay();
 }

@@ -1,21 +1,25 @@
 #pragma once
 // The loop inspector: a tool window beside the main window that shows one person's six loops
-// as they stand after every drawn frame (input, reference, error, gain, output), its heading,
-// speed, side sums and what it seeks, with a plot of the last 300 frames; and the overlay of
+// as they stand in the frame shown (input, reference, error, gain, output), its heading,
+// speed, side sums and what it seeks, with a plot of the 300 frames up to it; the overlay of
 // that person's loops over the arena (view/loop_overlay), switched with its check box or the
-// O key.
+// O key; and the list of colour by signal.
 
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 
 #include "control/frame_loop.h"
+#include "control/run_timeline.h"
 #include "model/person_table.h"
 #include "model/step_observers.h"
 #include "view/arena_view.h"
+#include "view/colour_signals.h"
 #include "view/loop_overlay.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPainter;
 class QTableWidget;
@@ -30,10 +34,10 @@ class LoopInspector : public QWidget {
   public:
     /// A hidden tool window of `parent` (the main window), showing person 0. It reads `table`
     /// and the signals the steps of `loop` leave in `stepSignals` (added to the loop here; it must
-    /// outlive the loop), follows the loop's steps and scene resets, and repaints over `canvas`,
-    /// which shows the picture of `view`, where the overlay lies.
+    /// outlive the loop), follows the frames `timeline` shows and the loop's scene resets, and
+    /// repaints over `canvas`, which shows the picture of `view`, where the overlay lies.
     LoopInspector(const PersonTable& table, LastStepSignals& stepSignals, const ArenaView& view,
-                  FrameLoop& loop, QWidget& canvas, QWidget* parent);
+                  FrameLoop& loop, const RunTimeline& timeline, QWidget& canvas, QWidget* parent);
 
     /// The person shown, 0 to 255.
     int Person() const { return person_; }
@@ -52,13 +56,22 @@ class LoopInspector : public QWidget {
 
     const LoopPlot& Plot() const { return *plot_; }
 
+    /// The list of colour by signal shows `signal`; it tells of a choice made in it with
+    /// colourSignalChosen.
+    void ShowColourSignal(ColourSignal signal);
+
+  signals:
+    void colourSignalChosen(vandro::ColourSignal signal);
+
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     void BuildTable();
     void BuildNumbers();
-    void FrameStepped();
+    void FrameShown(std::int64_t frame);
+    void FollowPlot(std::int64_t frame, bool anew);
+    void BuildColourList();
     void SceneWasReset();
     void ShowValues();
     void ShowLoops(const PersonRecord& p);
@@ -69,8 +82,10 @@ class LoopInspector : public QWidget {
     const PersonTable& table_;
     LastStepSignals& stepSignals_;
     const ArenaView& view_;
+    const RunTimeline& timeline_;
     QWidget& canvas_;
     int person_ = 0;
+    std::int64_t plotNewest_ = 0;  ///< the frame of the plot's newest sample
     bool placed_ = false;  ///< put beside the main window once; afterwards where the user left it
 
     std::optional<LoopOverlayShapes> overlay_;  ///< as last painted; none while off
@@ -86,6 +101,7 @@ class LoopInspector : public QWidget {
     QLabel* sought_ = nullptr;
     QCheckBox* overlayBox_ = nullptr;
     LoopPlot* plot_ = nullptr;
+    QComboBox* colourList_ = nullptr;
 };
 
 }  // namespace vandro

@@ -29,6 +29,12 @@ const QColor kSeekColour(0, 160, 80);   // as the followers are drawn, darker
 const QColor kDestColour(220, 40, 40);  // as the destination seekers
 const QColor kSpeedColour(30, 30, 36);
 
+// The least span of a strip, so that a loop near rest does not fill its strip with the last
+// digits of its values: a tenth of a 0 to 255 signal's range, 20 degrees, a unit a frame.
+constexpr double kMinSignalSpan = 25.0;
+constexpr double kMinAngleSpan = 20.0;
+constexpr double kMinSpeedSpan = 1.0;
+
 struct Line {
     PlotSeries series;
     QColor colour;
@@ -39,6 +45,7 @@ struct Line {
 struct Strip {
     const char* title;
     std::vector<Line> lines;
+    double minSpan;          // the least range shown, in shown units
     double scale = 1.0;      // shown value per stored value: radians are shown in degrees
     bool symmetric = false;  // a range around 0, for errors
 };
@@ -47,29 +54,29 @@ const std::vector<Strip>& Strips() {
     static const std::vector<Strip> strips{
         {"AvoidProx",
          {{kAvoidProxIn, kInputColour, "input"},
-          {kAvoidProxR, kReferenceColour, "reference", true}}},
+          {kAvoidProxR, kReferenceColour, "reference", true}},
+         kMinSignalSpan},
         {"SeekProx",
-         {{kSeekProxIn, kInputColour, "input"}, {kSeekProxR, kReferenceColour, "reference", true}}},
+         {{kSeekProxIn, kInputColour, "input"}, {kSeekProxR, kReferenceColour, "reference", true}},
+         kMinSignalSpan},
         {"DestProx",
-         {{kDestProxIn, kInputColour, "input"}, {kDestProxR, kReferenceColour, "reference", true}}},
-        {"AvoidDir", {{kAvoidDirErr, kAvoidColour, "error"}}, 1.0, true},
+         {{kDestProxIn, kInputColour, "input"}, {kDestProxR, kReferenceColour, "reference", true}},
+         kMinSignalSpan},
+        {"AvoidDir", {{kAvoidDirErr, kAvoidColour, "error"}}, kMinSignalSpan, 1.0, true},
         {"SeekDir, DestDir (\u00b0)",
          {{kSeekDirErr, kSeekColour, "seek error"},
           {kDestDirErr, kDestColour, "destination error"}},
+         kMinAngleSpan,
          180.0 / std::numbers::pi,
          true},
-        {"speed (units/frame)", {{kSpeed, kSpeedColour, "speed"}}},
+        {"speed (units/frame)", {{kSpeed, kSpeedColour, "speed"}}, kMinSpeedSpan},
     };
     return strips;
 }
 
-struct Range {
-    double low;
-    double high;
-};
-
-// The range of a strip's finite values, never empty: a flat line lies in the middle.
-Range StripRange(const LoopPlot& plot, const Strip& strip) {
+// The range of a strip's finite values, never narrower than the strip's least span: a flat
+// line lies in the middle.
+PlotRange StripRange(const LoopPlot& plot, const Strip& strip) {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (int k = 0; k < plot.SampleCount(); ++k) {
@@ -80,22 +87,22 @@ Range StripRange(const LoopPlot& plot, const Strip& strip) {
             high = std::max(high, v);
         }
     }
-    if (low > high) return {-1.0, 1.0};
+    const double half = strip.minSpan / 2.0;
+    if (low > high) return {-half, half};
     if (strip.symmetric) {
-        // At least 1 either way, so that a loop resting at 0 does not magnify noise.
-        const double reach = std::max({std::fabs(low), std::fabs(high), 1.0});
+        const double reach = std::max({std::fabs(low), std::fabs(high), half});
         return {-reach, reach};
     }
-    if (high - low < 1e-9 * std::max(1.0, std::fabs(high))) {
-        const double pad = std::max(1.0, std::fabs(high) * 0.1);
-        return {low - pad, high + pad};
+    if (high - low < strip.minSpan) {
+        const double middle = (low + high) / 2.0;
+        return {middle - half, middle + half};
     }
     return {low, high};
 }
 
 // The vertical pixel of value v in a box: a little room above and below, so that a line at
 // the range's end stays clear of the frame.
-double PixelOf(double v, const Range& range, const QRectF& box) {
+double PixelOf(double v, const PlotRange& range, const QRectF& box) {
     const QRectF inner = box.adjusted(0.0, 4.0, 0.0, -4.0);
     return inner.bottom() - (v - range.low) / (range.high - range.low) * inner.height();
 }
@@ -138,7 +145,7 @@ void DrawTitle(QPainter& painter, const Strip& strip, QRect line) {
 // height of the two before it only lengthens a flat stretch, so it moves that stretch's end
 // instead of adding a point: a reference or a loop at rest is one segment, not 300.
 void DrawLine(QPainter& painter, const LoopPlot& plot, const Line& line, double scale,
-              const Range& range, const QRectF& box) {
+              const PlotRange& range, const QRectF& box) {
     const double step = box.width() / (LoopPlot::kFrames - 1);
     std::vector<QPointF> run;
     const auto draw = [&] {
@@ -163,7 +170,7 @@ void DrawLine(QPainter& painter, const LoopPlot& plot, const Line& line, double 
     draw();
 }
 
-void DrawLines(QPainter& painter, const LoopPlot& plot, const Strip& strip, const Range& range,
+void DrawLines(QPainter& painter, const LoopPlot& plot, const Strip& strip, const PlotRange& range,
                const QRectF& box) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
@@ -188,7 +195,7 @@ void DrawStripBackground(QPainter& painter, const Strip& strip, QRect area) {
 void DrawStripData(QPainter& painter, const LoopPlot& plot, const Strip& strip, QRect area,
                    AxisTexts& axis) {
     const QRect box = BoxOf(area);
-    const Range range = StripRange(plot, strip);
+    const PlotRange range = StripRange(plot, strip);
     const QRectF inner = QRectF(box).adjusted(1.0, 1.0, -2.0, -2.0);
     if (strip.symmetric) {
         painter.setPen(QPen(kFrameColour, 1.0, Qt::DotLine));
@@ -206,32 +213,44 @@ void DrawStripData(QPainter& painter, const LoopPlot& plot, const Strip& strip, 
 
 }  // namespace
 
-LoopPlot::LoopPlot(QWidget* parent)
-    : QWidget(parent), samples_(kFrames), axisTexts_(Strips().size()) {
+LoopPlot::LoopPlot(QWidget* parent) : QWidget(parent), axisTexts_(Strips().size()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void LoopPlot::AddSample(const PlotSample& sample) {
-    if (count_ < kFrames) {
-        samples_[static_cast<std::size_t>((first_ + count_) % kFrames)] = sample;
-        ++count_;
-    } else {
-        samples_[static_cast<std::size_t>(first_)] = sample;
-        first_ = (first_ + 1) % kFrames;
+    samples_.push_back(sample);
+    if (samples_.size() > kFrames) samples_.pop_front();
+    update();
+}
+
+void LoopPlot::AddOlderSamples(const std::vector<PlotSample>& older) {
+    for (auto it = older.rbegin(); it != older.rend() && samples_.size() < kFrames; ++it) {
+        samples_.push_front(*it);
     }
     update();
 }
 
-void LoopPlot::Clear() {
-    first_ = 0;
-    count_ = 0;
+void LoopPlot::DropNewest(int count) {
+    for (int k = 0; k < count && !samples_.empty(); ++k) samples_.pop_back();
     update();
 }
 
-const PlotSample& LoopPlot::Sample(int k) const {
-    return samples_[static_cast<std::size_t>((first_ + k) % kFrames)];
+void LoopPlot::DropOldest(int count) {
+    for (int k = 0; k < count && !samples_.empty(); ++k) samples_.pop_front();
+    update();
 }
+
+void LoopPlot::Clear() {
+    samples_.clear();
+    update();
+}
+
+PlotRange LoopPlot::RangeOf(int strip) const {
+    return StripRange(*this, Strips()[static_cast<std::size_t>(strip)]);
+}
+
+const PlotSample& LoopPlot::Sample(int k) const { return samples_[static_cast<std::size_t>(k)]; }
 
 QSize LoopPlot::sizeHint() const {
     const int strips = static_cast<int>(Strips().size());

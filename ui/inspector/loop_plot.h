@@ -7,6 +7,7 @@
 #include <QStaticText>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace vandro {
@@ -28,6 +29,12 @@ enum PlotSeries : int {
 
 using PlotSample = std::array<double, kPlotSeriesCount>;
 
+/// The values a strip spans, bottom to top, in the units it shows.
+struct PlotRange {
+    double low;
+    double high;
+};
+
 /// The top and bottom of a strip's range, as laid out text.
 using AxisTexts = std::array<QStaticText, 2>;
 
@@ -42,11 +49,18 @@ class LoopPlot : public QWidget {
 
     /// One frame more, at the right; repaints.
     void AddSample(const PlotSample& sample);
+    /// Frames before the oldest, in order, at the left, as far as the plot has room; repaints.
+    void AddOlderSamples(const std::vector<PlotSample>& older);
+    /// Drops the `count` newest frames (going back in the run), or the `count` oldest.
+    void DropNewest(int count);
+    void DropOldest(int count);
     /// Empties the plot; repaints.
     void Clear();
-    int SampleCount() const { return count_; }
+    int SampleCount() const { return static_cast<int>(samples_.size()); }
     /// Sample k, 0 the oldest, SampleCount() - 1 the newest.
     const PlotSample& Sample(int k) const;
+    /// The range strip `strip` (0 to 5, top to bottom) is scaled to.
+    PlotRange RangeOf(int strip) const;
 
     QSize sizeHint() const override;
 
@@ -56,10 +70,8 @@ class LoopPlot : public QWidget {
   private:
     std::vector<QRect> StripAreas() const;
 
-    QImage background_;                ///< what stays from frame to frame, for the current size
-    std::vector<PlotSample> samples_;  ///< a ring of kFrames samples
-    int first_ = 0;                    ///< index of the oldest in samples_
-    int count_ = 0;
+    QImage background_;                 ///< what stays from frame to frame, for the current size
+    std::deque<PlotSample> samples_;    ///< at most kFrames, the oldest first
     std::vector<AxisTexts> axisTexts_;  ///< one pair a strip
 };
 

@@ -1,0 +1,87 @@
+#include "ui/timeline_bar.h"
+
+#include <QHBoxLayout>
+#include <QSlider>
+#include <limits>
+
+#include "control/run_timeline.h"
+
+namespace vandro {
+namespace {
+
+constexpr std::int64_t kFramesPerSecond = 30;
+
+QString RunTimeText(std::int64_t frames) {
+    const std::int64_t seconds = frames / kFramesPerSecond;
+    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
+    if (seconds < 3600) return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60);
+}
+
+// The slider counts in int; a run longer than that (two years at 30 frames a second) shows its
+// newest frames.
+int SliderValue(std::int64_t frame, std::int64_t newest) {
+    constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+    return static_cast<int>(newest > kMost ? frame - (newest - kMost) : frame);
+}
+
+std::int64_t FrameOfSlider(int value, std::int64_t newest) {
+    constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+    return newest > kMost ? value + (newest - kMost) : value;
+}
+
+}  // namespace
+
+QString TimelineText(std::int64_t shown, std::int64_t newest, std::int64_t oldest) {
+    if (newest <= 0) return {};
+    const QString back = QStringLiteral("history back to frame %1 (%2)")
+                             .arg(oldest)
+                             .arg(RunTimeText(newest - oldest));
+    if (shown < newest) {
+        return QStringLiteral("Frame %1 of %2, %3; CONTINUE or STEP goes on from here")
+            .arg(shown)
+            .arg(newest)
+            .arg(back);
+    }
+    return QStringLiteral("Frame %1, %2").arg(newest).arg(back);
+}
+
+TimelineBar::TimelineBar(RunTimeline& timeline, std::function<void()> pause, QWidget* parent)
+    : QWidget(parent), timeline_(timeline), pause_(std::move(pause)) {
+    setObjectName(QStringLiteral("TimelineBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(88, 2, 8, 2);  // under the arena, right of the button column
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName(QStringLiteral("TimelineSlider"));
+    // The keys stay with the window: Left, Right, Page Up and Page Down move through the
+    // frames there, and a box of the editor keeps its own.
+    slider_->setFocusPolicy(Qt::NoFocus);
+    slider_->setPageStep(10);
+    slider_->setToolTip(QStringLiteral(
+        "The run's frames: drag to show an earlier one (the run pauses). While paused, Left and "
+        "Right step one frame back and forward, Page Up and Page Down ten."));
+    layout->addWidget(slider_);
+    connect(slider_, &QSlider::valueChanged, this, &TimelineBar::Moved);
+    connect(&timeline_, &RunTimeline::historyChanged, this, &TimelineBar::Follow);
+    connect(&timeline_, &RunTimeline::frameShown, this, &TimelineBar::Follow);
+    Follow();
+}
+
+void TimelineBar::Follow() {
+    following_ = true;
+    const std::int64_t newest = timeline_.Newest();
+    slider_->setRange(SliderValue(timeline_.Oldest(), newest), SliderValue(newest, newest));
+    slider_->setValue(SliderValue(timeline_.Shown(), newest));
+    slider_->setEnabled(newest > 0);
+    following_ = false;
+    emit textChanged(TimelineText(timeline_.Shown(), newest, timeline_.Oldest()));
+}
+
+void TimelineBar::Moved(int value) {
+    if (following_) return;
+    if (!timeline_.CanMove()) pause_();
+    timeline_.ShowFrame(FrameOfSlider(value, timeline_.Newest()));
+    Follow();  // where the timeline could not go, the slider goes back
+}
+
+}  // namespace vandro
