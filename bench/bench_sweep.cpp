@@ -30,9 +30,14 @@ void BM_QueueSweep64Runs(benchmark::State& state) {
     const vandro::SweepPlan plan = QueueSweep();
     const auto jobs = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
-        const std::vector<vandro::RunMetrics> results =
-            vandro::RunSweep(scene, plan, {kFrames, false}, vandro::Shard{}, jobs, {});
-        benchmark::DoNotOptimize(results.data());
+        double speeds = 0.0;  // a measure of every run, so that none is left out as unused
+        vandro::RunSweep(scene, plan, {kFrames, false}, vandro::Shard{}, jobs,
+                         [&](std::size_t, const vandro::RunMetrics& metrics) {
+                             speeds += metrics[vandro::Metric::MeanSpeed].value_or(0.0);
+                             return true;
+                         },
+                         {});
+        benchmark::DoNotOptimize(speeds);
     }
     state.counters["runs"] = static_cast<double>(plan.RunCount());
     state.counters["runs_per_s"] = benchmark::Counter(

@@ -91,41 +91,63 @@ struct SweepOutputs {
     }
 };
 
-std::vector<RunMetrics> RunWithProgress(const PersonTable& scene, const SweepPlan& plan,
-                                        const SweepRunSettings& settings, Shard shard,
-                                        const SweepCommandOptions& options, std::ostream& err) {
+void RunWithProgress(const PersonTable& scene, const SweepPlan& plan,
+                     const SweepRunSettings& settings, Shard shard,
+                     const SweepCommandOptions& options, const RunConsumer& onRun,
+                     std::ostream& err) {
     std::optional<RunsProgressBar> bar;
     if (options.showProgress) {
         bar.emplace(err, static_cast<std::int64_t>(shard.RunCount(plan.RunCount())));
     }
     const auto start = std::chrono::steady_clock::now();
+    double shownAt = -1.0;
     const auto onProgress = [&](std::size_t done) {
         if (!bar) return;
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        // A few times a second, and the last count, which comes once every run has ended.
+        constexpr double kRedrawSeconds = 0.25;
+        const bool last = done == shard.RunCount(plan.RunCount());
+        if (!last && elapsed.count() - shownAt < kRedrawSeconds) return;
+        shownAt = elapsed.count();
         bar->Update(static_cast<std::int64_t>(done), elapsed.count());
     };
     const unsigned jobs = options.jobs > 0 ? options.jobs : AvailableCores();
-    std::vector<RunMetrics> results = RunSweep(scene, plan, settings, shard, jobs, onProgress);
+    RunSweep(scene, plan, settings, shard, jobs, onRun, onProgress);
     if (bar) bar->Finish();
-    return results;
 }
 
-SummaryFile SummaryOf(const PersonTable& scene, const SweepPlan& plan,
-                      const SweepRunSettings& settings, Shard shard, bool sharded,
-                      const std::vector<RunMetrics>& results) {
-    SummaryFile summary;
-    if (sharded) {
-        summary.shard = ShardLine{shard, plan.RunCount(), SweepFingerprint(scene, plan, settings)};
+// Runs the sweep and writes its summary row by row as the runs end, in run order, so that the
+// memory stays flat whatever the number of runs; the plot takes each row as it is written.
+int RunAndWrite(const PersonTable& scene, const SweepPlan& plan, Shard shard,
+                const SweepCommandOptions& options, SweepOutputs& outputs, std::ostream& err) {
+    const SweepRunSettings settings{options.frames, options.noNoise};
+    std::ostream& summary = outputs.summary->Text();
+    if (!options.shard.empty()) {
+        const std::uint64_t fingerprint = SweepFingerprint(scene, plan, settings);
+        summary << FormatShardLine(ShardLine{shard, plan.RunCount(), fingerprint}) << '\n';
     }
-    summary.header = SummaryHeader(plan);
-    for (std::size_t k = 0; k < results.size(); ++k) {
+    const std::string header = SummaryHeader(plan);
+    summary << header << '\n';
+    std::optional<MetricPlotter> plotter;
+    if (outputs.plot) plotter.emplace(header, options.metric);  // checked with the arguments
+    const auto onRun = [&](std::size_t k, const RunMetrics& metrics) {
         const std::size_t run = shard.Run(k);
-        summary.rows.push_back({run, SummaryRow(plan, run, results[k])});
+        const std::string row = SummaryRow(plan, run, metrics);
+        summary << row << '\n';
+        if (plotter) plotter->Add(run, row);
+        // Without a plot the runs are for the summary alone: once it has failed, none is left.
+        return plotter || !outputs.summary->Failed();
+    };
+    RunWithProgress(scene, plan, settings, shard, options, onRun, err);
+    bool written = CommitOutput(*outputs.summary, err);
+    if (plotter) {
+        written =
+            CommitPng(*outputs.plot, PngBytes(DrawMetricPlot(plotter->Plot())), err) && written;
     }
-    return summary;
+    return written ? kExitSuccess : kExitIoFailure;
 }
 
-// The summary, then its plot when one is asked for. The plot is drawn before anything is
+// The merged summary, then its plot when one is asked for. The plot is drawn before anything is
 // written, so that a summary that cannot be plotted leaves no output behind; each output is
 // written whatever becomes of the other.
 int WriteSummaryAndPlot(const SummaryFile& summary, SweepOutputs& outputs,
@@ -168,12 +190,7 @@ int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
     SweepOutputs outputs;
     if (!outputs.Open(options.output, options.plot, err)) return kExitIoFailure;
 
-    const SweepRunSettings settings{options.frames, options.noNoise};
-    const std::vector<RunMetrics> results =
-        RunWithProgress(scene, *plan, settings, shard, options, err);
-    const SummaryFile summary =
-        SummaryOf(scene, *plan, settings, shard, !options.shard.empty(), results);
-    return WriteSummaryAndPlot(summary, outputs, options.metric, err);
+    return RunAndWrite(scene, *plan, shard, options, outputs, err);
 }
 
 int MergeCommand(const MergeCommandOptions& options, std::ostream& err) {

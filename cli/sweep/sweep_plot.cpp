@@ -33,14 +33,6 @@ std::optional<double> Number(std::string_view field) {
     return value;
 }
 
-struct Spread {
-    double sum = 0.0;
-    std::size_t count = 0;
-    double low = 0.0;
-    double high = 0.0;
-    std::size_t runs = 0;  // with a value or without
-};
-
 struct Range {
     double low;
     double high;
@@ -100,6 +92,7 @@ class PlotFrame {
 const QColor kMeanColour(0, 90, 170);
 const QColor kSpreadColour(120, 160, 210);
 const QColor kGridColour(225, 225, 225);
+const QColor kNoteColour(170, 40, 0);
 
 void DrawAxes(QPainter& painter, const PlotFrame& frame, Range x, Range y) {
     const QRectF& area = frame.Area();
@@ -143,6 +136,13 @@ void DrawLabels(QPainter& painter, const MetricPlot& plot, const PlotFrame& fram
     painter.setPen(kMeanColour);
     painter.drawText(QRectF(area.left(), 26, area.width(), 18), Qt::AlignRight,
                      QString("line: mean of %1 seeds; bars: lowest to highest").arg(plot.seeds));
+    if (plot.leftOut > 0) {
+        painter.setPen(kNoteColour);
+        painter.drawText(QRectF(area.left(), 26, area.width(), 18), Qt::AlignLeft,
+                         QString("left out: %1 %2 whose %3 is NaN or infinite")
+                             .arg(plot.leftOut)
+                             .arg(plot.leftOut == 1 ? "run" : "runs", metric));
+    }
 }
 
 void DrawData(QPainter& painter, const MetricPlot& plot, const PlotFrame& frame) {
@@ -181,42 +181,61 @@ void CheckPlotMetric(std::string_view metric) {
     throw SweepArgumentError("no measure " + Quoted(metric) + "; the measures: " + names);
 }
 
-MetricPlot PlotOfSummary(const SummaryFile& summary, std::string_view metric) {
+MetricPlotter::MetricPlotter(std::string_view header, std::string_view metric) {
     CheckPlotMetric(metric);
-    const std::vector<std::string_view> columns = Fields(summary.header);
+    const std::vector<std::string_view> columns = Fields(header);
     const auto seedColumn = std::ranges::find(columns, "seed") - columns.begin();
     if (seedColumn != 2) {
         throw SummaryError("a plot needs a sweep of one varied field; this one has " +
                            std::to_string(std::max<std::ptrdiff_t>(seedColumn - 1, 0)));
     }
-    const auto metricColumn = static_cast<std::size_t>(
-        std::find(columns.begin() + 3, columns.end(), metric) - columns.begin());
-    if (metricColumn == columns.size()) {
+    metricColumn_ = static_cast<std::size_t>(std::find(columns.begin() + 3, columns.end(), metric) -
+                                             columns.begin());
+    if (metricColumn_ == columns.size()) {
         throw SummaryError("the summary has no column " + std::string(metric));
     }
-    std::map<double, Spread> byValue;
-    for (const SummaryRowText& row : summary.rows) {
-        const std::vector<std::string_view> fields = Fields(row.text);
-        const std::optional<double> x =
-            fields.size() == columns.size() ? Number(fields[1]) : std::nullopt;
-        if (!x) throw SummaryError("run " + std::to_string(row.run) + " does not fit the header");
-        Spread& s = byValue[*x];
-        ++s.runs;
-        const std::optional<double> y = Number(fields[metricColumn]);
-        if (!y) continue;  // a run without this measure
-        s.low = s.count == 0 ? *y : std::min(s.low, *y);
-        s.high = s.count == 0 ? *y : std::max(s.high, *y);
-        s.sum += *y;
-        ++s.count;
+    field_ = columns[1];
+    metric_ = metric;
+    columns_ = columns.size();
+}
+
+void MetricPlotter::Add(std::uint64_t run, std::string_view row) {
+    const std::vector<std::string_view> fields = Fields(row);
+    const std::optional<double> x = fields.size() == columns_ ? Number(fields[1]) : std::nullopt;
+    if (!x) throw SummaryError("run " + std::to_string(run) + " does not fit the header");
+    Spread& s = byValue_[*x];
+    ++s.runs;
+    const std::optional<double> y = Number(fields[metricColumn_]);
+    if (!y) return;  // a run without this measure
+    if (!std::isfinite(*y)) {
+        ++leftOut_;  // no place on the axis
+        return;
     }
-    MetricPlot plot{std::string(columns[1]), std::string(metric), {}, 0};
-    for (const auto& [x, s] : byValue) {
+    s.low = s.count == 0 ? *y : std::min(s.low, *y);
+    s.high = s.count == 0 ? *y : std::max(s.high, *y);
+    s.sum += *y;
+    ++s.count;
+}
+
+MetricPlot MetricPlotter::Plot() const {
+    MetricPlot plot{field_, metric_, {}, 0, leftOut_};
+    for (const auto& [x, s] : byValue_) {
         plot.seeds = std::max(plot.seeds, s.runs);
-        if (s.count > 0) {
-            plot.points.push_back({x, s.sum / static_cast<double>(s.count), s.low, s.high});
+        if (s.count == 0) continue;
+        const double mean = s.sum / static_cast<double>(s.count);
+        if (std::isfinite(mean)) {
+            plot.points.push_back({x, mean, s.low, s.high});
+        } else {
+            plot.leftOut += s.count;  // values so large that their sum is beyond a double
         }
     }
     return plot;
+}
+
+MetricPlot PlotOfSummary(const SummaryFile& summary, std::string_view metric) {
+    MetricPlotter plotter(summary.header, metric);
+    for (const SummaryRowText& row : summary.rows) plotter.Add(row.run, row.text);
+    return plotter.Plot();
 }
 
 QImage DrawMetricPlot(const MetricPlot& plot, QSize size) {

@@ -14,7 +14,9 @@
 namespace vandro {
 namespace {
 
-constexpr std::chrono::milliseconds kProgressInterval{250};
+// How often the runs done are handed on: often enough that few wait, which would take memory,
+// and seldom enough that handing them on costs little beside the runs.
+constexpr std::chrono::milliseconds kHandOnInterval{10};
 
 }  // namespace
 
@@ -30,16 +32,13 @@ RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
     return recorder.Finish(state.table);
 }
 
-std::vector<RunMetrics> RunSweep(const PersonTable& scene, const SweepPlan& plan,
-                                 const SweepRunSettings& settings, Shard shard, unsigned jobs,
-                                 const std::function<void(std::size_t done)>& onProgress) {
-    std::vector<RunMetrics> results(shard.RunCount(plan.RunCount()));
-    // Each task writes only its own slot; the threads are joined before the results are read.
-    const auto task = [&](std::size_t k) {
-        results[k] = RunOneOfSweep(scene, plan, settings, shard.Run(k));
-    };
-    RunInParallel(results.size(), jobs, task, onProgress, kProgressInterval);
-    return results;
+void RunSweep(const PersonTable& scene, const SweepPlan& plan, const SweepRunSettings& settings,
+              Shard shard, unsigned jobs, const RunConsumer& onRun,
+              const std::function<void(std::size_t done)>& onProgress) {
+    RunInOrder<RunMetrics>(
+        shard.RunCount(plan.RunCount()), jobs,
+        [&](std::size_t k) { return RunOneOfSweep(scene, plan, settings, shard.Run(k)); }, onRun,
+        onProgress, kHandOnInterval);
 }
 
 void RunInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,

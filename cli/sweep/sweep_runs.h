@@ -7,10 +7,15 @@
 // dependency and a scheduler of its own for no gain, and an exact thread count is what
 // --jobs promises and what the speed-up is measured against.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cli/sweep/sweep_metrics.h"
@@ -29,13 +34,6 @@ struct SweepRunSettings {
 RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
                          const SweepRunSettings& settings, std::size_t run);
 
-/// The runs of `shard` on `jobs` threads (at least 1), their measures in run index order.
-/// `onProgress(done)` is called on the calling thread while they run, a few times a second,
-/// and once at the end.
-std::vector<RunMetrics> RunSweep(const PersonTable& scene, const SweepPlan& plan,
-                                 const SweepRunSettings& settings, Shard shard, unsigned jobs,
-                                 const std::function<void(std::size_t done)>& onProgress);
-
 /// Calls task(k) for each k from 0 to count - 1, exactly once, on min(jobs, count) threads of
 /// its own, in no fixed order. `onProgress(done)` is called on the calling thread every
 /// `interval` while tasks are left and once at the end with `count`. When a task throws, no
@@ -43,6 +41,66 @@ std::vector<RunMetrics> RunSweep(const PersonTable& scene, const SweepPlan& plan
 void RunInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,
                    const std::function<void(std::size_t done)>& onProgress,
                    std::chrono::milliseconds interval);
+
+/// Computes produce(k) for each k from 0 to count - 1 on `jobs` threads as RunInParallel does,
+/// and hands the results to consume(k, result) on the calling thread in the order of k, as soon
+/// as every one before is handed on (looked at every `interval`): a result that is ready early
+/// is kept only until then, so a long sweep keeps few in memory. Once consume returns false, no
+/// further task starts and nothing more is handed on. `onProgress(done)` as for RunInParallel.
+template <class Result>
+void RunInOrder(std::size_t count, unsigned jobs, const std::function<Result(std::size_t)>& produce,
+                const std::function<bool(std::size_t, const Result&)>& consume,
+                const std::function<void(std::size_t done)>& onProgress,
+                std::chrono::milliseconds interval) {
+    std::mutex mutex;
+    // Guarded by mutex: the results from k = turn on, each in its place once it is ready.
+    std::deque<std::optional<Result>> waiting;
+    std::size_t turn = 0;
+    std::atomic<bool> stopped{false};
+    const auto task = [&](std::size_t k) {
+        if (stopped.load()) return;  // nothing more is wanted: the tasks left are skipped
+        Result result = produce(k);
+        const std::lock_guard lock(mutex);
+        const std::size_t place = k - turn;
+        if (place >= waiting.size()) waiting.resize(place + 1);
+        waiting[place].emplace(std::move(result));
+    };
+    std::vector<Result> due;  // handed on outside the lock, so that the tasks go on meanwhile
+    const auto handOn = [&] {
+        std::size_t first = 0;
+        {
+            const std::lock_guard lock(mutex);
+            first = turn;
+            for (; !waiting.empty() && waiting.front(); ++turn) {
+                due.push_back(std::move(*waiting.front()));
+                waiting.pop_front();
+            }
+        }
+        for (std::size_t n = 0; n < due.size() && !stopped.load(); ++n) {
+            if (!consume(first + n, due[n])) stopped.store(true);
+        }
+        due.clear();
+    };
+    // RunInParallel's last progress call comes once every task has ended: all is handed on.
+    RunInParallel(
+        count, jobs, task,
+        [&](std::size_t done) {
+            handOn();
+            if (onProgress) onProgress(done);
+        },
+        interval);
+}
+
+/// Takes the measures of the shard's k-th run (k from 0), on the calling thread; false when no
+/// further run is wanted.
+using RunConsumer = std::function<bool(std::size_t k, const RunMetrics& metrics)>;
+
+/// The runs of `shard` on `jobs` threads (at least 1), handed to `onRun` in order as RunInOrder
+/// hands them on, every 10 ms. `onProgress(done)` is called on the calling thread as often
+/// while they run, and once at the end.
+void RunSweep(const PersonTable& scene, const SweepPlan& plan, const SweepRunSettings& settings,
+              Shard shard, unsigned jobs, const RunConsumer& onRun,
+              const std::function<void(std::size_t done)>& onProgress);
 
 /// The cores this process may run on (at least 1): the default of --jobs.
 unsigned AvailableCores();

@@ -355,6 +355,13 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
          {"sweep scene.per --vary persons[0].DestX=1:5000:1 --frames 0 --plot p.png "
           "--metric seekers -o -", 1,
           "standard output: cannot be written (Broken pipe)\n", "p.png", "", ">pipe", kHead}},
+        // 10^7 runs of 1000 frames would take hours: the rows must reach the reader as the runs
+        // end, and the sweep must end once they cannot.
+        {"a reader gone: a sweep with nothing else to write",
+         {"sweep scene.per --vary persons[0].DestX=1:10000:1 --seeds 1000 --frames 1000 -o -", 1,
+          "standard output: cannot be written (Broken pipe)\n", "head.txt", "", ">pipe",
+          "(head -c 100 pipe >head.txt &); timeout 60",
+          [&] { EXPECT_EQ(Text("head.txt").rfind("run,persons[0].DestX,seed,", 0), 0u); }}},
         // Nothing could be written any more: the run ends rather than stepping 10^12 frames.
         {"a reader gone: nothing else to write",
          {"run scene.per --frames 1000000000000 --trajectory -", 1,
