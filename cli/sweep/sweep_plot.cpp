@@ -133,16 +133,16 @@ void DrawLabels(QPainter& painter, const MetricPlot& plot, const PlotFrame& fram
     painter.restore();
     painter.drawText(QRectF(0, 6, size.width(), 20), Qt::AlignHCenter,
                      metric + " against " + field);
-    painter.setPen(kMeanColour);
-    painter.drawText(QRectF(area.left(), 26, area.width(), 18), Qt::AlignRight,
-                     QString("line: mean of %1 seeds; bars: lowest to highest").arg(plot.seeds));
     if (plot.leftOut > 0) {
         painter.setPen(kNoteColour);
-        painter.drawText(QRectF(area.left(), 26, area.width(), 18), Qt::AlignLeft,
+        painter.drawText(QRectF(area.left(), 44, area.width(), 18), Qt::AlignRight,
                          QString("left out: %1 %2 whose %3 is NaN or infinite")
                              .arg(plot.leftOut)
                              .arg(plot.leftOut == 1 ? "run" : "runs", metric));
     }
+    painter.setPen(kMeanColour);
+    painter.drawText(QRectF(area.left(), 26, area.width(), 18), Qt::AlignRight,
+                     QString("line: mean of %1 seeds; bars: lowest to highest").arg(plot.seeds));
 }
 
 void DrawData(QPainter& painter, const MetricPlot& plot, const PlotFrame& frame) {
@@ -248,9 +248,10 @@ QImage DrawMetricPlot(const MetricPlot& plot, QSize size) {
     font.setPixelSize(13);
     painter.setFont(font);
 
-    // Room for the tick labels and the axis labels on the left and below, the title and the
-    // legend above.
-    const QRectF area(90, 48, size.width() - 90 - 24, size.height() - 48 - 64);
+    // Room for the tick labels and the axis labels on the left and below, the title, the
+    // legend and the note of the runs left out above.
+    const double top = plot.leftOut > 0 ? 66 : 48;
+    const QRectF area(90, top, size.width() - 90 - 24, size.height() - top - 64);
     double xLow = 0, xHigh = 1, yLow = 0, yHigh = 1;
     if (!plot.points.empty()) {
         xLow = plot.points.front().x;

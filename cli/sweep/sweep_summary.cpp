@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -18,6 +19,8 @@ namespace {
 std::string MetricText(const MetricInfo& info, const std::optional<double>& value) {
     if (!value) return {};
     if (info.kind == MetricKind::Count) return std::to_string(static_cast<std::int64_t>(*value));
+    // A NaN's sign bit says nothing about the measure: "nan" whatever it is.
+    if (std::isnan(*value)) return "nan";
     return ShortestText(*value);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The summary of a sweep as CSV: the header "run,<varied fields>,seed,<measures>", then one
-// row a run in run order. Values are written in the shortest form that reads back exactly; a
-// measure without a value is an empty field.
+// row a run in run order. Values are written in the shortest form that reads back exactly, a
+// NaN as "nan" whatever its sign; a measure without a value is an empty field.
 //
 // A shard's file (--shard K/N) starts with one more line, which merge reads and drops:
 // "# vandro-sim sweep shard K/N of M runs, sweep <16 hex digits>". The hex digits identify the

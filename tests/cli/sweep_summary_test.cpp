@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "cli/sweep/sweep_plot.h"
@@ -115,6 +117,18 @@ TEST(SweepSummary, TextOfTheFileInAMessageIsEscaped) {
     }
 }
 
+TEST(SweepSummary, ANaNMeasureIsWrittenNanWhateverItsSign) {
+    const SweepPlan plan({}, {7});
+    RunMetrics m;
+    m[Metric::Seekers] = 1;
+    m[Metric::Arrived] = 0;
+    m[Metric::ClosestApproach] = std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0);
+    m[Metric::OverlapFrames] = 0;
+    m[Metric::MeanSpeed] = std::numeric_limits<double>::quiet_NaN();
+    m[Metric::MeanFinalDistance] = -std::numeric_limits<double>::infinity();
+    EXPECT_EQ(SummaryRow(plan, 0, m), "0,7,1,0,,nan,0,nan,,-inf");
+}
+
 SummaryFile PlotSummary() {
     // DestX 20 listed before 10; run 1 has no mean_speed.
     return ParseSummary(
@@ -136,6 +150,19 @@ TEST(SweepPlot, TheMeanAndSpreadOverTheSeedsOfEachValue) {
     EXPECT_EQ(plot.points[1].mean, 3.0);  // over the two runs that have a value
     EXPECT_EQ(plot.points[1].low, 2.0);
     EXPECT_EQ(plot.points[1].high, 4.0);
+
+    EXPECT_EQ(plot.leftOut, 0u);
+
+    // Runs whose measure has no place on the axis are left out, and counted for the note.
+    SummaryFile odd = PlotSummary();
+    odd.rows.push_back({6, "6,10,4,1,nan"});
+    odd.rows.push_back({7, "7,20,4,1,-inf"});
+    const MetricPlot oddPlot = PlotOfSummary(odd, "mean_speed");
+    EXPECT_EQ(oddPlot.leftOut, 2u);
+    ASSERT_EQ(oddPlot.points.size(), 2u);
+    EXPECT_EQ(oddPlot.points[0].mean, 1.0);
+    EXPECT_EQ(oddPlot.points[1].low, 2.0);
+    EXPECT_EQ(oddPlot.seeds, 4u);
 
     EXPECT_THROW(PlotOfSummary(PlotSummary(), "speed"), SweepArgumentError);
     const SummaryFile twoFields =

@@ -51,6 +51,13 @@ std::vector<std::string> Words(const std::string& text) {
     return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 class VandroSimTest : public ::testing::Test {
   protected:
     // Runs vandro-sim in the test's folder, so that names are short and messages exact.
@@ -181,6 +188,9 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
     fs::create_symlink("made.per", folder_ / "dangling.per");
     fs::create_symlink("/dev/full", folder_ / "full.gif");
     ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    std::string nan = Text("scene.per");
+    nan.replace(0, 4, "\x00\x00\xC0\xFF", 4);  // the walker starts at x = -NaN
+    Write("nan.per", nan);
     // A reader of the runner's standard output that goes away after a few bytes, as head does.
     const char* const kHead = "(head -c 100 pipe >head.txt &);";
 
@@ -312,6 +322,13 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
         {"signals: a killed run",
          {"run scene.per --frames 1000000000000 --signals k.csv", 137,
           nullptr, "", "k.csv", ">stdout.txt", "timeout -s KILL 0.5"}},
+        {"NaN measures: one spelling, and the plot leaves them out without a warning",
+         {"sweep nan.per --vary persons[0].DestX=100,200 --frames 5 --plot n.png "
+          "--metric mean_final_distance -o n.csv", 0, "", "n.png n.csv", "", ">stdout.txt", "",
+          [&] {
+              EXPECT_EQ(Lines(Text("n.csv")).at(1), "0,100,1,1,0,,,0,nan,,nan");
+              EXPECT_EQ(Text("n.csv").find("-nan"), std::string::npos);
+          }}},
         // Two outputs onto one file would lose or mix one of them: refused before the first step
         // (a run of 10^12 frames would not end), whatever the names.
         {"two onto one: spelled otherwise",
@@ -434,13 +451,6 @@ TEST_F(VandroSimTest, PngIsAPictureOfTheRunAtTheGivenSize) {
     const QPoint walker = ScreenPoint(MapArena(600, 400), end[0].PosX, end[0].PosY);
     EXPECT_EQ(picture.pixelColor(walker + QPoint(5, 0)), QColor(255, 0, 0));
     EXPECT_EQ(picture.pixelColor(walker), QColor(255, 255, 255));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 TEST_F(VandroSimTest, ASeededRunGivesTheSameFilesEveryTime) {
