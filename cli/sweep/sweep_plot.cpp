@@ -15,16 +15,6 @@
 namespace vandro {
 namespace {
 
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (std::size_t begin = 0;;) {
-        const std::size_t comma = line.find(',', begin);
-        fields.push_back(line.substr(begin, comma - begin));
-        if (comma == std::string_view::npos) return fields;
-        begin = comma + 1;
-    }
-}
-
 std::optional<double> Number(std::string_view field) {
     double value = 0.0;
     const char* end = field.data() + field.size();
@@ -183,7 +173,7 @@ void CheckPlotMetric(std::string_view metric) {
 
 MetricPlotter::MetricPlotter(std::string_view header, std::string_view metric) {
     CheckPlotMetric(metric);
-    const std::vector<std::string_view> columns = Fields(header);
+    const std::vector<std::string_view> columns = SplitFields(header);
     const auto seedColumn = std::ranges::find(columns, "seed") - columns.begin();
     if (seedColumn != 2) {
         throw SummaryError("a plot needs a sweep of one varied field; this one has " +
@@ -200,7 +190,7 @@ MetricPlotter::MetricPlotter(std::string_view header, std::string_view metric) {
 }
 
 void MetricPlotter::Add(std::uint64_t run, std::string_view row) {
-    const std::vector<std::string_view> fields = Fields(row);
+    const std::vector<std::string_view> fields = SplitFields(row);
     const std::optional<double> x = fields.size() == columns_ ? Number(fields[1]) : std::nullopt;
     if (!x) throw SummaryError("run " + std::to_string(run) + " does not fit the header");
     Spread& s = byValue_[*x];

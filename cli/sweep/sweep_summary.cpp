@@ -12,6 +12,7 @@
 #include "base/message_text.h"
 #include "base/number_text.h"
 #include "model/parameter_file.h"
+#include "model/record_fields.h"
 
 namespace vandro {
 namespace {
@@ -39,13 +40,113 @@ std::optional<ShardLine> ParseShardLine(const std::string& line) {
     return parsed;
 }
 
-std::optional<std::uint64_t> RunIndexOf(std::string_view row) {
-    std::uint64_t run = 0;
-    const std::string_view field = row.substr(0, row.find(','));
+template <class Number>
+std::optional<Number> WholeNumber(std::string_view field) {
+    Number value = 0;
     const char* end = field.data() + field.size();
-    const auto [last, error] = std::from_chars(field.data(), end, run);
+    const auto [last, error] = std::from_chars(field.data(), end, value);
     if (field.empty() || error != std::errc{} || last != end) return std::nullopt;
-    return run;
+    return value;
+}
+
+std::optional<double> RealNumber(std::string_view field) {
+    double value = 0.0;
+    const char* end = field.data() + field.size();
+    const auto [last, error] = std::from_chars(field.data(), end, value);
+    if (field.empty() || error != std::errc{} || last != end) return std::nullopt;
+    return value;
+}
+
+// What a column of a summary holds.
+enum class ColumnKind {
+    Whole,         ///< the run, the seed: a whole number from 0 to 2^64 - 1
+    WholeField,    ///< a varied integer field: -32768 to 32767
+    RealField,     ///< a varied real field: a finite number
+    CountMeasure,  ///< a whole number from 0, or nothing
+    RealMeasure,   ///< any number (nan and inf too), or nothing
+};
+
+// The kind of a varied field's column, "persons[1..15].SeekProxG"; none for another name.
+std::optional<ColumnKind> VariedColumnKind(std::string_view name) {
+    const std::size_t dot = name.find("].");
+    if (!name.starts_with("persons[") || dot == std::string_view::npos) return std::nullopt;
+    const RecordField* field = FindRecordField(name.substr(dot + 2));
+    if (field == nullptr || field->kind == FieldKind::Reserved) return std::nullopt;
+    return field->kind == FieldKind::Int16 ? ColumnKind::WholeField : ColumnKind::RealField;
+}
+
+std::optional<ColumnKind> MeasureColumnKind(std::string_view name) {
+    for (const MetricInfo& info : kMetrics) {
+        if (info.name != name) continue;
+        return info.kind == MetricKind::Count ? ColumnKind::CountMeasure : ColumnKind::RealMeasure;
+    }
+    return std::nullopt;
+}
+
+// The kinds of the header's columns: "run", varied fields, "seed", measures.
+std::vector<ColumnKind> ColumnKinds(std::string_view header) {
+    const std::vector<std::string_view> names = SplitFields(header);
+    std::vector<ColumnKind> kinds{ColumnKind::Whole};  // "run", checked by the caller
+    bool seedSeen = false;
+    for (std::size_t c = 1; c < names.size(); ++c) {
+        std::optional<ColumnKind> kind;
+        if (!seedSeen && names[c] == "seed") {
+            seedSeen = true;
+            kind = ColumnKind::Whole;
+        } else {
+            kind = seedSeen ? MeasureColumnKind(names[c]) : VariedColumnKind(names[c]);
+        }
+        if (!kind) {
+            throw SummaryError("not a sweep summary: the header's column " + Quoted(names[c]) +
+                               (seedSeen ? " is not a measure" : " is not a varied field"));
+        }
+        kinds.push_back(*kind);
+    }
+    if (!seedSeen) throw SummaryError("not a sweep summary: the header has no column \"seed\"");
+    return kinds;
+}
+
+// What is wrong with a field of a column of `kind`; none when it fits.
+std::optional<std::string> FieldProblem(ColumnKind kind, std::string_view field) {
+    switch (kind) {
+        case ColumnKind::Whole:
+            if (WholeNumber<std::uint64_t>(field)) return std::nullopt;
+            return "is not a whole number from 0";
+        case ColumnKind::WholeField:
+            if (WholeNumber<std::int16_t>(field)) return std::nullopt;
+            return "is not a whole number from -32768 to 32767";
+        case ColumnKind::RealField: {
+            const std::optional<double> value = RealNumber(field);
+            if (value && std::isfinite(*value)) return std::nullopt;
+            return "is not a number";
+        }
+        case ColumnKind::CountMeasure:
+            if (field.empty() || WholeNumber<std::uint64_t>(field)) return std::nullopt;
+            return "is not a count";
+        case ColumnKind::RealMeasure:
+            if (field.empty() || RealNumber(field)) return std::nullopt;
+            return "is not a number";
+    }
+    return std::nullopt;
+}
+
+// The run index of line `number`, once the row is found to fit the header.
+std::uint64_t CheckedRow(std::string_view row, std::string_view header,
+                         const std::vector<ColumnKind>& kinds, std::size_t number) {
+    const std::string line = "line " + std::to_string(number) + ": ";
+    const std::vector<std::string_view> fields = SplitFields(row);
+    if (fields.size() != kinds.size()) {
+        throw SummaryError(line + std::to_string(fields.size()) + " fields where the header has " +
+                           std::to_string(kinds.size()));
+    }
+    const std::vector<std::string_view> names = SplitFields(header);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        if (const std::optional<std::string> problem = FieldProblem(kinds[c], fields[c])) {
+            throw SummaryError(line + EscapeControls(names[c]) + " " + Quoted(fields[c]) + " " +
+                               *problem);
+        }
+    }
+    return *WholeNumber<std::uint64_t>(fields[0]);
 }
 
 std::vector<std::string> Lines(std::string_view text) {
@@ -96,6 +197,16 @@ void CheckShardRows(const NamedSummary& named) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t begin = 0;;) {
+        const std::size_t comma = line.find(',', begin);
+        fields.push_back(line.substr(begin, comma - begin));
+        if (comma == std::string_view::npos) return fields;
+        begin = comma + 1;
+    }
+}
 
 std::string SummaryHeader(const SweepPlan& plan) {
     std::string header = "run";
@@ -162,12 +273,10 @@ SummaryFile ParseSummary(std::string_view text) {
         throw SummaryError("not a sweep summary: no header \"run,...\"");
     }
     file.header = lines[next++];
+    const std::vector<ColumnKind> kinds = ColumnKinds(file.header);
     for (; next < lines.size(); ++next) {
-        const std::optional<std::uint64_t> run = RunIndexOf(lines[next]);
-        if (!run) {
-            throw SummaryError("line " + std::to_string(next + 1) + " does not start with a run");
-        }
-        file.rows.push_back({*run, lines[next]});
+        const std::uint64_t run = CheckedRow(lines[next], file.header, kinds, next + 1);
+        file.rows.push_back({run, lines[next]});
     }
     return file;
 }

@@ -33,6 +33,9 @@ class SummaryError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// The fields of a summary's line, split at every comma.
+std::vector<std::string_view> SplitFields(std::string_view line);
+
 /// The header line, without its line end.
 std::string SummaryHeader(const SweepPlan& plan);
 
@@ -67,7 +70,10 @@ struct SummaryFile {
 /// ended by "\n".
 std::string SummaryText(const SummaryFile& file);
 
-/// Reads a summary file's text. Throws SummaryError.
+/// Reads a summary file's text. The header must be a sweep's ("run", varied fields named as
+/// --vary names them, "seed", measures), and every row must fit it: as many fields, each of its
+/// column's kind (a whole number for the run, the seed and a count, a number of the field's kind
+/// for a varied value, a number or nothing for a measure). Throws SummaryError.
 SummaryFile ParseSummary(std::string_view text);
 
 struct NamedSummary {

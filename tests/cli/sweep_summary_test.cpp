@@ -79,7 +79,8 @@ TEST(SweepSummary, MergeRefusesShardsThatDoNotMakeOneWholeSweep) {
         {{ShardText(0, 2, 6), ShardText(1, 2, 6, 0xdef)},
          "s1.csv: a shard of another sweep than s0.csv"},
         {{ShardText(0, 2, 6), ShardText(1, 2, 8)}, "s1.csv: a shard of another sweep than s0.csv"},
-        {{ShardText(0, 2, 6), ShardText(1, 2, 6, 0xabc, "run,seed")},
+        {{ShardText(0, 2, 6),
+          ShardText(1, 2, 6, 0xabc, "run,persons[0].DestX,seed,seekers,follow_gap")},
          "s1.csv: a shard of another sweep than s0.csv"},
         {{ShardText(0, 2, 6), cut}, "s1.csv: holds 2 runs, shard 1/2 of 6 runs has 3"},
         {{ShardText(0, 2, 6), swapped}, "s1.csv: run 0 is not one of shard 1/2"},
@@ -103,9 +104,46 @@ TEST(SweepSummary, FilesThatAreNotSummariesAreRefused) {
         "x,y\n",                                                         // no header
         "# vandro-sim sweep shard 1/1 of 2 runs, sweep 00\nrun,seed\n",  // no such shard
         "# a comment\nrun,seed\n",
-        "run,seed\nfirst,1\n",
     };
     for (const char* text : bad) EXPECT_THROW(ParseSummary(text), SummaryError) << text;
+}
+
+TEST(SweepSummary, EveryRowMustFitTheHeaderFieldByField) {
+    const std::string header =
+        "run,persons[0].DestX,persons[1..3].SeekMode,seed,seekers,follow_gap\n";
+    struct Case {
+        std::string text;
+        const char* message;  ///< none: the text is read
+    };
+    const Case cases[] = {
+        {header + "0,1.5,2,7,1,3.25\n1,-2,0,8,,\n2,1e+20,-32768,9,0,nan\n", nullptr},
+        {header + "0,1.5,2,7,1,3.25\n1,garbage\n", "line 3: 2 fields where the header has 6"},
+        {header + "0,1.5,2,7,1,3.25,9\n", "line 2: 7 fields where the header has 6"},
+        {header + "first,1.5,2,7,1,3.25\n", "line 2: run \"first\" is not a whole number from 0"},
+        {header + "0,1.5,2,-7,1,3.25\n", "line 2: seed \"-7\" is not a whole number from 0"},
+        {header + "0,x,2,7,1,3.25\n", "line 2: persons[0].DestX \"x\" is not a number"},
+        {header + "0,nan,2,7,1,3.25\n", "line 2: persons[0].DestX \"nan\" is not a number"},
+        {header + "0,1.5,2.5,7,1,3.25\n",
+         "line 2: persons[1..3].SeekMode \"2.5\" is not a whole number from -32768 to 32767"},
+        {header + "0,1.5,40000,7,1,3.25\n",
+         "line 2: persons[1..3].SeekMode \"40000\" is not a whole number from -32768 to 32767"},
+        {header + "0,1.5,2,7,-1,3.25\n", "line 2: seekers \"-1\" is not a count"},
+        {header + "0,1.5,2,7,1,fast\n", "line 2: follow_gap \"fast\" is not a number"},
+        {"run,persons[0].Speed,seed\n",
+         "not a sweep summary: the header's column \"persons[0].Speed\" is not a varied field"},
+        {"run,seed,speed\n", "not a sweep summary: the header's column \"speed\" is not a measure"},
+        {"run,persons[0].DestX\n", "not a sweep summary: the header has no column \"seed\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            const SummaryFile file = ParseSummary(c.text);
+            EXPECT_EQ(c.message, nullptr) << c.text;
+            EXPECT_EQ(SummaryText(file), c.text);
+        } catch (const SummaryError& e) {
+            ASSERT_NE(c.message, nullptr) << c.text << ": " << e.what();
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 TEST(SweepSummary, TextOfTheFileInAMessageIsEscaped) {

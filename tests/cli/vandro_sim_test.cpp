@@ -726,6 +726,10 @@ TEST_F(SweepTest, PlotIsAPngOfTheMetricAgainstTheVariedValue) {
 
 TEST_F(SweepTest, BadArgumentsStopTheSweepBeforeAnyRun) {
     ASSERT_EQ(Sim(kQueueSweep + " --shard 0/2 -o s0.csv").status, 0);
+    std::string edited = Text("s0.csv");  // the shard line, the header, then run 0, run 2, ...
+    const std::size_t row = edited.find("\n2,") + 1;
+    edited.replace(row, edited.find('\n', row) - row, "2,garbage");
+    Write("edited.csv", edited);
     const CommandCase cases[] = {
         {"sweep queue.per --vary persons[0].Foo=1 -o s.csv", 2,
          "--vary persons[0].Foo=1: no field \"Foo\""},
@@ -757,6 +761,10 @@ TEST_F(SweepTest, BadArgumentsStopTheSweepBeforeAnyRun) {
         {"merge missing.csv -o m.csv", 2, "missing.csv: no such file\n"},
         {"merge /dev/zero -o m.csv", 2, "/dev/zero: not a regular file\n"},
         {"merge queue.per -o m.csv", 2, "queue.per: "},
+        {"merge edited.csv s0.csv -o m.csv", 2,
+         "edited.csv: line 4: 2 fields where the header has 12\n"},
+        {"merge edited.csv --plot p.png --metric arrived -o m.csv", 2,
+         "edited.csv: line 4: 2 fields where the header has 12\n", "", "p.png"},
     };
     ExpectOutcomes(cases);
     EXPECT_FALSE(fs::exists(folder_ / "s.csv"));
