@@ -1,6 +1,6 @@
 #pragma once
 // The window's client area: shows the arena's picture with an overlay painted over it, and
-// tells of clicks, drags and size changes.
+// tells of clicks, drags, turns of the mouse wheel and size changes.
 
 #include <QWidget>
 #include <functional>
@@ -26,6 +26,14 @@ class ArenaCanvas : public QWidget {
     void dragged(QPoint pixel);   ///< the mouse moved with the left button held down
     void released(QPoint pixel);  ///< the left button was let go
     void resized(QSize size);     ///< the client area's new size
+    /// The mouse wheel turned by `notches` (positive away from the user) over `pixel`.
+    void wheelTurned(QPointF pixel, double notches);
+    /// The mouse moved by `by` pixels with the right or the middle button held down, once it
+    /// has gone farther from the press than a click's few pixels.
+    void panDragged(QPoint by);
+    /// The right button went up without a pan: a click. The arena's menu answers it, on the
+    /// release, so that a drag with the same button can pan.
+    void menuClicked(QPoint pixel);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,10 +41,16 @@ class ArenaCanvas : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
+    static constexpr Qt::MouseButtons kPanButtons = Qt::RightButton | Qt::MiddleButton;
+
     std::function<const QImage&()> picture_;
     std::function<void(QPainter&)> overlay_;
+    static constexpr int kClickSlop = 3;  ///< pixels a hand moves in a click
+    QPoint panFrom_;  ///< the press, then where the last pan move left the mouse
+    bool panning_ = false;
 };
 
 }  // namespace vandro

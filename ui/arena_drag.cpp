@@ -17,9 +17,11 @@ std::int64_t DistanceSquared(QPoint a, QPoint b) {
 
 // The ring nearest `pixel` within its reach: rings are drawn for Active persons that seek
 // their destination.
-std::optional<int> RingAt(const ArenaMapping& mapping, const PersonTable& table, QPoint pixel) {
+std::optional<int> RingAt(const ArenaView& view, const PersonTable& table, QPoint pixel) {
+    const ArenaMapping& mapping = view.Mapping();
+    const std::int64_t reach = view.Figures().marker + kRingGrabMargin;
     std::optional<int> nearest;
-    std::int64_t nearestSquared = std::int64_t{kRingGrabReach} * kRingGrabReach + 1;
+    std::int64_t nearestSquared = reach * reach + 1;
     for (int i = 0; i < table.Count(); ++i) {
         const PersonRecord& p = table[i];
         if (p.Activity != Activity::Active || p.SeekMode != SeekMode::SeekDestination) continue;
@@ -36,11 +38,11 @@ std::optional<int> RingAt(const ArenaMapping& mapping, const PersonTable& table,
 
 std::optional<ArenaGrab> GrabAt(const ArenaView& view, const PersonTable& table, QPoint pixel) {
     const std::optional<int> person = view.PersonAt(pixel);
-    const std::optional<int> ring = RingAt(view.Mapping(), table, pixel);
+    const std::optional<int> ring = RingAt(view, table, pixel);
     const auto onCircle = [&] {
         const PersonRecord& p = table[*person];
-        return DistanceSquared(ScreenPoint(view.Mapping(), p.PosX, p.PosY), pixel) <=
-               std::int64_t{kPersonGrabReach} * kPersonGrabReach;
+        const std::int64_t reach = view.Figures().person + kPersonGrabMargin;
+        return DistanceSquared(ScreenPoint(view.Mapping(), p.PosX, p.PosY), pixel) <= reach * reach;
     };
     // A person resting at its destination stands inside its ring: its circle wins.
     if (person && (!ring || onCircle())) return ArenaGrab{ArenaGrab::Part::Person, *person};

@@ -24,11 +24,11 @@ struct ArenaGrab {
     int person;
 };
 
-/// Pixels around a person's screen point within which a press takes the person rather than a
-/// destination ring under it: its circle and pen.
-inline constexpr int kPersonGrabReach = 6;
-/// Pixels around a destination ring's centre within which a press takes the ring.
-inline constexpr int kRingGrabReach = 13;
+/// Pixels beyond a person's circle within which a press takes the person rather than a
+/// destination ring under it: its pen. In the start view a person is taken within 6 pixels.
+inline constexpr int kPersonGrabMargin = 1;
+/// Pixels beyond a destination ring within which a press takes the ring: 13 in the start view.
+inline constexpr int kRingGrabMargin = 3;
 
 /// The grab of a press at `pixel` on `view`, which draws `table`: the person nearest the press
 /// when the press is on its circle; else the destination ring nearest it of an Active person

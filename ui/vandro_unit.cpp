@@ -9,12 +9,14 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "base/error_report.h"
 #include "control/run_timeline.h"
 #include "model/parameter_file.h"
 #include "ui/arena_canvas.h"
 #include "ui/arena_drag.h"
+#include "ui/arena_navigation.h"
 #include "ui/colour_by_control.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/inspector/loop_inspector.h"
@@ -99,6 +101,7 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
                                         [this] { return canvas_->size(); });
     ConnectLoop();
     ConnectDrag();
+    BuildNavigation();
     recording_ = std::make_unique<RunRecording>(*loop_, *view_);
     ConnectRecording();
     BuildTimeline();
@@ -217,6 +220,30 @@ void TFmVandro::RedrawIfEditingStopped() {
     canvas_->update(view_->TakeChangedRegion());
 }
 
+// The keys of zoom, pan and fit; the mouse's wheel and drags come from the canvas. Pan goes with
+// Ctrl, so that the arrow keys alone stay free for stepping through a run.
+void TFmVandro::BuildNavigation() {
+    navigation_ = new ArenaNavigation(*view_, scene_.table, *canvas_, this);
+    const auto key = [this](const char* keys, auto action) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        connect(shortcut, &QShortcut::activated, navigation_, action);
+    };
+    key("+", [this] { navigation_->ZoomIn(); });
+    key("=", [this] { navigation_->ZoomIn(); });
+    key("-", [this] { navigation_->ZoomOut(); });
+    key("Home", [this] { navigation_->Fit(); });
+    key("Ctrl+Left", [this] { navigation_->PanStep(-1, 0); });
+    key("Ctrl+Right", [this] { navigation_->PanStep(1, 0); });
+    key("Ctrl+Up", [this] { navigation_->PanStep(0, 1); });
+    key("Ctrl+Down", [this] { navigation_->PanStep(0, -1); });
+    // A table just loaded is shown in its start view once its set-up has put it at its start.
+    connect(loop_.get(), &FrameLoop::tableLoaded, this, [this] { startViewDue_ = true; });
+    connect(loop_.get(), &FrameLoop::sceneReset, this, [this] {
+        if (!std::exchange(startViewDue_, false)) return;
+        navigation_->ShowStart();
+    });
+}
+
 // The LOOPS button below REC, the O key of the overlay, and the inspector that
 // follows the frame loop and paints the overlay over the canvas.
 void TFmVandro::BuildInspector() {
@@ -231,6 +258,7 @@ void TFmVandro::BuildInspector() {
             inspector_, &LoopInspector::ToggleOverlay);
     connect(paramEditPanel_, &ParamEditPanel::currentPersonChanged, inspector_,
             &LoopInspector::SelectPerson);
+    connect(navigation_, &ArenaNavigation::viewChanged, inspector_, &LoopInspector::ViewChanged);
     connect(inspector_, &LoopInspector::colourSignalChosen, colourBy_, &ColourByControl::SetSignal);
     connect(colourBy_, &ColourByControl::changed, inspector_,
             [this] { inspector_->ShowColourSignal(colourBy_->Signal()); });
@@ -271,8 +299,7 @@ void TFmVandro::BuildColourBy() {
     colourBy_ = new ColourByControl(scene_.table, stepSignals_, *view_, *loop_, *canvas_, this);
     connect(new QShortcut(QKeySequence(QStringLiteral("C")), this), &QShortcut::activated,
             colourBy_, &ColourByControl::Cycle);
-    canvas_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(canvas_, &QWidget::customContextMenuRequested, this,
+    connect(canvas_, &ArenaCanvas::menuClicked, this,
             [this](QPoint pixel) { colourBy_->ShowMenu(canvas_->mapToGlobal(pixel)); });
 }
 

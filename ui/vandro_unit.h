@@ -25,6 +25,7 @@ namespace vandro {
 class ArenaCanvas;
 class ColourByControl;
 class ArenaDrag;
+class ArenaNavigation;
 class ErrorReporter;
 class FileChooser;
 class LoopInspector;
@@ -68,6 +69,7 @@ class TFmVandro : public QMainWindow {
     LoopInspector& Inspector() { return *inspector_; }
     RunTimeline& Timeline() { return *timeline_; }
     ColourByControl& ColourBy() { return *colourBy_; }
+    ArenaNavigation& Navigation() { return *navigation_; }
     QString StatusText() const;
     /// The status line's part on the note files: empty while both are in place.
     QString NoteFilesText() const;
@@ -106,6 +108,7 @@ class TFmVandro : public QMainWindow {
     void ArenaClicked(QPoint pixel);
     void ShowName(const LoadReport& report);
     void ConnectDrag();
+    void BuildNavigation();
     void RedrawIfEditingStopped();
     void ShowStatus(const QString& text);
     void Guarded(void (TFmVandro::*handler)());
@@ -131,6 +134,8 @@ class TFmVandro : public QMainWindow {
     TimelineBar* timelineBar_ = nullptr;  ///< under the canvas
     ColourByControl* colourBy_ = nullptr;
     ArenaDrag* drag_ = nullptr;
+    ArenaNavigation* navigation_ = nullptr;
+    bool startViewDue_ = false;  ///< a table was loaded: its set-up shows it in its start view
     QPushButton* editParams_ = nullptr;
     QPushButton* pauseToggle_ = nullptr;
     QPushButton* setTrails_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace vandro {
@@ -39,12 +41,6 @@ struct PixelRun {
     int end;    ///< one past the last column
 };
 
-struct FigureStamp {
-    std::vector<PixelRun> pen;    ///< covered by the outline
-    std::vector<PixelRun> fill;   ///< inside the outline: the white brush
-    std::vector<PixelRun> cover;  ///< both, one run a row: what erasing paints white
-};
-
 // The runs of one colour in a row of the probe, offset by `reach`.
 void AddRuns(const QImage& probe, int y, QRgb colour, int reach, std::vector<PixelRun>& runs) {
     for (int x = 0; x < probe.width();) {
@@ -58,6 +54,18 @@ void AddRuns(const QImage& probe, int y, QRgb colour, int reach, std::vector<Pix
     }
 }
 
+}  // namespace
+
+struct FigureStamp {
+    int halfSize;
+    std::vector<PixelRun> pen;    ///< covered by the outline
+    std::vector<PixelRun> fill;   ///< inside the outline: the white brush
+    std::vector<PixelRun> cover;  ///< both, one run a row: what erasing paints white
+    QRect fillBox;                ///< around the fill's runs, offsets from the centre
+};
+
+namespace {
+
 FigureStamp TakeStamp(int halfSize) {
     const int reach = halfSize + kPenWidth + 1;
     QImage probe(2 * reach + 1, 2 * reach + 1, QImage::Format_RGB32);
@@ -69,7 +77,7 @@ FigureStamp TakeStamp(int halfSize) {
         painter.setBrush(kArenaColour);
         painter.drawEllipse(FigureBox(QPoint(reach, reach), halfSize));
     }
-    FigureStamp stamp;
+    FigureStamp stamp{halfSize, {}, {}, {}, {}};
     for (int y = 0; y < probe.height(); ++y) {
         AddRuns(probe, y, qRgb(0, 0, 0), reach, stamp.pen);
         AddRuns(probe, y, kArenaColour.rgb(), reach, stamp.fill);
@@ -84,28 +92,33 @@ FigureStamp TakeStamp(int halfSize) {
         }
         if (first < end) stamp.cover.push_back({y - reach, first - reach, end - reach});
     }
+    for (const PixelRun& run : stamp.fill)
+        stamp.fillBox |= QRect(run.first, run.dy, run.end - run.first, 1);
     return stamp;
 }
 
-const FigureStamp& StampFor(int halfSize) {
-    static const FigureStamp trail = TakeStamp(kTrailHalfSize);
-    static const FigureStamp person = TakeStamp(kPersonHalfSize);
-    static const FigureStamp marker = TakeStamp(kMarkerHalfSize);
-    if (halfSize == kTrailHalfSize) return trail;
-    if (halfSize == kMarkerHalfSize) return marker;
-    return person;
+// The stamp of each half size, taken when first asked for and kept for the program's life
+// (the figures of every zoom come to a few hundred sizes at most). Pictures may be drawn on
+// several threads at once.
+const FigureStamp& StampOfSize(int halfSize) {
+    static std::mutex mutex;
+    static std::map<int, FigureStamp> stamps;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = stamps.find(halfSize);
+    if (found == stamps.end()) found = stamps.emplace(halfSize, TakeStamp(halfSize)).first;
+    return found->second;
 }
 
-void PutRuns(QImage& image, QPoint centre, const std::vector<PixelRun>& runs, QRgb colour) {
-    const int width = image.width();
-    const int height = image.height();
+// Fills the runs around `centre` within `clip`, which lies inside the image.
+void PutRuns(QImage& image, const QRect& clip, QPoint centre, const std::vector<PixelRun>& runs,
+             QRgb colour) {
     const qsizetype stride = image.bytesPerLine();
     uchar* const bits = image.bits();  // detaches once, not at every run
     for (const PixelRun& run : runs) {
         const int y = centre.y() + run.dy;
-        if (y < 0 || y >= height) continue;
-        const int first = std::max(centre.x() + run.first, 0);
-        const int end = std::min(centre.x() + run.end, width);
+        if (y < clip.top() || y > clip.bottom()) continue;
+        const int first = std::max(centre.x() + run.first, clip.left());
+        const int end = std::min(centre.x() + run.end, clip.right() + 1);
         if (first >= end) continue;
         QRgb* const row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + first, row + end, colour);
@@ -114,15 +127,29 @@ void PutRuns(QImage& image, QPoint centre, const std::vector<PixelRun>& runs, QR
 
 }  // namespace
 
-ArenaMapping MapArena(int clientWidth, int clientHeight) {
+ArenaMapping MapArena(int clientWidth, int clientHeight, const ArenaViewport& viewport) {
     ArenaMapping m;
     const int arenaWidth = clientWidth - m.left;
     const int arenaHeight = clientHeight - m.top;
-    m.scaleX = static_cast<float>(static_cast<double>(arenaWidth) / kWorldWidth);
-    m.scaleY = static_cast<float>(static_cast<double>(arenaHeight) / kWorldHeight);
+    // In the start view (zoom 1, focus at the origin) the products below leave each scale and
+    // centre exactly as the arena's extent alone gives them.
+    m.zoom = viewport.zoom;
+    m.scaleX = static_cast<float>(static_cast<double>(arenaWidth) / kWorldWidth * viewport.zoom);
+    m.scaleY = static_cast<float>(static_cast<double>(arenaHeight) / kWorldHeight * viewport.zoom);
     m.centreX = arenaWidth / 2 + m.left;  // integer division truncates toward zero
     m.centreY = arenaHeight / 2 + m.top;
+    m.centreX -= RoundToPixel(static_cast<double>(m.scaleX) * viewport.focusX);
+    m.centreY += RoundToPixel(static_cast<double>(m.scaleY) * viewport.focusY);
     return m;
+}
+
+FigureSizes FigureSizesAt(double zoom) {
+    const auto scaled = [zoom](int startSize) {
+        const double size = std::nearbyint(startSize * zoom);
+        return size >= 1.0 ? static_cast<int>(std::min(size, 1.0e4)) : 1;  // NaN gives 1
+    };
+    if (zoom == 1.0) return FigureSizes{};
+    return FigureSizes{scaled(kPersonHalfSize), scaled(kMarkerHalfSize), scaled(kTrailHalfSize)};
 }
 
 QPoint ScreenPoint(const ArenaMapping& mapping, double x, double y) {
@@ -152,42 +179,37 @@ ArenaView::ArenaView(const PersonTable& table) : table_(table) {}
 void ArenaView::DrawScene(QSize clientSize) {
     PrepareArena(clientSize);
     DrawObstaclesAndCacheActive();
+    walkersShown_ = false;  // they appear with the first step
 }
 
 void ArenaView::DrawStoredScene() {
     if (image_.isNull()) return;
     PrepareArena(image_.size());
     DrawObstaclesAndCacheActive();
-    // The rings first, so that a person standing at its destination shows inside its ring.
-    for (const PersonRecord& p : table_) {
-        if (p.Activity == Activity::Active && p.SeekMode == SeekMode::SeekDestination) {
-            DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), kMarkerHalfSize,
-                       kSeekDestinationColour);
-        }
-    }
-    for (int i = 0; i < table_.Count(); ++i) {
-        if (table_[i].Activity != Activity::Active) continue;
-        DrawFigure(CachedPoint(i), kPersonHalfSize, PersonColour(table_[i]));
-        shown_[static_cast<std::size_t>(i)] = true;
-    }
+    DrawPersonsAsTheyStand();
 }
 
-void FillPersonInside(QPainter& painter, QPoint centre, const QColor& colour) {
-    for (const PixelRun& run : StampFor(kPersonHalfSize).fill) {
+void ArenaView::SetViewport(const ArenaViewport& viewport) {
+    viewport_ = viewport;
+    Redraw();
+}
+
+void ArenaView::Redraw() {
+    if (image_.isNull()) return;
+    PrepareArena(image_.size());
+    DrawObstaclesAndCacheActive();
+    if (walkersShown_) DrawPersonsAsTheyStand();
+}
+
+void FillPersonInside(QPainter& painter, QPoint centre, int halfSize, const QColor& colour) {
+    for (const PixelRun& run : StampOfSize(halfSize).fill) {
         painter.fillRect(QRect(centre.x() + run.first, centre.y() + run.dy, run.end - run.first, 1),
                          colour);
     }
 }
 
-QRect PersonInsideBox(QPoint centre) {
-    static const QRect around = [] {
-        QRect box;
-        for (const PixelRun& run : StampFor(kPersonHalfSize).fill) {
-            box |= QRect(run.first, run.dy, run.end - run.first, 1);
-        }
-        return box;
-    }();
-    return around.translated(centre);
+QRect PersonInsideBox(QPoint centre, int halfSize) {
+    return StampOfSize(halfSize).fillBox.translated(centre);
 }
 
 void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize) {
@@ -196,21 +218,36 @@ void SceneSetUp(Scene& scene, ArenaView& view, QSize clientSize) {
 }
 
 void ArenaView::PrepareArena(QSize clientSize) {
-    mapping_ = MapArena(clientSize.width(), clientSize.height());
+    mapping_ = MapArena(clientSize.width(), clientSize.height(), viewport_);
+    figures_ = FigureSizesAt(mapping_.zoom);
+    personStamp_ = &StampOfSize(figures_.person);
+    markerStamp_ = &StampOfSize(figures_.marker);
+    trailStamp_ = &StampOfSize(figures_.trail);
     if (image_.size() != clientSize) {
         image_ = QImage(clientSize, QImage::Format_RGB32);
         changed_.Resize(clientSize);
     }
     // A fresh scene starts from a clean window: persons that walked over the button column
-    // or off the arena leave nothing behind.
+    // or off the arena leave nothing behind. The arena is all of the client area right of the
+    // column and below the top margin: in the start view exactly the world's rectangle, whose
+    // extent the scales give back rounded to the arena's own pixels.
     image_.fill(kWindowGrey);
-    const int arenaWidth = RoundToPixel(static_cast<double>(kWorldWidth) * mapping_.scaleX);
-    const int arenaHeight = RoundToPixel(static_cast<double>(kWorldHeight) * mapping_.scaleY);
-    if (!image_.isNull() && arenaWidth > 0 && arenaHeight > 0) {
+    const QRect arena(mapping_.left, mapping_.top, clientSize.width() - mapping_.left,
+                      clientSize.height() - mapping_.top);
+    if (!image_.isNull() && !arena.isEmpty()) {
         QPainter painter(&image_);
-        painter.fillRect(QRect(mapping_.left, mapping_.top, arenaWidth, arenaHeight), kArenaColour);
+        painter.fillRect(arena, kArenaColour);
     }
+    SetDrawable();
     changed_.MarkAll();
+}
+
+// In the start view a person that walks off the arena is drawn over the button column, as it
+// always was. Zoomed or panned, the world reaches under the column all the time, and the figures
+// stay within the arena.
+void ArenaView::SetDrawable() {
+    const QRect arena(QPoint(mapping_.left, mapping_.top), image_.size());
+    drawable_ = viewport_ == ArenaViewport{} ? image_.rect() : arena & image_.rect();
 }
 
 void ArenaView::DrawObstaclesAndCacheActive() {
@@ -222,7 +259,7 @@ void ArenaView::DrawObstaclesAndCacheActive() {
         const PersonRecord& p = table_[i];
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
         if (p.Activity == Activity::Inactive) {
-            DrawFigure(point, kPersonHalfSize, kObstacleColour);
+            DrawFigure(point, *personStamp_, kObstacleColour);
         } else if (p.Activity == Activity::Active) {
             cacheX_[static_cast<std::size_t>(i)] = point.x();
             cacheY_[static_cast<std::size_t>(i)] = point.y();
@@ -230,30 +267,45 @@ void ArenaView::DrawObstaclesAndCacheActive() {
     }
 }
 
+void ArenaView::DrawPersonsAsTheyStand() {
+    // The rings first, so that a person standing at its destination shows inside its ring.
+    for (const PersonRecord& p : table_) {
+        if (p.Activity == Activity::Active && p.SeekMode == SeekMode::SeekDestination)
+            DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), *markerStamp_,
+                       kSeekDestinationColour);
+    }
+    for (int i = 0; i < table_.Count(); ++i) {
+        if (table_[i].Activity != Activity::Active) continue;
+        DrawFigure(CachedPoint(i), *personStamp_, PersonColour(table_[i]));
+        shown_[static_cast<std::size_t>(i)] = true;
+    }
+    walkersShown_ = true;
+}
+
 void ArenaView::BeforeMove(int i) {
     if (!IsCached(i)) return;
     const PersonRecord& p = table_[i];
     if (p.SeekMode == SeekMode::SeekDestination) {
-        DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), kMarkerHalfSize,
-                   kSeekDestinationColour);
+        DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), *markerStamp_, kSeekDestinationColour);
     }
-    DrawFigure(CachedPoint(i), kPersonHalfSize, kArenaColour);
+    DrawFigure(CachedPoint(i), *personStamp_, kArenaColour);
 }
 
 void ArenaView::AfterMove(int i) {
     if (!IsCached(i)) return;
+    walkersShown_ = true;
     const PersonRecord& p = table_[i];
     const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
     cacheX_[static_cast<std::size_t>(i)] = point.x();
     cacheY_[static_cast<std::size_t>(i)] = point.y();
     const QColor colour = PersonColour(p);
-    DrawFigure(point, kPersonHalfSize, colour);
+    DrawFigure(point, *personStamp_, colour);
     shown_[static_cast<std::size_t>(i)] = true;
     if (trailsOn_) {
         const double heading = p.Heading;
         const double trailX = p.PosX - std::cos(heading) * kTrailDistance;
         const double trailY = p.PosY - std::sin(heading) * kTrailDistance;
-        DrawFigure(ScreenPoint(mapping_, trailX, trailY), kTrailHalfSize, colour);
+        DrawFigure(ScreenPoint(mapping_, trailX, trailY), *trailStamp_, colour);
     }
 }
 
@@ -280,14 +332,15 @@ void ArenaView::Resize(QSize clientSize) {
         painter.drawImage(QPoint(0, 0), image_);
     }
     image_ = std::move(resized);
+    SetDrawable();
     changed_.Resize(clientSize);
     changed_.MarkAll();
 }
 
 std::optional<int> ArenaView::PersonAt(QPoint pixel) const {
-    constexpr std::int64_t kReachSquared = 10 * 10;
+    const std::int64_t reach = std::max(2 * kPersonHalfSize, 2 * figures_.person);
     std::optional<int> nearest;
-    std::int64_t nearestSquared = kReachSquared + 1;
+    std::int64_t nearestSquared = reach * reach + 1;
     for (int i = 0; i < table_.Count(); ++i) {
         const PersonRecord& p = table_[i];
         if (p.Activity != Activity::Active && p.Activity != Activity::Inactive) continue;
@@ -316,17 +369,16 @@ bool ArenaView::Shown(int i) const { return IsCached(i) && shown_[static_cast<st
 
 QRegion ArenaView::TakeChangedRegion() { return changed_.Take(); }
 
-void ArenaView::DrawFigure(QPoint centre, int halfSize, const QColor& penColour) {
+void ArenaView::DrawFigure(QPoint centre, const FigureStamp& stamp, const QColor& penColour) {
     const QRect covered =
-        FigureBox(centre, halfSize).adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
-    if (!covered.intersects(image_.rect())) return;
+        FigureBox(centre, stamp.halfSize).adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
+    if (!covered.intersects(drawable_)) return;
     // The erasing circle is the same stamp in white, so it covers exactly the drawn pixels.
-    const FigureStamp& stamp = StampFor(halfSize);
     if (penColour == kArenaColour) {
-        PutRuns(image_, centre, stamp.cover, kArenaColour.rgb());
+        PutRuns(image_, drawable_, centre, stamp.cover, kArenaColour.rgb());
     } else {
-        PutRuns(image_, centre, stamp.fill, kArenaColour.rgb());
-        PutRuns(image_, centre, stamp.pen, penColour.rgb());
+        PutRuns(image_, drawable_, centre, stamp.fill, kArenaColour.rgb());
+        PutRuns(image_, drawable_, centre, stamp.pen, penColour.rgb());
     }
     changed_.Mark(covered);
 }

@@ -19,28 +19,28 @@ class QPainter;
 
 #include "model/scene.h"
 #include "model/steer_step.h"
+#include "view/arena_viewport.h"
 #include "view/dirty_tiles.h"
 
 namespace vandro {
 
-/// World extent in world units; the origin is the arena centre, y points up.
-inline constexpr int kWorldWidth = 1000;
-inline constexpr int kWorldHeight = 800;
-
-/// How world units land on the client area, recomputed at every scene set-up.
+/// How world units land on the client area, recomputed at every scene set-up and whenever the
+/// view is zoomed or panned.
 struct ArenaMapping {
-    std::int16_t left = 80;    ///< pixels: the column of command buttons
-    std::int16_t top = 0;      ///< pixels
-    float scaleX = 0.0f;       ///< pixels per world unit, across
-    float scaleY = 0.0f;       ///< pixels per world unit, down; independent of scaleX
-    std::int32_t centreX = 0;  ///< pixel of the world origin
+    std::int16_t left = kArenaLeft;  ///< pixels: the column of command buttons
+    std::int16_t top = kArenaTop;    ///< pixels
+    float scaleX = 0.0f;             ///< pixels per world unit, across
+    float scaleY = 0.0f;             ///< pixels per world unit, down; independent of scaleX
+    std::int32_t centreX = 0;        ///< pixel of the world origin
     std::int32_t centreY = 0;
+    double zoom = 1.0;  ///< the view's zoom: figures are drawn this many times their start size
 };
 
-/// The mapping for a client area of the given size in pixels: each scale is the arena's extent
-/// over the world's, as a single-precision real; each centre is the middle of the arena, the
-/// halving truncated toward zero.
-ArenaMapping MapArena(int clientWidth, int clientHeight);
+/// The mapping for a client area of the given size in pixels. In the start view each scale is
+/// the arena's extent over the world's, as a single-precision real, and each centre is the
+/// middle of the arena, the halving truncated toward zero. Another view multiplies both scales
+/// by its zoom and moves the centre so that its focus lands on the middle, rounded to a pixel.
+ArenaMapping MapArena(int clientWidth, int clientHeight, const ArenaViewport& viewport = {});
 
 /// The pixel of the world point (x, y) in world units. Products are rounded to the nearest
 /// integer, halves to the even neighbour. A point beyond about 16 million pixels is held at that
@@ -61,9 +61,10 @@ std::vector<QRgb> ArenaColours();
 /// The outline colour of an Active person, by its seek mode.
 QColor PersonColour(const PersonRecord& person);
 
-/// Half sizes of the figures' bounding boxes, in pixels. A figure with half size h around (x, y)
-/// is the circle in the box from (x - h, y - h) to (x + h, y + h), drawn with a 2-pixel pen and a
-/// white fill; the pen straddles the box's edge, so the figure covers x - h - 1 to x + h + 1.
+/// Half sizes of the figures' bounding boxes, in pixels, in the start view. A figure with half size
+/// h around (x, y) is the circle in the box from (x - h, y - h) to (x + h, y + h), drawn with a
+/// 2-pixel pen and a white fill; the pen straddles the box's edge, so the figure covers x - h - 1
+/// to x + h + 1.
 inline constexpr int kPersonHalfSize = kPersonRadius;
 inline constexpr int kMarkerHalfSize = 2 * kPersonRadius;
 inline constexpr int kTrailHalfSize = 1;
@@ -71,6 +72,20 @@ inline constexpr int kPenWidth = 2;
 
 /// World units behind a person at which its trail dot lies: one person's width.
 inline constexpr double kTrailDistance = 2.0 * kPersonRadius;
+
+/// The half sizes of the figures at a zoom: the start view's grown or shrunk with the zoom,
+/// rounded to whole pixels, and at least 1.
+struct FigureSizes {
+    int person = kPersonHalfSize;
+    int marker = kMarkerHalfSize;
+    int trail = kTrailHalfSize;
+
+    friend bool operator==(const FigureSizes&, const FigureSizes&) = default;
+};
+FigureSizes FigureSizesAt(double zoom);
+
+/// The pixels of one figure's circle, taken from the painter once for each size.
+struct FigureStamp;
 
 /// The arena's picture and the drawing observer of the step. It draws from the table it is
 /// given and never changes it; it holds the mapping, the screen cache and the picture.
@@ -91,6 +106,20 @@ class ArenaView : public StepObserver {
     /// their places in their colours (over the rings), their screen points cached. Nothing
     /// before the first scene set-up.
     void DrawStoredScene();
+
+    /// Shows another part of the world: maps the arena afresh onto the picture's present size
+    /// and draws the scene as it stands (Redraw). The view stays across scene set-ups.
+    void SetViewport(const ArenaViewport& viewport);
+    const ArenaViewport& Viewport() const { return viewport_; }
+
+    /// Maps the arena afresh onto the picture's present size and draws the scene as it stands:
+    /// the obstacles whole, and, once the picture shows the walkers (after a step, or the
+    /// stored scene), the destination rings and the Active persons where they stand. Trails
+    /// drawn before are gone. Nothing before the first scene set-up.
+    void Redraw();
+
+    /// The half sizes of the figures as the picture draws them now.
+    const FigureSizes& Figures() const { return figures_; }
 
     /// Trail dots behind each moved person, as the window's Trails button sets them.
     void SetTrailsOn(bool on) { trailsOn_ = on; }
@@ -125,7 +154,8 @@ class ArenaView : public StepObserver {
     void Resize(QSize clientSize);
 
     /// The person, Active or Inactive, whose screen point is nearest to `pixel` and no more than
-    /// 10 pixels from it; the lower index wins a tie.
+    /// 10 pixels from it (a person's width, where the zoom draws persons larger); the lower
+    /// index wins a tie.
     std::optional<int> PersonAt(QPoint pixel) const;
 
     const ArenaMapping& Mapping() const { return mapping_; }
@@ -146,13 +176,22 @@ class ArenaView : public StepObserver {
 
   private:
     void PrepareArena(QSize clientSize);
+    void SetDrawable();
     void DrawObstaclesAndCacheActive();
-    void DrawFigure(QPoint centre, int halfSize, const QColor& penColour);
+    void DrawPersonsAsTheyStand();
+    void DrawFigure(QPoint centre, const FigureStamp& stamp, const QColor& penColour);
 
     const PersonTable& table_;
     bool trailsOn_ = false;
+    ArenaViewport viewport_;
     ArenaMapping mapping_;
+    FigureSizes figures_;
+    const FigureStamp* personStamp_ = nullptr;  ///< the stamps of figures_, set with the mapping
+    const FigureStamp* markerStamp_ = nullptr;
+    const FigureStamp* trailStamp_ = nullptr;
+    bool walkersShown_ = false;  ///< the picture shows the Active persons: a step drew them
     QImage image_;
+    QRect drawable_;  ///< the pixels figures may cover
     /// True when person i has a cached screen point: a person of the table at the last set-up.
     bool IsCached(int i) const;
 
@@ -162,12 +201,12 @@ class ArenaView : public StepObserver {
     DirtyTiles changed_;
 };
 
-/// Paints the inside of a person's circle around `centre` (pixels), every pixel within its
-/// outline, in `colour`: the fill of colour by signal, over the picture.
-void FillPersonInside(QPainter& painter, QPoint centre, const QColor& colour);
+/// Paints the inside of a person's circle of half size `halfSize` around `centre` (pixels),
+/// every pixel within its outline, in `colour`: the fill of colour by signal, over the picture.
+void FillPersonInside(QPainter& painter, QPoint centre, int halfSize, const QColor& colour);
 
 /// The pixels FillPersonInside paints around `centre`, as a rectangle.
-QRect PersonInsideBox(QPoint centre);
+QRect PersonInsideBox(QPoint centre, int halfSize);
 
 /// The scene set-up: puts the scene's persons at their starting state (obstacles scattered at
 /// random, Active persons at their initial place and heading) and draws it afresh on `view`,

@@ -10,7 +10,8 @@
 namespace vandro {
 namespace {
 
-constexpr double kSelectionRadius = kPersonRadius + 4.0;  // pixels: clear of the person's pen
+// Pixels beyond the person's circle at which the selection ring lies: clear of its pen.
+constexpr double kSelectionGap = 4.0;
 constexpr double kHeadingPenWidth = 2.0;
 constexpr double kTargetPenWidth = 1.5;
 // Half the widest pen, one pixel of antialiasing and one to spare.
@@ -86,8 +87,9 @@ std::optional<LoopOverlayShapes> MakeLoopOverlay(const PersonTable& table,
     const PersonRecord& p = table[i];
     const QPointF centre = PixelCentre(mapping, p.PosX, p.PosY);
     LoopOverlayShapes shapes;
-    shapes.selection = QRectF(centre.x() - kSelectionRadius, centre.y() - kSelectionRadius,
-                              2.0 * kSelectionRadius, 2.0 * kSelectionRadius);
+    const double selection = FigureSizesAt(mapping.zoom).person + kSelectionGap;
+    shapes.selection =
+        QRectF(centre.x() - selection, centre.y() - selection, 2.0 * selection, 2.0 * selection);
     if (p.Activity != Activity::Active) return shapes;
 
     const double heading = p.Heading;

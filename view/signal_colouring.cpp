@@ -60,7 +60,7 @@ void PaintSignalFills(QPainter& painter, const ArenaView& view, const SignalColo
     for (int i = 0; i < view.PersonCount(); ++i) {
         if (!view.Shown(i)) continue;
         if (const std::optional<QColor> fill = colouring.FillOf(i)) {
-            FillPersonInside(painter, view.CachedPoint(i), *fill);
+            FillPersonInside(painter, view.CachedPoint(i), view.Figures().person, *fill);
         }
     }
 }
@@ -68,7 +68,7 @@ void PaintSignalFills(QPainter& painter, const ArenaView& view, const SignalColo
 QRegion SignalFillRegion(const ArenaView& view) {
     QRegion region;
     for (int i = 0; i < view.PersonCount(); ++i) {
-        if (view.Shown(i)) region += PersonInsideBox(view.CachedPoint(i));
+        if (view.Shown(i)) region += PersonInsideBox(view.CachedPoint(i), view.Figures().person);
     }
     return region;
 }

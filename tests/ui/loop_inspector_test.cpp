@@ -24,6 +24,7 @@
 #include "tests/support/table_builders.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_clock.h"
+#include "ui/arena_navigation.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/inspector/loop_plot.h"
 #include "ui/vandro_unit.h"
@@ -254,6 +255,30 @@ TEST_F(LoopInspectorTest, TheOverlayLeavesTheArenaPictureByteIdentical) {
     for (std::size_t f = 0; f < pictures[0].size(); ++f) {
         EXPECT_TRUE(pictures[0][f] == pictures[1][f]) << "frame " << f + 1;
     }
+}
+
+// Overlay pixels within `reach` of `centre`.
+int OverlayPixelsNear(const QImage& image, QPoint centre, int reach) {
+    return OverlayPixels(image.copy(QRect(centre - QPoint(reach, reach), QSize(2, 2) * reach)));
+}
+
+TEST_F(LoopInspectorTest, TheOverlayFollowsTheViewWhenTheStoppedArenaIsZoomed) {
+    TFmVandro& w = Open(scene);
+    Inspector().SetOverlayOn(true);
+    Inspector().SelectPerson(0);
+    QWidget* canvas = Find<QWidget>(w, "Canvas");
+    const auto pixelOf0 = [&] {
+        return ScreenPoint(w.View().Mapping(), scene.table[0].PosX, scene.table[0].PosY);
+    };
+    const QPoint before = pixelOf0();
+    EXPECT_GT(OverlayPixelsNear(canvas->grab().toImage(), before, 12), 0);
+    w.Navigation().ZoomAt(QPointF(400, 300), 2.0);
+    const QPoint after = pixelOf0();
+    ASSERT_GT((after - before).manhattanLength(), 100);
+    const QImage shown = canvas->grab().toImage();
+    // The selection ring lies just outside the person's circle, grown with the zoom.
+    EXPECT_GT(OverlayPixelsNear(shown, after, w.View().Figures().person + 8), 0);
+    EXPECT_EQ(OverlayPixelsNear(shown, before, 12), 0);
 }
 
 TEST_F(LoopInspectorTest, TheLoopsButtonSitsBelowTheNameLabelAndRecAndLTogglesTheWindow) {

@@ -208,28 +208,37 @@ TEST_F(ArenaViewTest, FiguresHaveExactlyThePixelsOfThePaintersCircles) {
     view.SetTrailsOn(true);
     const float places[][2] = {{-500.0f, 400.0f}, {499.6f, -399.6f}, {-580.0f, 0.0f},
                                {12.3f, -45.6f},   {-321.0f, 287.5f}, {444.4f, 11.1f}};
-    for (const auto& place : places) {
-        SCOPED_TRACE(::testing::Message() << place[0] << ", " << place[1]);
-        scene.table = UnusedTable();
-        PersonRecord& p = PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f, place[0], place[1]);
-        SetUpScene();
-        p.PosX = place[0];
-        p.PosY = place[1];
-        p.Heading = 2.0f;
-        QImage expected = view.Image().copy();
-        const QPoint cached = view.CachedPoint(0);
+    // The start view's sizes, and those of a view zoomed in and out.
+    const ArenaViewport views[] = {{}, {2.0, 40.0, -20.0}, {0.3, -100.0, 0.0}};
+    for (const ArenaViewport& viewport : views) {
+        view.SetViewport(viewport);
+        const FigureSizes sizes = FigureSizesAt(viewport.zoom);
+        for (const auto& place : places) {
+            SCOPED_TRACE(::testing::Message()
+                         << "zoom " << viewport.zoom << ": " << place[0] << ", " << place[1]);
+            scene.table = UnusedTable();
+            PersonRecord& p = PlaceWalker(scene.table, 0, 0.0f, 0.0f, 0.0f, place[0], place[1]);
+            SetUpScene();
+            ASSERT_EQ(view.Figures(), sizes);
+            p.PosX = place[0];
+            p.PosY = place[1];
+            p.Heading = 2.0f;
+            QImage expected = view.Image().copy();
+            const QPoint cached = view.CachedPoint(0);
 
-        view.BeforeMove(0);
-        view.AfterMove(0);
+            view.BeforeMove(0);
+            view.AfterMove(0);
 
-        PaintCircle(expected, ScreenPoint(view.Mapping(), p.DestX, p.DestY), 10, kRed);
-        PaintCircle(expected, cached, 5, kWhite);
-        PaintCircle(expected, PositionOf(0), 5, kRed);
-        PaintCircle(expected,
-                    ScreenPoint(view.Mapping(), p.PosX - std::cos(2.0) * 10.0,
-                                p.PosY - std::sin(2.0) * 10.0),
-                    1, kRed);
-        EXPECT_TRUE(view.Image() == expected);
+            PaintCircle(expected, ScreenPoint(view.Mapping(), p.DestX, p.DestY), sizes.marker,
+                        kRed);
+            PaintCircle(expected, cached, sizes.person, kWhite);
+            PaintCircle(expected, PositionOf(0), sizes.person, kRed);
+            PaintCircle(expected,
+                        ScreenPoint(view.Mapping(), p.PosX - std::cos(2.0) * 10.0,
+                                    p.PosY - std::sin(2.0) * 10.0),
+                        sizes.trail, kRed);
+            EXPECT_TRUE(view.Image() == expected);
+        }
     }
 }
 
@@ -238,20 +247,25 @@ TEST_F(ArenaViewTest, EraseCircleRemovesADrawnCircleCompletely) {
         QSize client;
         float x;
         float y;
+        ArenaViewport viewport;
     };
     const EraseCase cases[] = {
-        {{1080, 800}, 0.0f, 0.0f},
-        {{1080, 800}, 0.5f, -0.5f},
-        {{1397, 611}, -123.4f, 56.6f},
-        {{517, 1303}, 333.3f, -277.7f},
+        {{1080, 800}, 0.0f, 0.0f, {}},
+        {{1080, 800}, 0.5f, -0.5f, {}},
+        {{1397, 611}, -123.4f, 56.6f, {}},
+        {{517, 1303}, 333.3f, -277.7f, {}},
+        {{1280, 883}, 13.3f, -7.7f, {3.7, 10.0, 0.0}},
+        {{1280, 883}, -250.1f, 99.9f, {0.37, -200.0, 50.0}},
     };
     for (const EraseCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.client.width() << "x" << c.client.height());
+        SCOPED_TRACE(::testing::Message() << c.client.width() << "x" << c.client.height()
+                                          << " zoom " << c.viewport.zoom);
         scene.table = UnusedTable();
         PlaceWalker(scene.table, 9, c.x, c.y, 0.7f).SeekMode = SeekMode::SeekPerson;
+        view.SetViewport(c.viewport);
         SetUpScene(c.client);
         view.AfterMove(9);
-        const QRect box = Around(PositionOf(9), 8);
+        const QRect box = Around(PositionOf(9), view.Figures().person + 3);
         ASSERT_GT(CountNonWhiteOutside(box, {}), 0);
         view.BeforeMove(9);
         EXPECT_EQ(CountNonWhiteOutside(box, {}), 0);
@@ -452,6 +466,65 @@ TEST_F(ArenaViewTest, StoredSceneShowsEveryPersonWhereItStandsWithItsRing) {
                   arena, {Around(PositionOf(0), 6), Around(PositionOf(1), 6),
                           Around(PositionOf(2), 6), Around(ring1, 11), Around(ring3, 11)}),
               0);
+}
+
+TEST_F(ArenaViewTest, ARedrawShowsWhatTheLastPictureShowedInTheNewView) {
+    PlaceObstacle(scene.table, 0, 300.0f, 200.0f);
+    PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f, 100.0f, -100.0f);
+    view.SetTrailsOn(true);
+    SetUpScene();
+    scene.table[0].PosX = 300.0f;  // where the set-up's scatter put it
+    scene.table[0].PosY = 200.0f;
+    const ArenaViewport zoomed{2.0, 100.0, 50.0};
+
+    // Just set up: the walkers are not drawn yet, in any view.
+    view.SetViewport(zoomed);
+    EXPECT_EQ(view.Mapping().zoom, 2.0);
+    const QPoint obstacle = PositionOf(0);
+    EXPECT_EQ(At(obstacle + QPoint(10, 0)), kBlack);
+    EXPECT_EQ(view.CachedPoint(1), PositionOf(1));
+    const QRect arena(80, 0, 1000, 800);
+    EXPECT_EQ(CountNonWhiteOutside(arena, {Around(obstacle, 12)}), 0);
+
+    // After steps: the walker and its ring where they stand, the trail gone.
+    Step(20);
+    view.SetViewport(ArenaViewport{});
+    view.SetViewport(zoomed);
+    const QPoint walker = PositionOf(1);
+    const QPoint ring = ScreenPoint(view.Mapping(), 100.0, -100.0);
+    EXPECT_EQ(At(walker + QPoint(10, 0)), kRed);
+    EXPECT_EQ(At(ring + QPoint(20, 0)), kRed);
+    EXPECT_EQ(
+        CountNonWhiteOutside(arena, {Around(obstacle, 12), Around(walker, 12), Around(ring, 22)}),
+        0);
+    // The set-up keeps the view.
+    SetUpScene();
+    EXPECT_EQ(view.Viewport(), zoomed);
+    EXPECT_EQ(view.Mapping().scaleX, 2.0f);
+}
+
+TEST_F(ArenaViewTest, ZoomedFiguresStayOffTheButtonColumnWhichTheStartViewDrawsOver) {
+    PlaceWalker(scene.table, 0, -502.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekNone;
+    SetUpScene();
+    view.AfterMove(0);
+    const QRect column(0, 0, 80, 800);
+    EXPECT_GT(CountNonWhiteOutside(column, {}, &kBlack), 0);
+    view.SetViewport(ArenaViewport{1.0, 1.0, 0.0});
+    view.AfterMove(0);
+    ASSERT_LT(PositionOf(0).x(), 80);
+    EXPECT_EQ(CountNonWhiteOutside(column, {}, &kBlack), 0);
+    EXPECT_GT(CountNonWhiteOutside(QRect(80, 390, 10, 20), {}, &kBlack), 0);
+}
+
+TEST_F(ArenaViewTest, PersonAtReachesAPersonsWidthWhereTheZoomDrawsItLarger) {
+    PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f);
+    SetUpScene();
+    view.SetViewport(ArenaViewport{3.0, 0.0, 0.0});
+    const QPoint centre(580, 400);
+    EXPECT_EQ(view.PersonAt(centre + QPoint(18, 24)), 1);  // 30 pixels off: its width
+    EXPECT_EQ(view.PersonAt(centre + QPoint(0, 31)), std::nullopt);
+    view.SetViewport(ArenaViewport{0.2, 0.0, 0.0});
+    EXPECT_EQ(view.PersonAt(centre + QPoint(6, 8)), 1);  // never less than 10 pixels
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class LoopInspector : public QWidget {
     bool OverlayOn() const;
     void SetOverlayOn(bool on);
     void ToggleOverlay() { SetOverlayOn(!OverlayOn()); }
+    /// The arena is shown in another view: the overlay follows it.
+    void ViewChanged() { UpdateOverlay(); }
     /// Paints the overlay when it is on; the canvas calls it after copying the picture.
     void PaintOverlay(QPainter& painter) const;
 
