@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <stdexcept>
+#include <utility>
 
 #include "base/replace_file.h"
 #include "base/small_file.h"
@@ -18,6 +21,21 @@ std::string WithoutCarriageReturns(const std::string& text) {
         out += text[k];
     }
     return out;
+}
+
+// A note file is shown as UTF-8 when it is valid UTF-8, and otherwise as Latin-1, so that an
+// old file in a one-byte code page comes back byte for byte when it is written again.
+QString DecodeNote(const std::string& bytes, bool& latin1) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    latin1 = utf8.hasError();
+    if (!latin1) return text;
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string EncodeNote(const QString& text, bool latin1) {
+    const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+    return bytes.toStdString();
 }
 
 std::string TooLargeReason() { return "larger than " + SizeText(kMaxNoteFileBytes); }
@@ -73,6 +91,23 @@ void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
         // reported below with the note file's own text
     }
     throw std::runtime_error("Cannot create file " + name);
+}
+
+NoteFile::NoteFile(std::filesystem::path folder, std::string name)
+    : folder_(std::move(folder)), name_(std::move(name)) {}
+
+void NoteFile::Load(QPlainTextEdit& memo, const std::filesystem::path& fallback) {
+    std::optional<std::string> text = ReadNoteFile(folder_, name_);
+    missing_ = !text;
+    if (!text && !fallback.empty()) {
+        text = ReadNoteFile(fallback.parent_path(), fallback.filename().string());
+    }
+    memo.setPlainText(DecodeNote(text.value_or(""), latin1_));
+}
+
+void NoteFile::Save(const QPlainTextEdit& memo) {
+    WriteNoteFile(folder_, name_, EncodeNote(memo.toPlainText(), latin1_));
+    missing_ = false;
 }
 
 }  // namespace vandro

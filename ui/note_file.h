@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class QPlainTextEdit;
+
 namespace vandro {
 
 /// The largest note file read or written, in bytes: far more than notes need, and small enough
@@ -28,5 +30,30 @@ std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
 /// std::runtime_error "Cannot create file NAME" on failure, with the reason where there is one.
 void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
                    const std::string& text);
+
+/// One note file shown in a memo. It remembers how the file was written, UTF-8 or a one-byte
+/// code page (read as Latin-1), so that the memo's text goes back the same way.
+class NoteFile {
+  public:
+    NoteFile(std::filesystem::path folder, std::string name);
+
+    const std::string& Name() const { return name_; }
+
+    /// Shows the file in `memo`. When there is no such file the memo shows `fallback` (a note
+    /// file elsewhere, such as the help installed with the program) where one is given, else
+    /// nothing, and Missing() is true until the file is written. Throws as ReadNoteFile does
+    /// when the file (or the fallback) is there but cannot be read; the memo is left as it was.
+    void Load(QPlainTextEdit& memo, const std::filesystem::path& fallback = {});
+    bool Missing() const { return missing_; }
+
+    /// Writes the memo's lines to the file; throws as WriteNoteFile does.
+    void Save(const QPlainTextEdit& memo);
+
+  private:
+    std::filesystem::path folder_;
+    std::string name_;
+    bool latin1_ = false;  ///< the file was not UTF-8: it is written back in its one-byte code
+    bool missing_ = false;
+};
 
 }  // namespace vandro

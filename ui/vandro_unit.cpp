@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -62,21 +61,6 @@ QFont NameLabelFont(const QFont& base, int logicalDpi) {
     return font;
 }
 
-// A note file is shown as UTF-8 when it is valid UTF-8, and otherwise as Latin-1, so that an
-// old file in a one-byte code page comes back byte for byte when it is written again.
-QString DecodeNote(const std::string& bytes, bool& latin1) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    latin1 = utf8.hasError();
-    if (!latin1) return text;
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string EncodeNote(const QString& text, bool latin1) {
-    const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-    return bytes.toStdString();
-}
-
 QString FramesText(qint64 frames) {
     return frames == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(frames);
 }
@@ -84,7 +68,11 @@ QString FramesText(qint64 frames) {
 }  // namespace
 
 TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
-    : QMainWindow(parent), scene_(scene), services_(std::move(services)) {
+    : QMainWindow(parent),
+      scene_(scene),
+      services_(std::move(services)),
+      helpNote_(services_.notesFolder, kHelpFileName),
+      editingNote_(services_.notesFolder, kNotesFileName) {
     setWindowTitle(QStringLiteral("FmVandro"));
     setFont(FontFromFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"}, 11));
     QPalette grey = palette();
@@ -323,34 +311,19 @@ void TFmVandro::InitVandro() {
 // A note file that cannot be read does not stop start-up: its error is shown and the memo
 // starts empty; a missing one is created when the memo is next written.
 void TFmVandro::LoadNotes() {
-    QStringList missing;
-    const auto load = [&](QPlainTextEdit* memo, const char* name,
+    const auto load = [&](NoteFile& note, QPlainTextEdit* memo,
                           const std::filesystem::path& fallback) {
-        RunGuarded(services_.errors, [&] {
-            std::optional<std::string> text = ReadNoteFile(services_.notesFolder, name);
-            if (!text) {
-                missing << QString::fromUtf8(name);
-                if (!fallback.empty()) {
-                    text = ReadNoteFile(fallback.parent_path(), fallback.filename().string());
-                }
-            }
-            memo->setPlainText(DecodeNote(text.value_or(""), NoteIsLatin1(memo)));
-        });
+        RunGuarded(services_.errors, [&] { note.Load(*memo, fallback); });
+        if (note.Missing()) status_->NoteMissing(QString::fromStdString(note.Name()));
     };
-    load(memo1_, kHelpFileName, services_.shippedHelp);
-    load(memo2_, kNotesFileName, {});
-    for (const QString& name : missing) status_->NoteMissing(name);
+    load(helpNote_, memo1_, services_.shippedHelp);
+    load(editingNote_, memo2_, {});
 }
 
-bool& TFmVandro::NoteIsLatin1(const QPlainTextEdit* memo) {
-    return memo == memo1_ ? helpIsLatin1_ : notesAreLatin1_;
-}
-
-void TFmVandro::WriteMemo(QPlainTextEdit* memo, const char* fileName) {
-    const QString name = QString::fromUtf8(fileName);
+void TFmVandro::SaveNote(NoteFile& note, const QPlainTextEdit* memo) {
+    const QString name = QString::fromStdString(note.Name());
     try {
-        WriteNoteFile(services_.notesFolder, fileName,
-                      EncodeNote(memo->toPlainText(), NoteIsLatin1(memo)));
+        note.Save(*memo);
     } catch (const std::exception&) {
         status_->NoteNotWritten(name);
         throw;  // the general error handling shows why
@@ -393,7 +366,7 @@ void TFmVandro::EndEdit() {
     paramEditPanel_->Close();
     loop_->ResetScene();  // stops the run
     RecountUsed(scene_);
-    WriteMemo(memo2_, kNotesFileName);
+    SaveNote(editingNote_, memo2_);
 }
 
 // RUN closes an open editor exactly as END EDIT does, ending in the same state.
@@ -448,7 +421,7 @@ void TFmVandro::ExitProgClick() { QCoreApplication::exit(0); }
 void TFmVandro::HelpButtClick() {
     helpShown_ = !helpShown_;
     // Hiding writes the help text back first; if that fails the memo stays shown.
-    if (!helpShown_) WriteMemo(memo1_, kHelpFileName);
+    if (!helpShown_) SaveNote(helpNote_, memo1_);
     memo1_->setVisible(helpShown_);
     if (!helpShown_) loop_->ResetScene();
 }

@@ -14,6 +14,7 @@
 #include "control/parameter_steps.h"
 #include "model/scene.h"
 #include "model/step_observers.h"
+#include "ui/note_file.h"
 #include "view/arena_view.h"
 
 class QLabel;
@@ -101,8 +102,7 @@ class TFmVandro : public QMainWindow {
     void BuildColourBy();
     void FrameShownByTimeline();
     void LoadNotes();
-    void WriteMemo(QPlainTextEdit* memo, const char* fileName);
-    bool& NoteIsLatin1(const QPlainTextEdit* memo);
+    void SaveNote(NoteFile& note, const QPlainTextEdit* memo);
     void CloseEditorForRun();
     void TableLoaded(const LoadReport& report);
     void ArenaClicked(QPoint pixel);
@@ -118,6 +118,8 @@ class TFmVandro : public QMainWindow {
 
     Scene& scene_;
     WindowServices services_;
+    NoteFile helpNote_;     ///< buttons.txt, shown in Memo1
+    NoteFile editingNote_;  ///< Editing.txt, shown in Memo2
     std::unique_ptr<ArenaView> view_;
     std::unique_ptr<ParameterSteps> steps_;
     LastStepSignals stepSignals_;  ///< the inspector's signals; outlives the loop that fills it
@@ -127,8 +129,6 @@ class TFmVandro : public QMainWindow {
     std::unique_ptr<StatusLine> status_;
     std::string videoName_;  ///< the video name last chosen, offered again
     bool helpShown_ = false;
-    bool helpIsLatin1_ = false;    ///< buttons.txt was not UTF-8: it is written back as read
-    bool notesAreLatin1_ = false;  ///< the same for Editing.txt
 
     ArenaCanvas* canvas_ = nullptr;
     TimelineBar* timelineBar_ = nullptr;  ///< under the canvas
