@@ -4,8 +4,11 @@
 
 #include <QPlainTextEdit>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <array>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "base/replace_file.h"
 #include "base/small_file.h"
@@ -13,20 +16,76 @@
 namespace vandro {
 namespace {
 
-std::string WithoutCarriageReturns(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
-        out += text[k];
+// The line ends a memo shows alike, as the states of its blocks: a memo breaks its text into
+// blocks at each of them and gives the block's text without it.
+enum LineEnd : int {
+    kNewLine = -1,   ///< a block the user made (a new block's state): it has no line end yet
+    kNoLineEnd = 0,  ///< the file's last line, with nothing after it
+    kLf,
+    kCrLf,
+    kCr,
+    kParagraphSeparator,  ///< U+2029
+    kFrameStart,          ///< U+FDD0 and U+FDD1, which a memo also breaks at
+    kFrameEnd,
+    kLineEndCount,
+};
+
+const std::array<QString, kLineEndCount> kLineEndTexts = {
+    QString(),
+    QStringLiteral("\n"),
+    QStringLiteral("\r\n"),
+    QStringLiteral("\r"),
+    QString(QChar(0x2029)),
+    QString(QChar(0xFDD0)),
+    QString(QChar(0xFDD1)),
+};
+
+struct NoteLine {
+    QString text;
+    int end;
+};
+
+// The line end that starts at `text[k]`, if one does.
+std::optional<int> LineEndAt(const QString& text, qsizetype k) {
+    switch (text[k].unicode()) {
+        case u'\n':
+            return kLf;
+        case u'\r':
+            return k + 1 < text.size() && text[k + 1] == u'\n' ? kCrLf : kCr;
+        case 0x2029:
+            return kParagraphSeparator;
+        case 0xFDD0:
+            return kFrameStart;
+        case 0xFDD1:
+            return kFrameEnd;
+        default:
+            return std::nullopt;
     }
-    return out;
 }
 
-// A note file is shown as UTF-8 when it is valid UTF-8, and otherwise as Latin-1, so that an
-// old file in a one-byte code page comes back byte for byte when it is written again.
+// A text ending in a line end has no empty line after it: the memo shows the lines only.
+std::vector<NoteLine> SplitLines(const QString& text) {
+    std::vector<NoteLine> lines;
+    qsizetype start = 0;
+    for (qsizetype k = 0; k < text.size();) {
+        const std::optional<int> end = LineEndAt(text, k);
+        if (!end) {
+            ++k;
+            continue;
+        }
+        lines.push_back({text.mid(start, k - start), *end});
+        k += kLineEndTexts[static_cast<std::size_t>(*end)].size();
+        start = k;
+    }
+    if (start < text.size() || lines.empty()) lines.push_back({text.mid(start), kNoLineEnd});
+    return lines;
+}
+
+// A note file is shown as UTF-8 when it is valid UTF-8, byte order mark included, and
+// otherwise as Latin-1, so that an old file in a one-byte code page comes back byte for byte.
 QString DecodeNote(const std::string& bytes, bool& latin1) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     latin1 = utf8.hasError();
     if (!latin1) return text;
@@ -54,7 +113,7 @@ std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
     SmallFile file = ReadSmallFile(folder / name, kMaxNoteFileBytes);
     switch (file.status) {
         case SmallFileStatus::Read:
-            break;
+            return std::move(file.bytes);
         case SmallFileStatus::Missing:
             return std::nullopt;
         case SmallFileStatus::NotRegular:
@@ -62,19 +121,14 @@ std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
         case SmallFileStatus::TooLarge:
             throw std::runtime_error("Cannot open file " + name + ": " + TooLargeReason());
         case SmallFileStatus::Unreadable:
-            throw std::runtime_error("Cannot open file " + name);
+            break;
     }
-    // A memo holds lines: the line end of the last line is not part of its text.
-    std::string lines = WithoutCarriageReturns(file.bytes);
-    if (!lines.empty() && lines.back() == '\n') lines.pop_back();
-    return lines;
+    throw std::runtime_error("Cannot open file " + name);
 }
 
 void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
-                   const std::string& text) {
-    std::string lines = text;
-    if (!lines.empty() && lines.back() != '\n') lines += '\n';  // every line ends in a line end
-    if (lines.size() > kMaxNoteFileBytes) {
+                   const std::string& bytes) {
+    if (bytes.size() > kMaxNoteFileBytes) {
         throw std::runtime_error("Cannot create file " + name + ": the text is " +
                                  TooLargeReason());
     }
@@ -82,9 +136,9 @@ void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
         throw std::runtime_error("Cannot create file " + name + ": the file there is " +
                                  TooLargeReason() + " and is kept as it is");
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(lines.data());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     try {
-        if (ReplaceFileContents(folder / name, {bytes, lines.size()}) == ReplaceStatus::Replaced) {
+        if (ReplaceFileContents(folder / name, {data, bytes.size()}) == ReplaceStatus::Replaced) {
             return;
         }
     } catch (const FileWriteError&) {
@@ -94,19 +148,51 @@ void WriteNoteFile(const std::filesystem::path& folder, const std::string& name,
 }
 
 NoteFile::NoteFile(std::filesystem::path folder, std::string name)
-    : folder_(std::move(folder)), name_(std::move(name)) {}
+    : folder_(std::move(folder)), name_(std::move(name)), usualLineEnd_(kLf) {}
 
 void NoteFile::Load(QPlainTextEdit& memo, const std::filesystem::path& fallback) {
-    std::optional<std::string> text = ReadNoteFile(folder_, name_);
-    missing_ = !text;
-    if (!text && !fallback.empty()) {
-        text = ReadNoteFile(fallback.parent_path(), fallback.filename().string());
+    std::optional<std::string> bytes = ReadNoteFile(folder_, name_);
+    missing_ = !bytes;
+    if (!bytes && !fallback.empty()) {
+        bytes = ReadNoteFile(fallback.parent_path(), fallback.filename().string());
     }
-    memo.setPlainText(DecodeNote(text.value_or(""), latin1_));
+    std::vector<NoteLine> lines = SplitLines(DecodeNote(bytes.value_or(""), latin1_));
+    usualLineEnd_ = lines.front().end == kNoLineEnd ? kLf : lines.front().end;
+    // An empty file has no last line to keep as it was: what the user types there is new.
+    if (bytes.value_or("").empty()) lines.front().end = kNewLine;
+
+    // No line holds a line end, so the memo makes one block of each.
+    QStringList texts;
+    for (const NoteLine& line : lines) texts << line.text;
+    memo.setPlainText(texts.join(u'\n'));
+    QTextBlock block = memo.document()->firstBlock();
+    for (const NoteLine& line : lines) {
+        block.setUserState(line.end);
+        block = block.next();
+    }
 }
 
 void NoteFile::Save(const QPlainTextEdit& memo) {
-    WriteNoteFile(folder_, name_, EncodeNote(memo.toPlainText(), latin1_));
+    const QTextBlock first = memo.document()->firstBlock();
+    if (first.text().isEmpty() && !first.next().isValid() && first.userState() == kNewLine) {
+        WriteNoteFile(folder_, name_, {});  // nothing in the memo, nothing in the file
+        missing_ = false;
+        return;
+    }
+    QString text;
+    for (QTextBlock block = memo.document()->firstBlock(); block.isValid(); block = block.next()) {
+        // The text as the block holds it: no-break spaces and line separators stay as they are.
+        text += block.text();
+        const bool last = !block.next().isValid();
+        int end = block.userState();
+        // A block the user made has no line end of its own; the file's last line that is no
+        // longer last gets one.
+        if (end <= kNewLine || end >= kLineEndCount || (end == kNoLineEnd && !last)) {
+            end = usualLineEnd_;
+        }
+        text += kLineEndTexts[static_cast<std::size_t>(end)];
+    }
+    WriteNoteFile(folder_, name_, EncodeNote(text, latin1_));
     missing_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -361,17 +362,20 @@ using testing::TextOf;
 using testing::UpArrowOf;
 
 TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
+    // Not UTF-8, with a no-break space (0xA0) and a lone carriage return.
     const std::string latin1 =
         "Gr\xfc\xdf"
-        "e \xe0 tous\nsecond line\n";  // not UTF-8
+        "e \xe0\xa0tous\nsecond\rline\n";
     {
         std::ofstream out(folder / "Editing.txt", std::ios::binary);
         out << latin1;
     }
     TFmVandro& w = Open();
-    EXPECT_EQ(Find<QPlainTextEdit>(w, "Memo2")->toPlainText(),
+    const auto* memo2 = Find<QPlainTextEdit>(w, "Memo2");
+    EXPECT_EQ(memo2->document()->blockCount(), 3);
+    EXPECT_EQ(memo2->document()->firstBlock().text(),
               QString::fromLatin1("Gr\xfc\xdf"
-                                  "e \xe0 tous\nsecond line"));
+                                  "e \xe0\xa0tous"));
     Frame();
     Find<QPushButton>(w, "EditParams")->click();
     Find<QPushButton>(w, "EditParams")->click();  // END EDIT writes the notes back
