@@ -106,6 +106,12 @@ bool IsTooLargeToRead(const std::filesystem::path& path) {
            static_cast<std::uintmax_t>(info.st_size) > kMaxNoteFileBytes;
 }
 
+// Anything at `path`, a dangling link included.
+bool Exists(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadNoteFile(const std::filesystem::path& folder,
@@ -151,7 +157,14 @@ NoteFile::NoteFile(std::filesystem::path folder, std::string name)
     : folder_(std::move(folder)), name_(std::move(name)), usualLineEnd_(kLf) {}
 
 void NoteFile::Load(QPlainTextEdit& memo, const std::filesystem::path& fallback) {
-    std::optional<std::string> bytes = ReadNoteFile(folder_, name_);
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadNoteFile(folder_, name_);
+        unreadable_ = false;
+    } catch (const std::runtime_error&) {
+        unreadable_ = true;
+        throw;
+    }
     missing_ = !bytes;
     if (!bytes && !fallback.empty()) {
         bytes = ReadNoteFile(fallback.parent_path(), fallback.filename().string());
@@ -173,6 +186,13 @@ void NoteFile::Load(QPlainTextEdit& memo, const std::filesystem::path& fallback)
 }
 
 void NoteFile::Save(const QPlainTextEdit& memo) {
+    // Still there and unread: writing the memo would put the user's text, or nothing, in place
+    // of notes nobody saw. (A file too large to read is refused with its size as the reason.)
+    const std::filesystem::path path = folder_ / name_;
+    if (unreadable_ && Exists(path) && !IsTooLargeToRead(path)) {
+        throw std::runtime_error("Cannot create file " + name_ +
+                                 ": the file there could not be read and is kept as it is");
+    }
     const QTextBlock first = memo.document()->firstBlock();
     if (first.text().isEmpty() && !first.next().isValid() && first.userState() == kNewLine) {
         WriteNoteFile(folder_, name_, {});  // nothing in the memo, nothing in the file

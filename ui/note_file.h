@@ -50,7 +50,10 @@ class NoteFile {
     void Load(QPlainTextEdit& memo, const std::filesystem::path& fallback = {});
     bool Missing() const { return missing_; }
 
-    /// Writes the memo's lines to the file; throws as WriteNoteFile does.
+    /// Writes the memo's lines to the file; throws as WriteNoteFile does. A file that was there
+    /// but could not be read at the last Load is not written over while it is there: the memo
+    /// did not show what it holds. Throws "Cannot create file NAME: the file there could not be
+    /// read and is kept as it is" then.
     void Save(const QPlainTextEdit& memo);
 
   private:
@@ -59,6 +62,7 @@ class NoteFile {
     bool latin1_ = false;  ///< the file was not UTF-8: it is written back in its one-byte code
     int usualLineEnd_;     ///< what a line the user makes ends with
     bool missing_ = false;
+    bool unreadable_ = false;  ///< there at the last Load, and not read
 };
 
 }  // namespace vandro

@@ -1,6 +1,8 @@
 #include "ui/note_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/temporary_folder.h"
@@ -53,20 +56,24 @@ const RoundTrip kRoundTrips[] = {
     {"CrLf", "dos\r\nlines\r\n", 2},
     {"LoneCr", "old mac\rline\n", 2},
     {"MixedLineEnds", "a\r\nb\nc\rd", 4},
-    {"NoBreakSpace", "no\xc2\xa0"
-                     "break\n",
+    {"NoBreakSpace",
+     "no\xc2\xa0"
+     "break\n",
      1},
     {"LineAndParagraphSeparators", "line\xe2\x80\xa8sep\xe2\x80\xa9para\n", 2},
-    {"ByteOrderMark", "\xef\xbb\xbf"
-                      "marked\n",
+    {"ByteOrderMark",
+     "\xef\xbb\xbf"
+     "marked\n",
      1},
-    {"FrameMarks", "a\xef\xb7\x90"
-                   "b\xef\xb7\x91"
-                   "c\n",
+    {"FrameMarks",
+     "a\xef\xb7\x90"
+     "b\xef\xb7\x91"
+     "c\n",
      3},
-    {"Latin1WithNoBreakSpaceAndLoneCr", "Gr\xfc\xdf"
-                                        "e\xa0"
-                                        "\xe0\rtous\n",
+    {"Latin1WithNoBreakSpaceAndLoneCr",
+     "Gr\xfc\xdf"
+     "e\xa0"
+     "\xe0\rtous\n",
      2},
     {"NulAndControls", std::string("a\0b\x01\x7f\n", 6), 1},
 };
@@ -119,6 +126,57 @@ TEST_F(NoteFileTest, AMissingFileShowsTheFallbackAndIsWrittenWithLineEnds) {
     memo.insertPlainText("typed");
     fresh.Save(memo);
     EXPECT_EQ(Bytes(), "typed\n");
+}
+
+// A note file this process may write but not read, as the user's own file of mode 0200. Root
+// passes over permission bits: as root the file belongs to another user, as whom the process
+// reads it.
+class UnreadableNote {
+  public:
+    static constexpr uid_t kOtherUser = 65534;
+
+    UnreadableNote(const fs::path& folder, const fs::path& file) {
+        if (::geteuid() == 0) {
+            asOther_ = ::chown(file.c_str(), kOtherUser, kOtherUser) == 0 &&
+                       ::chmod(folder.c_str(), 0711) == 0;
+        }
+        ::chmod(file.c_str(), 0200);
+    }
+    /// False when the process cannot read as another user where it would have to.
+    bool Usable() const { return ::geteuid() != 0 || asOther_; }
+
+    /// Runs `read` as the user the file cannot be read by.
+    template <class Read>
+    void Reading(Read read) {
+        if (asOther_ && ::seteuid(kOtherUser) != 0) asOther_ = false;
+        read();
+        if (asOther_) EXPECT_EQ(::seteuid(0), 0);
+    }
+
+  private:
+    bool asOther_ = false;
+};
+
+TEST_F(NoteFileTest, AFileThatCouldNotBeReadIsNotWrittenOverWhileItIsThere) {
+    Put("notes nobody saw\n");
+    UnreadableNote unreadable(folder, folder / "Editing.txt");
+    if (!unreadable.Usable()) GTEST_SKIP() << "cannot read as another user";
+    unreadable.Reading([&] { EXPECT_THROW(note.Load(memo), std::runtime_error); });
+    try {
+        note.Save(memo);
+        ADD_FAILURE() << "the unread file was written over";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Cannot create file Editing.txt: the file there could not be read and is "
+                     "kept as it is");
+    }
+    ::chmod((folder / "Editing.txt").c_str(), 0600);
+    EXPECT_EQ(Bytes(), "notes nobody saw\n");
+
+    fs::remove(folder / "Editing.txt");  // gone: the memo's text may take its place
+    memo.setPlainText("new notes");
+    note.Save(memo);
+    EXPECT_EQ(Bytes(), "new notes\n");
 }
 
 }  // namespace

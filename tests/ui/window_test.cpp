@@ -373,9 +373,8 @@ TEST_F(WindowTest, NoteFileInAOneByteCodePageComesBackByteForByte) {
     TFmVandro& w = Open();
     const auto* memo2 = Find<QPlainTextEdit>(w, "Memo2");
     EXPECT_EQ(memo2->document()->blockCount(), 3);
-    EXPECT_EQ(memo2->document()->firstBlock().text(),
-              QString::fromLatin1("Gr\xfc\xdf"
-                                  "e \xe0\xa0tous"));
+    EXPECT_EQ(memo2->document()->firstBlock().text(), QString::fromLatin1("Gr\xfc\xdf"
+                                                                          "e \xe0\xa0tous"));
     Frame();
     Find<QPushButton>(w, "EditParams")->click();
     Find<QPushButton>(w, "EditParams")->click();  // END EDIT writes the notes back
@@ -388,26 +387,31 @@ struct HostileNote {
     const char* name;
     const char* note;  ///< the note file made hostile
     void (*make)(const fs::path& file);
-    const char* error;  ///< what start-up shows
+    const char* error;       ///< what start-up shows
+    const char* writeError;  ///< what writing the memo back shows; the file is kept
 };
 
 const HostileNote kHostileNotes[] = {
     {"Fifo", "Editing.txt", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
-     "Cannot open file Editing.txt: not a regular file"},
+     "Cannot open file Editing.txt: not a regular file",
+     "Cannot create file Editing.txt: the file there could not be read and is kept as it is"},
     {"LinkToDevZero", "buttons.txt", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
-     "Cannot open file buttons.txt: not a regular file"},
+     "Cannot open file buttons.txt: not a regular file",
+     "Cannot create file buttons.txt: the file there could not be read and is kept as it is"},
     {"OverTheLimit", "Editing.txt",
      [](const fs::path& f) {
          std::ofstream(f, std::ios::binary) << std::string(kMaxNoteFileBytes + 1, 'n');
      },
-     "Cannot open file Editing.txt: larger than 1 MiB"},
+     "Cannot open file Editing.txt: larger than 1 MiB",
+     "Cannot create file Editing.txt: the file there is larger than 1 MiB and is kept as it is"},
     {"Folder", "buttons.txt", [](const fs::path& f) { fs::create_directory(f); },
-     "Cannot open file buttons.txt: not a regular file"},
+     "Cannot open file buttons.txt: not a regular file",
+     "Cannot create file buttons.txt: the file there could not be read and is kept as it is"},
 };
 
 class HostileNoteTest : public WindowTest, public ::testing::WithParamInterface<HostileNote> {};
 
-TEST_P(HostileNoteTest, IsReportedAndStartUpGoesOn) {
+TEST_P(HostileNoteTest, IsReportedStartUpGoesOnAndItIsNotWrittenOver) {
     const HostileNote& c = GetParam();
     fs::remove(folder / c.note);
     c.make(folder / c.note);
@@ -422,6 +426,16 @@ TEST_P(HostileNoteTest, IsReportedAndStartUpGoesOn) {
     EXPECT_TRUE(memo1->isHidden());  // the rest of the start-up ran
     Frame();
     EXPECT_EQ(chooser.openRequests.size(), 1u);  // and so does the frame loop
+
+    // Writing the empty memo back would put nothing in place of what nobody read.
+    const fs::path file = folder / c.note;
+    const fs::file_status before = fs::symlink_status(file);
+    const char* button = help ? "HelpButt" : "EditParams";
+    Find<QPushButton>(w, button)->click();
+    Find<QPushButton>(w, button)->click();
+    ASSERT_EQ(errors.shown.size(), 2u);
+    EXPECT_EQ(errors.shown[1], c.writeError);
+    EXPECT_EQ(fs::symlink_status(file).type(), before.type());
 }
 
 INSTANTIATE_TEST_SUITE_P(NoteFiles, HostileNoteTest, ::testing::ValuesIn(kHostileNotes),
