@@ -159,6 +159,10 @@ void TFmVandro::BuildMemos() {
     QPalette lime = memo1_->palette();
     lime.setColor(QPalette::Base, kLime);
     memo1_->setPalette(lime);
+    // Lines break at spaces only: breaking a word longer than the memo is wide as well costs
+    // time that grows with the square of its length, and a note file of one long line froze
+    // the window. Such a word runs on past the memo's edge.
+    memo1_->setWordWrapMode(QTextOption::WordWrap);
 
     memo2_ = new QPlainTextEdit(canvas_);
     memo2_->setObjectName(QStringLiteral("Memo2"));

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -440,6 +442,23 @@ TEST_P(HostileNoteTest, IsReportedStartUpGoesOnAndItIsNotWrittenOver) {
 
 INSTANTIATE_TEST_SUITE_P(NoteFiles, HostileNoteTest, ::testing::ValuesIn(kHostileNotes),
                          [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(WindowTest, HelpOfOneLongLineIsShownWithoutBreakingItsWord) {
+    // Breaking this word at the memo's width took half a minute, in which the window froze.
+    WriteNoteFile(folder, kHelpFileName, std::string(300000, 'w'));
+    TFmVandro& w = Open();
+    Find<QPushButton>(w, "HelpButt")->click();
+    auto* memo1 = Find<QPlainTextEdit>(w, "Memo1");
+    QApplication::processEvents();
+    const QTextBlock line = memo1->document()->firstBlock();
+    EXPECT_EQ(line.length(), 300001);  // the text and its block's end
+    ASSERT_NE(line.layout(), nullptr);
+    EXPECT_EQ(line.layout()->lineCount(), 1);
+    // Words are still wrapped at the memo's width.
+    memo1->setPlainText(QStringLiteral("a few words ").repeated(20));
+    QApplication::processEvents();
+    EXPECT_GT(memo1->document()->firstBlock().layout()->lineCount(), 1);
+}
 
 TEST_F(WindowTest, NotesTooLargeToReadAreNotReplacedByTheEmptyMemo) {
     const std::string big(kMaxNoteFileBytes + 1, 'n');
