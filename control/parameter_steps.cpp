@@ -23,20 +23,24 @@ ParameterSteps::ParameterSteps(FileChooser& chooser, ParameterDialogFilters filt
 
 void ParameterSteps::LoadFirstFile(std::string path) { firstFile_ = std::move(path); }
 
-std::optional<std::string> ParameterSteps::ChooseFileToLoad() {
-    if (firstFile_) return std::exchange(firstFile_, std::nullopt);
-    return chooser_.ChooseOpen({DialogStartFolder(), filters_.open, fileName_});
-}
-
 LoadReport ParameterSteps::LoadParameters(Scene& scene) {
     LoadReport report;
-    const std::optional<std::string> picked = ChooseFileToLoad();
-    if (picked) {
+    // A file named when the program starts is opened as named, and shown by its own name; the
+    // name picked in the dialog is cut at its first dot.
+    const bool named = firstFile_.has_value();
+    std::optional<std::string> chosen = std::exchange(firstFile_, std::nullopt);
+    if (!named) {
+        chosen = chooser_.ChooseOpen({DialogStartFolder(), filters_.open, fileName_});
+        if (chosen) chosen = NormaliseParameterName(*chosen);
+    }
+    if (chosen) {
         report.chosen = true;
-        fileName_ = NormaliseParameterName(*picked);
+        fileName_ = *chosen;
         report.fileName = fileName_;
         report.result = ReadParameterFile(fileName_, scene.table);
-        if (report.result.Loaded()) report.nameLabel = NameLabelText(fileName_);
+        if (report.result.Loaded()) {
+            report.nameLabel = named ? OwnNameLabelText(fileName_) : NameLabelText(fileName_);
+        }
     }
     if (!report.result.Loaded()) DefaultScene(scene.table);
     RecountUsed(scene);

@@ -40,24 +40,23 @@ class ParameterSteps {
   public:
     ParameterSteps(FileChooser& chooser, ParameterDialogFilters filters);
 
-    /// The load step: asks for a file (or takes the one given to LoadFirstFile), reads it into
-    /// the scene's table under its normalised name, or makes the default scene when nothing
-    /// loaded; then counts the used persons.
+    /// The load step: asks for a file and reads it into the scene's table under its normalised
+    /// name (or reads the one given to LoadFirstFile under the name it was given), or makes the
+    /// default scene when nothing loaded; then counts the used persons.
     LoadReport LoadParameters(Scene& scene);
 
     /// The save step: asks for a file name and writes the table under its normalised name.
     /// A ParameterFileError (a failed write) propagates.
     SaveReport SaveParameters(const PersonTable& table);
 
-    /// The next load step reads `path` instead of showing the dialog, once; for a file named
-    /// when the program starts.
+    /// The next load step reads `path` as it is named instead of showing the dialog, once; for a
+    /// file named when the program starts. The name label shows its own name, less ".per".
     void LoadFirstFile(std::string path);
 
     /// The file name last chosen, offered by the dialog at its next use.
     const std::string& FileName() const { return fileName_; }
 
   private:
-    std::optional<std::string> ChooseFileToLoad();
     bool ConfirmedSaveName(const std::string& picked);
 
     FileChooser& chooser_;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/file_descriptor.h"
 #include "base/output_file.h"
@@ -73,6 +75,14 @@ bool ReadFully(int fd, std::span<unsigned char> bytes) {
 std::size_t FileNameStart(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The letters a to z upper-cased, every other byte kept.
+std::string UpperCaseLetters(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
 }
 
 }  // namespace
@@ -198,11 +208,14 @@ std::string NormaliseParameterName(const std::string& path) {
 
 std::string NameLabelText(const std::string& path) {
     const std::size_t start = FileNameStart(path);
-    std::string label = path.substr(start, path.find('.', start) - start);
-    for (char& c : label) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return label;
+    return UpperCaseLetters(path.substr(start, path.find('.', start) - start));
+}
+
+std::string OwnNameLabelText(const std::string& path) {
+    constexpr std::string_view kExtension = ".per";
+    std::string name = path.substr(FileNameStart(path));
+    if (name.ends_with(kExtension)) name.resize(name.size() - kExtension.size());
+    return UpperCaseLetters(std::move(name));
 }
 
 }  // namespace vandro

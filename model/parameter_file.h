@@ -89,4 +89,9 @@ std::string NormaliseParameterName(const std::string& path);
 /// a to z upper-cased and every other character kept. "/x/walkers.per" gives "WALKERS".
 std::string NameLabelText(const std::string& path);
 
+/// The name label's text for a file opened under the name it was given (one named on the
+/// command line): its base name less a last ".per", upper-cased as above. "/x/run.v2.per"
+/// gives "RUN.V2".
+std::string OwnNameLabelText(const std::string& path);
+
 }  // namespace vandro

@@ -134,20 +134,25 @@ TEST_F(ParameterStepsTest, FilesThatDoNotLoadGiveTheDefaultScene) {
     }
 }
 
-TEST_F(ParameterStepsTest, FirstFileIsLoadedOnceWithoutTheDialog) {
-    const PersonTable saved = SaveScene("start.per");
-    steps.LoadFirstFile(PathIn("start.per"));
+TEST_F(ParameterStepsTest, FirstFileIsLoadedOnceAsNamedWithoutTheDialog) {
+    SaveScene("start.per");
+    PersonTable saved = SaveScene("start.v2.per");
+    // start.v2.per, not the start.per that the dialog's first-dot rule would make of it
+    saved[3] = saved[0];
+    ASSERT_EQ(WriteParameterFile(PathIn("start.v2.per"), saved), SaveStatus::Saved);
+    steps.LoadFirstFile(PathIn("start.v2.per"));
 
     const LoadReport first = steps.LoadParameters(scene);
     EXPECT_TRUE(first.chosen);
     EXPECT_TRUE(first.result.Loaded());
-    EXPECT_EQ(first.nameLabel, "START");
+    EXPECT_EQ(first.fileName, PathIn("start.v2.per"));
+    EXPECT_EQ(first.nameLabel, "START.V2");
     EXPECT_TRUE(SameBytes(scene.table, saved));
     EXPECT_TRUE(chooser.openRequests.empty());
 
     steps.LoadParameters(scene);
     ASSERT_EQ(chooser.openRequests.size(), 1u);
-    EXPECT_EQ(chooser.openRequests[0].fileName, PathIn("start.per"));
+    EXPECT_EQ(chooser.openRequests[0].fileName, PathIn("start.v2.per"));
 }
 
 TEST_F(ParameterStepsTest, SaveWritesTheTableUnderItsNormalisedName) {

@@ -390,25 +390,32 @@ struct NameCase {
     const char* chosen;
     const char* normalised;
     const char* label;
+    const char* ownNameLabel;  ///< the label of the file opened under the name it was given
 };
 
 TEST(ParameterNames, CutAtTheFirstDotOfTheFileNameOnly) {
     const NameCase cases[] = {
-        {"walkers.per", "walkers.per", "WALKERS"},
-        {"/home/ann/walkers.per", "/home/ann/walkers.per", "WALKERS"},
-        {"/walkers.per", "/walkers.per", "WALKERS"},  // a file at the root keeps its W
-        {"a.b.per", "a.per", "A"},
-        {"/x/a.b.per", "/x/a.per", "A"},
-        {"/home/ann/my.scenes/walkers.per", "/home/ann/my.scenes/walkers.per", "WALKERS"},
-        {"my.scenes/queue", "my.scenes/queue.per", "QUEUE"},
-        {"noext", "noext.per", "NOEXT"},
-        {"/x/Mixed_Case-2.per", "/x/Mixed_Case-2.per", "MIXED_CASE-2"},
-        {"/x/caf\xc3\xa9.per", "/x/caf\xc3\xa9.per", "CAF\xc3\xa9"},  // only a to z change
-        {"/x/.per", "/x/.per", ""},
+        {"walkers.per", "walkers.per", "WALKERS", "WALKERS"},
+        {"/home/ann/walkers.per", "/home/ann/walkers.per", "WALKERS", "WALKERS"},
+        {"/walkers.per", "/walkers.per", "WALKERS", "WALKERS"},  // a file at the root keeps its W
+        {"a.b.per", "a.per", "A", "A.B"},
+        {"/x/a.b.per", "/x/a.per", "A", "A.B"},
+        {"/x/run.v2.per", "/x/run.per", "RUN", "RUN.V2"},
+        {"/home/ann/my.scenes/walkers.per", "/home/ann/my.scenes/walkers.per", "WALKERS",
+         "WALKERS"},
+        {"my.scenes/queue", "my.scenes/queue.per", "QUEUE", "QUEUE"},
+        {"noext", "noext.per", "NOEXT", "NOEXT"},
+        {"/x/Mixed_Case-2.per", "/x/Mixed_Case-2.per", "MIXED_CASE-2", "MIXED_CASE-2"},
+        {"/x/abcdefghijklmnopqrstuvwxyz.per", "/x/abcdefghijklmnopqrstuvwxyz.per",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},  // every letter, z too
+        {"/x/caf\xc3\xa9.per", "/x/caf\xc3\xa9.per", "CAF\xc3\xa9", "CAF\xc3\xa9"},  // only a to z
+        {"/x/scene.PER", "/x/scene.per", "SCENE", "SCENE.PER"},
+        {"/x/.per", "/x/.per", "", ""},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(NormaliseParameterName(c.chosen), c.normalised) << c.chosen;
         EXPECT_EQ(NameLabelText(c.chosen), c.label) << c.chosen;
+        EXPECT_EQ(OwnNameLabelText(c.chosen), c.ownNameLabel) << c.chosen;
     }
 }
 

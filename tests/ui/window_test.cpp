@@ -120,12 +120,16 @@ TEST_F(WindowTest, LoadSetsTheNameLabelAndACancelledLoadKeepsIt) {
     EXPECT_EQ(Find<QLabel>(w, "Label4")->text(), "WALKERS");
 }
 
-TEST_F(WindowTest, FileFromTheCommandLineLoadsWithoutTheDialogOnce) {
-    TFmVandro& w = Open(SceneFile("queue.per", 2).string());
+TEST_F(WindowTest, FileFromTheCommandLineLoadsAsNamedWithoutTheDialogOnce) {
+    SceneFile("queue.per", 1);
+    const fs::path named = SceneFile("queue.v2.per", 2);
+    TFmVandro& w = Open(named.string());
     Frame();
     EXPECT_TRUE(chooser.openRequests.empty());
-    EXPECT_EQ(Find<QLabel>(w, "Label4")->text(), "QUEUE");
-    EXPECT_EQ(scene.usedCount, 2);
+    EXPECT_EQ(scene.usedCount, 2);  // queue.v2.per's scene, not queue.per's
+    EXPECT_EQ(Find<QLabel>(w, "Label4")->text(), "QUEUE.V2");
+    EXPECT_EQ(Find<QLabel>(w, "Label4")->toolTip(), QString::fromStdString(named.string()));
+    EXPECT_EQ(w.StatusText(), "Loaded queue.v2.per");
     Find<QPushButton>(w, "NewFile")->click();
     Frame();
     EXPECT_EQ(chooser.openRequests.size(), 1u);
