@@ -177,6 +177,13 @@ TEST_F(WindowTest, UnwritableNoteFileShowsTheErrorAndStopsTheHandler) {
         Find<QPlainTextEdit>(w, "Memo1")->isHidden());  // the handler stopped before hiding it
     EXPECT_EQ(w.Loop().State(), RunState::Running);     // and before the scene set-up
     EXPECT_TRUE(w.NoteFilesText().startsWith("buttons.txt could not be written"));
+
+    fs::create_directories(folder);  // somewhere to write again: the next write succeeds
+    Find<QPushButton>(w, "HelpButt")->click();
+    Find<QPushButton>(w, "HelpButt")->click();
+    EXPECT_EQ(errors.shown.size(), 1u);
+    EXPECT_TRUE(fs::exists(folder / "buttons.txt"));
+    EXPECT_TRUE(w.NoteFilesText().isEmpty());
 }
 
 TEST_F(WindowTest, MissingNoteFileAtStartUpLeavesTheMemoEmptyAndTheProgramAlive) {

@@ -82,6 +82,26 @@ TEST(LoopOverlay, AFollowerSeesItsLeaderAndItsRingAndNoDestination) {
     EXPECT_FALSE(shapes.destinationRing);
 }
 
+// The line to the destination shows while either destination loop has a gain.
+struct DestinationGains {
+    float proximity;
+    float direction;
+    bool line;
+};
+
+TEST(LoopOverlay, TheDestinationLineShowsWhileEitherDestinationLoopHasAGain) {
+    const DestinationGains cases[] = {
+        {0, 0, false}, {15, 0, true}, {0, 100, true}, {15, 100, true}, {-1, 0, true}};
+    const ArenaMapping mapping = MapArena(1080, 800);
+    for (const DestinationGains& c : cases) {
+        PersonTable table = LeaderAndFollower();
+        table[0].DestProx.G = c.proximity;
+        table[0].DestDir.G = c.direction;
+        EXPECT_EQ(MakeLoopOverlay(table, mapping, 0)->toDestination.has_value(), c.line)
+            << c.proximity << ", " << c.direction;
+    }
+}
+
 TEST(LoopOverlay, AnObstacleGetsItsSelectionRingOnlyAndAnUnusedRecordNothing) {
     PersonTable table = UnusedTable();
     PlaceObstacle(table, 2, 10, 10);

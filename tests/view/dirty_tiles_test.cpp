@@ -1,0 +1,54 @@
+#include "view/dirty_tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QRegion>
+#include <vector>
+
+namespace vandro {
+namespace {
+
+// An image of 100 by 50 pixels: tiles of 16, the last column 4 pixels wide (96 to 99), the
+// last row 2 high (48, 49). Each case marks its rectangles and takes the region.
+struct TileCase {
+    const char* name;
+    std::vector<QRect> marked;
+    QRegion taken;
+};
+
+TEST(DirtyTiles, MarksEveryTileARectangleTouchesAndNoOther) {
+    const TileCase cases[] = {
+        {"one pixel", {QRect(0, 0, 1, 1)}, QRegion(0, 0, 16, 16)},
+        {"ending on a tile's last column",
+         {QRect(QPoint(20, 5), QPoint(31, 5))},
+         QRegion(16, 0, 16, 16)},
+        {"ending on the next tile's first column",
+         {QRect(QPoint(20, 5), QPoint(32, 5))},
+         QRegion(16, 0, 32, 16)},
+        {"ending on the next tile's first row",
+         {QRect(QPoint(5, 10), QPoint(5, 16))},
+         QRegion(0, 0, 16, 32)},
+        {"in the narrow last column", {QRect(QPoint(97, 3), QPoint(99, 3))}, QRegion(96, 0, 4, 16)},
+        {"over the image's edge",
+         {QRect(QPoint(90, 45), QPoint(200, 200))},
+         QRegion(80, 32, 20, 18)},
+        {"beside the image", {QRect(-30, -30, 20, 20), QRect(100, 0, 5, 5)}, QRegion()},
+        {"two apart",
+         {QRect(1, 1, 2, 2), QRect(QPoint(64, 33), QPoint(64, 33))},
+         QRegion(0, 0, 16, 16) + QRegion(64, 32, 16, 16)},
+        {"the whole image", {QRect(0, 0, 100, 50)}, QRegion(0, 0, 100, 50)},
+    };
+    DirtyTiles tiles;
+    tiles.Resize(QSize(100, 50));
+    for (const TileCase& c : cases) {
+        for (const QRect& rect : c.marked) tiles.Mark(rect);
+        EXPECT_EQ(tiles.Empty(), c.taken.isEmpty()) << c.name;
+        // The same pixels, however they are cut into rectangles.
+        EXPECT_TRUE(tiles.Take().xored(c.taken).isEmpty()) << c.name;
+        EXPECT_TRUE(tiles.Empty()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vandro
