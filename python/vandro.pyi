@@ -12,6 +12,7 @@ __version__: str
 person_dtype: np.dtype[np.void]
 signal_dtype: np.dtype[np.void]
 PERSON_COUNT: int
+MAX_PERSON_COUNT: int
 MAX_RUN_FRAMES: int
 
 class Activity(enum.IntEnum):
@@ -40,9 +41,11 @@ class Trajectory(np.ndarray[Any, np.dtype[np.float32]]):
     persons: npt.NDArray[np.int32] | None
 
 class Scene:
-    def __init__(self) -> None: ...
+    def __init__(self, count: int = 256) -> None: ...
     @property
     def persons(self) -> npt.NDArray[np.void]: ...
+    @property
+    def targets(self) -> npt.NDArray[np.int32] | None: ...
     @property
     def used_count(self) -> int: ...
     def save(self, path: _Path) -> None: ...

@@ -26,6 +26,7 @@
 #include "model/person_table.h"
 #include "model/record_fields.h"
 #include "model/scene.h"
+#include "model/scene_file.h"
 #include "python/numpy_dtypes.h"
 #include "python/run_recorder.h"
 
@@ -180,9 +181,13 @@ void Save(PyScene& s, const std::filesystem::path& path) {
     }
 }
 
-// Every record Unused and zero, as the editor's CLEAR ABOVE leaves them.
-std::unique_ptr<PyScene> EmptyScene() {
-    PersonTable table{};
+// `count` records, every one Unused and zero, as the editor's CLEAR ABOVE leaves them.
+std::unique_ptr<PyScene> EmptyScene(std::int64_t count) {
+    if (count < 0 || count > kMaxPersonCount) {
+        throw py::value_error("a scene holds 0 to " + std::to_string(kMaxPersonCount) +
+                              " persons, not " + std::to_string(count));
+    }
+    PersonTable table(static_cast<int>(count));
     for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
     return NewScene({std::move(table)});
 }
@@ -211,25 +216,26 @@ std::unique_ptr<PyScene> Copy(PyScene& s) {
     return std::make_unique<PyScene>(s.scene);
 }
 
-// A pickled scene is the parameter file's bytes and the used count; the generator is not
-// carried, since every run seeds its own.
+// A pickled scene is all of it but the generator, which every run seeds anew: the binary scene
+// file's bytes (records, the persons sought of a large table, options) and the used count.
 py::tuple PickleState(PyScene& s) {
     const BusyScene busy(s);
-    std::array<unsigned char, kTableBytes> bytes{};
-    EncodeTable(s.scene.table, bytes);
-    return py::make_tuple(py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+    const std::vector<unsigned char> file = SceneFileBytes(s.scene.table, s.scene.options);
+    return py::make_tuple(py::bytes(reinterpret_cast<const char*>(file.data()), file.size()),
                           s.scene.usedCount);
 }
 
 std::unique_ptr<PyScene> Unpickle(const py::tuple& state) {
     if (state.size() != 2) throw py::value_error("not a pickled vandro.Scene");
-    const std::string bytes = state[0].cast<std::string>();
-    if (bytes.size() != kTableBytes) throw py::value_error("not a pickled vandro.Scene");
-    PersonTable table{};
-    DecodeTable(std::span<const unsigned char, kTableBytes>(
-                    reinterpret_cast<const unsigned char*>(bytes.data()), kTableBytes),
-                table);
-    auto made = NewScene({std::move(table)});
+    const auto file = state[0].cast<std::string>();
+    SceneContent content;
+    try {
+        content = DecodeSceneFile(std::span<const unsigned char>(
+            reinterpret_cast<const unsigned char*>(file.data()), file.size()));
+    } catch (const SceneFileError& e) {
+        throw py::value_error(std::string("not a pickled vandro.Scene: ") + e.what());
+    }
+    auto made = NewScene(std::move(content));
     made->scene.usedCount = state[1].cast<std::int32_t>();
     return made;
 }
@@ -241,6 +247,16 @@ py::tuple ReduceEx(const py::object& self, int /*protocol*/) {
     const py::object newObject = py::module_::import("copyreg").attr("__newobj__");
     return py::make_tuple(newObject, py::make_tuple(py::type::of(self)),
                           PickleState(self.cast<PyScene&>()));
+}
+
+// The wide column of the persons sought, viewed in place like the records; None for a table of
+// at most 32768 persons, whose records' SeekPerNum say it.
+py::object Targets(const py::object& self) {
+    PyScene& s = self.cast<PyScene&>();
+    const std::span<std::int32_t> targets = s.scene.table.WideTargets();
+    if (targets.empty()) return py::none();
+    return py::array_t<std::int32_t>({static_cast<py::ssize_t>(targets.size())}, targets.data(),
+                                     self);
 }
 
 py::array Persons(const py::object& self) {
@@ -415,15 +431,22 @@ void DefineCodesAndFields(py::module_& m) {
 
 void DefineScene(py::module_& m) {
     py::class_<PyScene>(m, "Scene",
-                        "A scene: the table of 256 person records, the used-person count the step "
-                        "divides by, and the random generator of its runs.")
-        .def(py::init(&EmptyScene),
-             "__init__(self)\n--\n\n"
-             "An empty scene: all 256 records Unused, every field zero.")
+                        "A scene: its table of person records (256 in a parameter file's scene), "
+                        "its options, the used-person count the step divides by, and the random "
+                        "generator of its runs.")
+        .def(py::init(&EmptyScene), py::arg("count") = kFilePersonCount,
+             "__init__(self, count=256)\n--\n\n"
+             "An empty scene of `count` records (0 to 16777216), every one Unused and zero. A "
+             "parameter file holds 256; a scene of more than 32768 keeps whom each person "
+             "follows in `targets`.")
         .def_property_readonly("persons", &Persons,
-                               "The 256 records as a structured array of person_dtype viewing "
-                               "the scene's own memory: a write through it changes the scene. "
-                               "FIELDS gives each field's unit and meaning.")
+                               "The records as a structured array of person_dtype viewing the "
+                               "scene's own memory: a write through it changes the scene. FIELDS "
+                               "gives each field's unit and meaning.")
+        .def_property_readonly("targets", &Targets,
+                               "In a scene of more than 32768 persons, whom each person follows "
+                               "in SeekMode 2, as an int32 array viewing the scene (SeekPerNum "
+                               "is then not read); None in a smaller scene.")
         .def_property_readonly(
             "used_count", [](const PyScene& s) { return s.scene.usedCount; },
             "The used persons (Inactive and Active) as last counted, by the load or by set_up; "
@@ -435,7 +458,8 @@ void DefineScene(py::module_& m) {
              "reason.")
         .def("to_json", &ToJson,
              "to_json(self)\n--\n\n"
-             "The table as scene JSON text, all 256 records, as vandro-sim dump writes it.")
+             "The scene as scene JSON text, every record and the options, as vandro-sim dump "
+             "writes it.")
         .def("set_up", &SetUp, py::arg("seed") = py::none(), py::arg("noise") = true,
              "set_up(self, seed=None, noise=True)\n--\n\n"
              "The scene set-up of a run: the generator seeded with `seed` (an integer from 0 to "
@@ -469,7 +493,8 @@ void DefineScene(py::module_& m) {
         .def(py::pickle(&PickleState, &Unpickle))
         .def("__reduce_ex__", &ReduceEx, py::arg("protocol"),
              "__reduce_ex__(self, protocol)\n--\n\n"
-             "Pickles the table and the used count, under every protocol.");
+             "Pickles the whole scene but its generator, under every protocol: records, "
+             "targets, options and used count.");
 }
 
 void DefineFunctions(py::module_& m) {
@@ -480,8 +505,8 @@ void DefineFunctions(py::module_& m) {
           "bytes), each naming the file and the reason.");
     m.def("default_scene", &DefaultSceneOf,
           "default_scene()\n--\n\n"
-          "The scene without a file: one walker from (-450, 100) to (450, -350), the other 255 "
-          "records Unused.");
+          "The scene without a file, 256 records: one walker from (-450, 100) to (450, -350), the "
+          "other 255 records Unused.");
     m.def("from_json", &FromJson, py::arg("text"),
           "from_json(text)\n--\n\n"
           "Builds a scene from scene JSON text (as to_json and vandro-sim dump write it). "
@@ -503,6 +528,7 @@ PYBIND11_MODULE(vandro, m) {
     m.attr("person_dtype") = PersonDtypeOnce();
     m.attr("signal_dtype") = SignalDtypeOnce();
     m.attr("PERSON_COUNT") = kFilePersonCount;
+    m.attr("MAX_PERSON_COUNT") = kMaxPersonCount;
     m.attr("MAX_RUN_FRAMES") = kMaxRunFrames;
     m.attr("Trajectory") = TrajectoryTypeOnce();
     DefineCodesAndFields(m);

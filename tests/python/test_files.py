@@ -1,6 +1,7 @@
 """Parameter files, scene JSON and pickles: what comes in and goes out, and the errors."""
 
 import copy
+import json
 import pickle
 
 import numpy as np
@@ -74,22 +75,56 @@ def test_json_builds_the_scene_it_describes():
     assert (np.delete(scene.persons["Activity"], 4) == -1).all()
 
 
-def test_pickles_and_copies_are_the_same_scene_and_independent(examples):
+def scene_mid_run(examples):
+    """A parameter file's scene mid-run, with reserved bytes and a signalling NaN in its table."""
     scene = vandro.load(examples / "obstacles.per")
-    scene.run(40, seed=5)  # working values and positions of a running scene
+    scene.run(40, seed=5)
     scene.persons["Reserved"][3] = 0xBEEF
-    scene.persons["InitX"][9:10].view(np.uint32)[0] = 0x7FA00001  # a signalling NaN
+    scene.persons["InitX"][9:10].view(np.uint32)[0] = 0x7FA00001
+    return scene
+
+
+def large_scene_with_options(examples):
+    """A scene too large for SeekPerNum to name whom its last person follows, with options."""
+    return vandro.from_json(json.dumps({
+        "count": 40000,
+        "options": {"avoid_range": 30.5, "avoid_norm": 12, "update": "simultaneous"},
+        "persons": [{"index": 0, "Activity": 1},
+                    {"index": 39999, "Activity": 1, "SeekMode": 2, "SeekPerNum": 39000}],
+    }))
+
+
+@pytest.mark.parametrize("make", [scene_mid_run, large_scene_with_options])
+def test_pickles_and_copies_are_the_same_scene_and_independent(examples, make):
+    scene = make(examples)
     pickles = [pickle.loads(pickle.dumps(scene, protocol))
                for protocol in range(pickle.HIGHEST_PROTOCOL + 1)]
     for other in pickles + [scene.copy(), copy.copy(scene), copy.deepcopy(scene)]:
         assert other.persons.tobytes() == scene.persons.tobytes()
+        assert other.to_json() == scene.to_json()  # the options and the persons sought
         assert other.used_count == scene.used_count
-        other.persons["InitX"] = 0
-        assert scene.persons["InitX"][0] != 0
+        other.persons["InitX"] = 1
+        assert scene.persons["InitX"][0] != 1
 
 
-def test_an_empty_scene_has_every_record_unused_and_zero():
-    scene = vandro.Scene()
-    assert scene.used_count == 0
+@pytest.mark.parametrize("count", [256, 0, 1, 40000])
+def test_an_empty_scene_has_every_record_unused_and_zero(count):
+    scene = vandro.Scene() if count == 256 else vandro.Scene(count)
+    assert scene.used_count == 0 and len(scene.persons) == count
     assert (scene.persons["Activity"] == -1).all()
-    assert not np.delete(scene.persons.view(np.uint8).reshape(256, 160), [136, 137], 1).any()
+    assert not np.delete(scene.persons.view(np.uint8).reshape(count, 160), [136, 137], 1).any()
+    assert (scene.targets is None) == (count <= 32768)
+
+
+def test_a_large_scenes_targets_are_whom_its_persons_follow(examples):
+    scene = large_scene_with_options(examples)
+    assert scene.targets[39999] == 39000
+    scene.targets[39999] = 33000  # a write through the array changes the scene
+    last = json.loads(scene.to_json())["persons"][-1]
+    assert (last["index"], last["SeekPerNum"]) == (39999, 33000)
+
+
+@pytest.mark.parametrize("count", [-1, 2**24 + 1])
+def test_a_scene_outside_the_counts_is_refused(count):
+    with pytest.raises(ValueError, match=f"a scene holds 0 to 16777216 persons, not {count}"):
+        vandro.Scene(count)
