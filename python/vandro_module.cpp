@@ -25,6 +25,7 @@
 #include "model/parameter_file.h"
 #include "model/person_table.h"
 #include "model/record_fields.h"
+#include "model/run_metrics.h"
 #include "model/scene.h"
 #include "model/scene_file.h"
 #include "python/numpy_dtypes.h"
@@ -318,6 +319,39 @@ py::object Run(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> see
     return py::make_tuple(result, rows);
 }
 
+// A run as a sweep makes it, and its measures by the summary's column names: counts as int,
+// the other measures as float, None for a measure with nothing to measure.
+py::dict Measure(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> seed, bool noise,
+                 bool resume) {
+    RequireFrameCount(frames);
+    const BusyScene busy(s);
+    RunMetricsRecorder recorder(frames);
+    InterruptCheck interrupt;
+    {
+        const py::gil_scoped_release release;
+        s.scene.random = MakeRunGenerator(seed, !noise);
+        RunScene(s.scene, RunSettings{frames, resume}, &recorder,
+                 [&recorder, &interrupt](std::int64_t frame, const PersonTable& table) {
+                     recorder.Frame(frame, table);
+                     interrupt.AfterFrame();
+                 });
+    }
+    const RunMetrics measured = recorder.Finish(s.scene.table);
+    py::dict measures;
+    for (const MetricInfo& info : kMetrics) {
+        const std::optional<double>& value = measured[info.metric];
+        const py::str name(info.name.data(), info.name.size());
+        if (!value) {
+            measures[name] = py::none();
+        } else if (info.kind == MetricKind::Count) {
+            measures[name] = static_cast<std::int64_t>(*value);
+        } else {
+            measures[name] = *value;
+        }
+    }
+    return measures;
+}
+
 std::string Repr(const PyScene& s) {
     return "<vandro.Scene: " + std::to_string(CountUsed(s.scene.table)) + " used persons, " +
            std::to_string(ActivePersons(s.scene.table).size()) + " Active>";
@@ -482,6 +516,16 @@ void DefineScene(py::module_& m) {
              "`signals` also a signal_dtype array of shape (frames, Active persons): each "
              "stepped person's loops after frames 1 to `frames`. Releases the GIL while it "
              "steps; on the main thread Ctrl+C stops it within a tenth of a second.")
+        .def("measure", &Measure, py::arg("frames"), py::kw_only(), py::arg("seed") = py::none(),
+             py::arg("noise") = true, py::arg("resume") = false,
+             "measure(self, frames, *, seed=None, noise=True, resume=False)\n--\n\n"
+             "Runs as run does and returns the measures of the run that vandro-sim sweep writes "
+             "as a summary row, by its column names (the README's \"Sweep summaries\"): "
+             "seekers, arrived and overlap_frames (int); mean_arrival_frame (frames), "
+             "closest_approach, follow_gap and mean_final_distance (world units) and mean_speed "
+             "(world units a frame), as float; None for a measure with nothing to measure. "
+             "follow_gap is the followers' mean distance to the person sought over the last "
+             "quarter of the run.")
         .def("copy", &Copy,
              "copy(self)\n--\n\n"
              "An independent copy: table, used count and generator.")

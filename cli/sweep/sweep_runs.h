@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/sweep/sweep_metrics.h"
 #include "cli/sweep/sweep_plan.h"
 #include "model/person_table.h"
+#include "model/run_metrics.h"
 
 namespace vandro {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/sweep/sweep_metrics.h"
 #include "cli/sweep/sweep_plan.h"
 #include "cli/sweep/sweep_runs.h"
 #include "model/person_table.h"
+#include "model/run_metrics.h"
 
 namespace vandro {
 

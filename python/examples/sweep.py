@@ -1,5 +1,6 @@
 """A parameter sweep: the followers' seek-proximity gain of the queue example against the gap
-they keep, one task for each (gain, seed), on a Dask cluster or with concurrent.futures.
+they keep (the sweep's follow_gap), one task for each (gain, seed), on a Dask cluster or with
+concurrent.futures.
 
     PYTHONPATH=build/python python3 python/examples/sweep.py \\
         build/share/vandro/examples/queue.per [--dask [SCHEDULER]] [--workers N]
@@ -20,24 +21,14 @@ GAINS = [6.0, 10.0, 18.0, 30.0, 40.0]
 SEEDS = range(1, 9)
 
 
-def mean_gap(scene, trajectory, last=100):
-    """The mean distance of the followers to the persons they seek over the last `last` frames
-    of a trajectory of `scene`."""
-    p = scene.persons
-    active = np.flatnonzero(p["Activity"] == 1)  # the trajectory's persons, in index order
-    followers = np.flatnonzero(p["SeekMode"][active] == 2)
-    sought = np.searchsorted(active, p["SeekPerNum"][active[followers]])
-    xy = trajectory[-last:, :, :2]
-    return float(np.linalg.norm(xy[:, followers] - xy[:, sought], axis=2).mean())
-
-
 def follower_gap(scene, gain, seed, frames=300):
     """One task: the scene with every follower's SeekProx.g set to `gain`, run with `seed`; the
-    followers' mean gap over the last 100 frames."""
+    followers' mean distance to the persons they seek over the last quarter of the run (the
+    measure follow_gap of vandro-sim sweep)."""
     scene = scene.copy()  # the caller's scene stays as it is
     p = scene.persons
-    p["SeekProxG"][p["SeekMode"] == 2] = gain
-    return mean_gap(scene, scene.run(frames, seed=seed))
+    p["SeekProxG"][p["SeekMode"] == vandro.SeekMode.PERSON] = gain
+    return scene.measure(frames, seed=seed)["follow_gap"]
 
 
 def sweep_futures(scene, tasks, executor):

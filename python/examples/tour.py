@@ -14,7 +14,6 @@ import matplotlib.pyplot as plt
 import numpy as np
 
 import vandro
-from sweep import mean_gap
 
 
 def twenty_followers(queue_path, gain):
@@ -50,9 +49,9 @@ def main(queue_path, picture_path):
     for ax, gain in zip(axes[1:], (18, 40)):  # 18 is the example's own gain
         scene = twenty_followers(queue_path, gain)
         trajectory = scene.run(400, seed=1)
-        gap = mean_gap(scene, trajectory)
+        gap = scene.measure(400, seed=1)["follow_gap"]  # the same run, measured as a sweep does
         plot_trajectories(ax, trajectory, f"twenty followers, SeekProx.g {gain}: gap {gap:.1f}")
-        print(f"SeekProx.g {gain}: mean gap to the person sought {gap:.1f} world units")
+        print(f"SeekProx.g {gain}: follow gap {gap:.1f} world units")
     figure.savefig(picture_path, dpi=80)
 
 

@@ -3,13 +3,12 @@
 // closeness loop gives a fixed speed while they are 255 units or more from the destination,
 // where the closeness signal is 0: speed = 0.1 * 0.01 * DestProx.g * DestProx.r.
 
-#include "cli/sweep/sweep_metrics.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "cli/sweep/sweep_runs.h"
+#include "model/run_metrics.h"
 #include "tests/support/table_builders.h"
 
 namespace vandro {

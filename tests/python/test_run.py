@@ -1,6 +1,8 @@
 """Runs: equal to vandro-sim's, value for value, and the loop signals of every stepped person."""
 
 import _thread
+import csv
+import io
 import threading
 
 import numpy as np
@@ -73,6 +75,22 @@ def test_the_trajectory_holds_the_active_persons_in_index_order(examples):
     np.testing.assert_array_equal(trajectory[-1],
                                   np.stack([last["PosX"], last["PosY"], last["Heading"]], 1))
     assert scene.run(0, seed=1).shape == (1, 3, 3)
+
+
+@pytest.mark.parametrize("name, seed, frames", [("queue.per", 3, 300), ("crossing.per", 8, 77),
+                                                ("obstacles.per", 1, 0)])
+def test_the_measures_are_the_sweeps_row(examples, sim, name, seed, frames):
+    scene = vandro.load(examples / name)
+    # A --vary that sets what the scene holds leaves the scene as it is.
+    same = f"persons[0].SeekMode={scene.persons['SeekMode'][0]}"
+    summary = sim("sweep", examples / name, "--vary", same, "--seed-list", seed,
+                  "--frames", frames, "-o", "-")
+    row = next(csv.DictReader(io.StringIO(summary)))
+    measures = scene.measure(frames, seed=seed)
+    assert list(measures) == list(row)[3:]
+    for column, value in measures.items():
+        text = row[column]
+        assert value == (None if text == "" else type(value)(text)), column
 
 
 def test_the_signal_columns_are_the_signal_csvs():

@@ -2,6 +2,8 @@
 gives. The sweeps are the ones of python/examples/sweep.py."""
 
 import concurrent.futures
+import csv
+import io
 import threading
 
 import numpy as np
@@ -46,6 +48,15 @@ def queue_and_loop(examples, sweep):
     assert loop[(10.0, 1)] != loop[(40.0, 1)]  # the gain changes the queue
     assert loop[(40.0, 1)] != loop[(40.0, 2)]  # and so does the seed
     return scene, loop
+
+
+def test_the_examples_gap_is_the_runners_follow_gap(examples, sim, queue_and_loop):
+    _, loop = queue_and_loop
+    summary = sim("sweep", examples / "queue.per", "--vary", "persons[1..15].SeekProxG=10,40",
+                  "--seed-list", "1,2", "--frames", 300, "-o", "-")
+    rows = csv.DictReader(io.StringIO(summary))
+    assert {(float(r["persons[1..15].SeekProxG"]), int(r["seed"])): float(r["follow_gap"])
+            for r in rows} == loop
 
 
 # Debian's distributed and tornado disagree on a deprecated call; it is theirs, not ours.

@@ -1,4 +1,4 @@
-#include "cli/sweep/sweep_metrics.h"
+#include "model/run_metrics.h"
 
 #include <cmath>
 

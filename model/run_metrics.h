@@ -1,8 +1,8 @@
 #pragma once
-// The measures of one run that a sweep writes as a summary row. They are taken outside the
-// step: the frame hook sees the table after every frame, the step observer's Stepped gives the
-// speed. Each measure is defined in the README ("Sweep summaries"); the frames measured are
-// 1 to F, those after each step.
+// The measures of one run: a row of a sweep's summary, and what the Python module's
+// scene.measure returns. They are taken outside the step: the frame hook sees the table after
+// every frame, the step observer's Stepped gives the speed. Each measure is defined in the
+// README ("Sweep summaries"); the frames measured are 1 to F, those after each step.
 
 #include <array>
 #include <cstdint>
