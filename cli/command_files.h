@@ -31,7 +31,7 @@ bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err);
 
 /// The whole of a regular file of at most `maxBytes` bytes; none, with the reason, when it is
 /// missing, not a regular file (a pipe, a device), larger or unreadable. `holder` says what the
-/// file holds in the message of one too large: "larger than the 16 MiB a scene may have".
+/// file holds in the message of one too large: "larger than the 64 MiB a scene may have".
 std::optional<std::string> ReadInputFile(const std::string& path, std::size_t maxBytes,
                                          std::string_view holder, std::ostream& err);
 

@@ -45,71 +45,120 @@ std::string Element(const std::string& where, std::size_t index) {
     return where + "[" + std::to_string(index) + "]";
 }
 
-// Follows nlohmann's parse through its callback: knows where in the text's tree the parser is,
-// refuses nesting deeper than kMaxSceneJsonDepth before it is built and a key given twice in
-// one object.
-class ParseGuard {
+// Builds the parsed text's tree from nlohmann's SAX events, knowing where in the tree it is:
+// refuses nesting deeper than kMaxSceneJsonDepth and more than kMaxSceneJsonValues values
+// before they are built, and a key given twice in one object. nlohmann's own builders would
+// search the members of an object at every new key and, with a callback, the whole array at the
+// end of every object in it: a long array of objects would take hours.
+class TreeBuilder {
   public:
-    bool Event(int depth, SceneJson::parse_event_t event, const SceneJson& parsed) {
-        using Event = SceneJson::parse_event_t;
-        switch (event) {
-            case Event::object_start:
-            case Event::array_start:
-                // `depth` counts the levels around the new one.
-                if (depth + 1 > kMaxSceneJsonDepth) {
-                    throw SceneJsonError("nested deeper than " +
-                                         std::to_string(kMaxSceneJsonDepth) + " levels at " +
-                                         PlaceOrTop(levels_.size()));
-                }
-                levels_.push_back(Level{event == Event::object_start, {}, {}, 0});
-                break;
-            case Event::key:
-                Key(parsed.get_ref<const std::string&>());
-                break;
-            case Event::value:
-                ElementDone();
-                break;
-            case Event::object_end:
-            case Event::array_end:
-                levels_.pop_back();
-                ElementDone();
-                break;
-        }
-        return true;
-    }
+    using Value = SceneJson;
+    using Object = SceneJson::object_t;
+    using Array = SceneJson::array_t;
 
-  private:
-    struct Level {
-        bool object;
-        std::set<std::string, std::less<>> keys;  ///< an object's keys so far
-        std::string key;                          ///< an object's member being read
-        std::size_t index;                        ///< an array's element being read
-    };
+    explicit TreeBuilder(SceneJson& root) : root_(root) {}
 
-    void Key(const std::string& key) {
+    bool null() { return Add(nullptr); }
+    bool boolean(bool value) { return Add(value); }
+    bool number_integer(SceneJson::number_integer_t value) { return Add(value); }
+    bool number_unsigned(SceneJson::number_unsigned_t value) { return Add(value); }
+    bool number_float(SceneJson::number_float_t value, const std::string&) { return Add(value); }
+    bool string(std::string& value) { return Add(std::move(value)); }
+    bool binary(SceneJson::binary_t& value) { return Add(std::move(value)); }
+
+    bool start_object(std::size_t) { return Open(SceneJson::object()); }
+    bool start_array(std::size_t) { return Open(SceneJson::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool key(std::string& key) {
         Level& level = levels_.back();
         if (!level.keys.insert(key).second) {
             throw SceneJsonError("duplicate key " + ShownKey(key) + " at " +
                                  PlaceOrTop(levels_.size() - 1));
         }
-        level.key = key;
+        level.key = std::move(key);
+        return true;
     }
 
-    void ElementDone() {
-        if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        // nlohmann's texts start with a tag such as "[json.exception.parse_error.101] "; what
+        // follows may quote the text itself.
+        std::string reason = e.what();
+        if (const std::size_t tagEnd = reason.find("] "); tagEnd != std::string::npos) {
+            reason.erase(0, tagEnd + 2);
+        }
+        throw SceneJsonError("not valid JSON: " + EscapeControls(reason));
     }
 
-    // The place of the value that the first `count` levels lead to.
+  private:
+    struct Level {
+        SceneJson* value;                         ///< the open array or object
+        std::set<std::string, std::less<>> keys;  ///< an object's keys so far
+        std::string key;                          ///< an object's member being read
+    };
+
+    // Puts a value into the open array or object (or makes it the root); returns where it went.
+    SceneJson* Place(SceneJson value) {
+        if (++values_ > kMaxSceneJsonValues) {
+            throw SceneJsonError("more than " + std::to_string(kMaxSceneJsonValues) +
+                                 " values, at " + PlaceOrTop(levels_.size()));
+        }
+        if (levels_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        SceneJson& container = *levels_.back().value;
+        if (container.is_array()) {
+            Array& array = container.get_ref<Array&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        // The key was checked against the object's others: append without another search.
+        Object& object = container.get_ref<Object&>();
+        object.Object::Container::emplace_back(levels_.back().key, std::move(value));
+        return &object.back().second;
+    }
+
+    bool Add(SceneJson value) {
+        Place(std::move(value));
+        return true;
+    }
+
+    bool Open(SceneJson container) {
+        // The levels around the new one, and the new one.
+        if (levels_.size() + 1 > static_cast<std::size_t>(kMaxSceneJsonDepth)) {
+            throw SceneJsonError("nested deeper than " + std::to_string(kMaxSceneJsonDepth) +
+                                 " levels at " + PlaceOrTop(levels_.size()));
+        }
+        // Only the innermost open container grows, so the pointers to the others stay valid.
+        levels_.push_back(Level{Place(std::move(container)), {}, {}});
+        return true;
+    }
+
+    bool Close() {
+        levels_.pop_back();
+        return true;
+    }
+
+    // The place of the value that the first `count` levels lead to: in an object the member
+    // being read; in an array the open element, or the next one in the innermost array.
     std::string PlaceOrTop(std::size_t count) const {
         std::string where;
         for (std::size_t k = 0; k < count; ++k) {
             const Level& level = levels_[k];
-            where = level.object ? Member(where, level.key) : Element(where, level.index);
+            const bool holdsOpenChild = k + 1 < levels_.size();
+            where = level.value->is_object()
+                        ? Member(where, level.key)
+                        : Element(where, level.value->size() - (holdsOpenChild ? 1 : 0));
         }
         return where.empty() ? "the top level" : where;
     }
 
+    SceneJson& root_;
     std::vector<Level> levels_;
+    std::size_t values_ = 0;
 };
 
 // nlohmann would end the text at a NUL and ignore the rest.
@@ -377,21 +426,10 @@ SceneContent SceneFromJson(const SceneJson& scene) {
 
 SceneJson ParseSceneJson(std::string_view text) {
     RefuseNul(text);
-    ParseGuard guard;
-    try {
-        return SceneJson::parse(
-            text, [&guard](int depth, SceneJson::parse_event_t event, SceneJson& parsed) {
-                return guard.Event(depth, event, parsed);
-            });
-    } catch (const SceneJson::exception& e) {
-        // nlohmann's texts start with a tag such as "[json.exception.parse_error.101] "; what
-        // follows may quote the text itself.
-        std::string reason = e.what();
-        if (const std::size_t tagEnd = reason.find("] "); tagEnd != std::string::npos) {
-            reason.erase(0, tagEnd + 2);
-        }
-        throw SceneJsonError("not valid JSON: " + EscapeControls(reason));
-    }
+    SceneJson root;
+    TreeBuilder builder(root);
+    SceneJson::sax_parse(text, &builder);
+    return root;
 }
 
 SceneContent SceneFromJsonText(std::string_view text) {

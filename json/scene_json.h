@@ -26,9 +26,14 @@ namespace vandro {
 using SceneJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
                                        std::int64_t, std::uint64_t, float>;
 
-/// The largest scene JSON read, in bytes. A full table of 256 persons is about 170 KB; the
-/// bound leaves room for descriptions while a parse stays below about half a gigabyte.
-inline constexpr std::size_t kMaxSceneJsonBytes = 16u << 20;
+/// The largest scene JSON read, in bytes: a scene of about 85,000 persons written out in full.
+/// Larger scenes are kept in the binary scene file.
+inline constexpr std::size_t kMaxSceneJsonBytes = 64u << 20;
+
+/// The most values (numbers, strings, arrays, objects and the rest) a scene JSON may hold: a
+/// person written out in full takes 44, so no scene within kMaxSceneJsonBytes comes near it.
+/// It keeps the parse of any text within about half a gigabyte, whatever the text nests.
+inline constexpr std::size_t kMaxSceneJsonValues = 4u << 20;
 
 /// The deepest nesting of arrays and objects read; a scene needs three levels.
 inline constexpr int kMaxSceneJsonDepth = 64;
@@ -59,9 +64,10 @@ SceneContent SceneFromJson(const SceneJson& scene);
 
 /// Parses JSON text, refusing what nlohmann alone would take: a NUL byte (nlohmann would end
 /// the text there), nesting deeper than kMaxSceneJsonDepth (checked while parsing, so that
-/// deep text cannot exhaust the stack or the memory) and a key given twice in one object
-/// (nlohmann would keep the last). Anything after the top-level value is refused too.
-/// Throws SceneJsonError.
+/// deep text cannot exhaust the stack or the memory), more than kMaxSceneJsonValues values and
+/// a key given twice in one object (nlohmann would keep the last). Anything after the top-level
+/// value is refused too. The time it takes grows with the text's length alone. Throws
+/// SceneJsonError.
 SceneJson ParseSceneJson(std::string_view text);
 
 /// Parses JSON text and builds the scene from it. Throws SceneJsonError.

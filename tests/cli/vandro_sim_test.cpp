@@ -171,7 +171,7 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
     ASSERT_EQ(Sim("run scene.per --frames 1 --seed 1 --save one.per").status, 0);
     Write("deep.json", std::string(300000, '[') + std::string(300000, ']'));
     Write("huge.json", "");
-    fs::resize_file(folder_ / "huge.json", (16u << 20) + 1);
+    fs::resize_file(folder_ / "huge.json", (64u << 20) + 1);
     fs::create_symlink("/dev/zero", folder_ / "zero.json");
     ASSERT_EQ(::mkfifo((folder_ / "fifo.json").c_str(), 0600), 0);
     Write("dup.json", R"({"persons": [{"index": 0, "Activity": 1}], "persons": []})");
@@ -183,6 +183,13 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
     Write("range.json", R"({"persons": [{"index": 0, "SeekMode": 40000}]})");
     Write("real.json", R"({"persons": [{"index": 0, "InitX": 1e39}]})");
     Write("escape.json", R"({"persons": [], "\u001b[2J": 1})");
+    const auto repeated = [](const std::string& item, std::size_t times) {
+        std::string items;
+        for (std::size_t k = 0; k < times; ++k) items += (k ? "," : "") + item;
+        return items;
+    };
+    Write("objects.json", "{\"persons\": [" + repeated("{}", 2'000'000) + "]}");
+    Write("values.json", "{\"description\": [" + repeated("0", 4'200'000) + "], \"persons\": []}");
     Write("log.txt", "log line\n");
     Write("old.csv", "old\n");
     fs::create_symlink("made.per", folder_ / "dangling.per");
@@ -207,7 +214,7 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
           "fifo.json: not a regular file\n", "", "out.per"}},
         {"2: huge input",
          {"build huge.json -o out.per", 2,
-          "huge.json: larger than the 16 MiB a scene may have\n", "", "out.per"}},
+          "huge.json: larger than the 64 MiB a scene may have\n", "", "out.per"}},
         {"3: duplicate keys",
          {"build dup.json -o out.per", 2,
           "dup.json: duplicate key \"persons\" at the top level\n", "", "out.per"}},
@@ -282,6 +289,13 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
         {"13: a killed run",
          {"run scene.per --frames 1000000000000 --save k.per --png k.png", 137,
           nullptr, "", "k.per k.png", ">stdout.txt", "timeout -s KILL 0.5"}},
+        // A parser that searched the array at the end of each object in it took hours.
+        {"15: two million objects",
+         {"build objects.json -o out.per", 2,
+          "objects.json: persons[0].index: missing\n", "", "out.per"}},
+        {"15: more values than a scene may have",
+         {"build values.json -o out.per", 2,
+          "values.json: more than 4194304 values, at description[4194302]\n", "", "out.per"}},
         {"14: control characters",
          {"build escape.json -o out.per", 2,
           "escape.json: [\"\\x1B[2J\"]: unknown key\n", "", "out.per"}},
