@@ -6,7 +6,6 @@
 
 #include "base/message_text.h"
 #include "base/small_file.h"
-#include "model/parameter_file.h"
 
 namespace vandro {
 
@@ -15,10 +14,38 @@ std::string OutputName(const std::string& name) {
 }
 
 // Unlike the window, the runner never puts the default scene in place of a bad file.
-bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err) {
-    const LoadResult result = ReadParameterFile(path, table);
-    if (!result.Loaded()) err << EscapeControls(path) << ": " << LoadFailureReason(result) << '\n';
-    return result.Loaded();
+bool LoadScene(const std::string& path, SceneContent& scene, std::ostream& err,
+               std::optional<SceneForm> form) {
+    try {
+        scene = LoadSceneFile(path, form.value_or(SceneFormOf(path)));
+        return true;
+    } catch (const SceneLoadError& e) {
+        err << EscapeControls(path) << ": " << e.what() << '\n';
+        return false;
+    }
+}
+
+SceneForm OutputSceneForm(const std::string& name) {
+    return name == "-" ? SceneForm::ParameterFile : SceneFormOf(name);
+}
+
+bool OutputCanHold(const std::string& name, const SceneContent& scene, std::ostream& err) {
+    const std::optional<std::string> reason =
+        WhyFormCannotHold(OutputSceneForm(name), scene.table, scene.options);
+    if (reason) err << OutputName(name) << ": " << *reason << '\n';
+    return !reason;
+}
+
+bool CommitScene(OutputFile& output, const SceneContent& scene, std::ostream& err) {
+    try {
+        EncodeScene(OutputSceneForm(output.Name()), scene.table, scene.options,
+                    [&output](std::span<const unsigned char> piece) { output.Write(piece); });
+    } catch (const SceneFormError& e) {
+        output.Abandon();
+        err << OutputName(output.Name()) << ": " << e.what() << '\n';
+        return false;
+    }
+    return CommitOutput(output, err);
 }
 
 std::optional<std::string> ReadInputFile(const std::string& path, std::size_t maxBytes,

@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "base/output_file.h"
-#include "model/person_table.h"
+#include "json/scene_files.h"
+#include "model/scene.h"
 
 namespace vandro {
 
@@ -25,9 +26,20 @@ enum ExitStatus : int {
 /// How an output is named in a message: its name escaped, "-" as "standard output".
 std::string OutputName(const std::string& name);
 
-/// Reads a parameter file into `table`; false, with the reason, when it is missing or not a
-/// parameter file.
-bool LoadScene(const std::string& path, PersonTable& table, std::ostream& err);
+/// Reads a scene file into `scene`, in the form its name asks for (json/scene_files.h) or in
+/// `form`; false, with the reason, when it is missing or not a scene of that form.
+bool LoadScene(const std::string& path, SceneContent& scene, std::ostream& err,
+               std::optional<SceneForm> form = std::nullopt);
+
+/// The form of a scene output: the one its name asks for; a parameter file for standard output.
+SceneForm OutputSceneForm(const std::string& name);
+
+/// Checks before any work that the output `name` can hold the scene; false, with the reason.
+bool OutputCanHold(const std::string& name, const SceneContent& scene, std::ostream& err);
+
+/// Writes the scene as the whole output, in its form, and commits it; false, with the reason,
+/// on a failure (a scene that grew too large for JSON among them: the output is abandoned).
+bool CommitScene(OutputFile& output, const SceneContent& scene, std::ostream& err);
 
 /// The whole of a regular file of at most `maxBytes` bytes; none, with the reason, when it is
 /// missing, not a regular file (a pipe, a device), larger or unreadable. `holder` says what the

@@ -103,8 +103,10 @@ int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& vide
 }  // namespace
 
 int RunCommand(const RunCommandOptions& options, std::ostream& err) {
-    PersonTable table{};
-    if (!LoadScene(options.scene, table, err)) return kExitBadInput;
+    SceneContent content;
+    if (!LoadScene(options.scene, content, err)) return kExitBadInput;
+    // A scene the saved file's form cannot hold is bad input before the run, not a lost run.
+    if (!options.save.empty() && !OutputCanHold(options.save, content, err)) return kExitBadInput;
     const NamedOutput named[] = {{"--trajectory", options.trajectory},
                                  {"--signals", options.loopSignals},
                                  {"--png", options.png},
@@ -123,7 +125,8 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     std::optional<SignalsCsvWriter> signalRows;
     if (outputs.loopSignals) signalRows.emplace(outputs.loopSignals->Text());
 
-    Scene scene(table, MakeRunGenerator(options.seed, options.noNoise));
+    Scene scene(MakeRunGenerator(options.seed, options.noNoise));
+    TakeContent(scene, std::move(content));
     // With a picture or a video the set-up and the steps are drawn as the window draws them,
     // from the same scene; the video takes the picture of every frame, the set-up first.
     std::optional<RunPicture> picture;
@@ -184,40 +187,50 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (outputs.loopSignals) written = CommitOutput(*outputs.loopSignals, err) && written;
     if (outputs.picture) written = CommitPicture(*outputs.picture, *picture, err) && written;
     if (outputs.save) {
-        outputs.save->Write(TableFileBytes(scene.table));
-        written = CommitOutput(*outputs.save, err) && written;
+        written = CommitScene(*outputs.save, {scene.table, scene.options}, err) && written;
     }
     return written ? kExitSuccess : kExitIoFailure;
 }
 
 int DumpCommand(const std::string& scene, const std::string& output, std::ostream& err) {
-    PersonTable table{};
-    if (!LoadScene(scene, table, err)) return kExitBadInput;
-    return WriteWholeOutput(output, SceneToJsonText(table, SceneOptions{}), err);
+    SceneContent content;
+    if (!LoadScene(scene, content, err)) return kExitBadInput;
+    std::string text;
+    try {
+        text = SceneToJsonText(content.table, content.options);
+    } catch (const SceneJsonError& e) {
+        err << EscapeControls(scene) << ": " << e.what() << '\n';
+        return kExitBadInput;
+    }
+    return WriteWholeOutput(output, text, err);
 }
 
 int BuildCommand(const std::string& json, const std::string& output, std::ostream& err) {
-    // Read with a bound, so that a pipe, /dev/zero or a huge file cannot block the build or
-    // fill the memory.
-    const std::optional<std::string> text = ReadInputFile(json, kMaxSceneJsonBytes, "a scene", err);
-    if (!text) return kExitBadInput;
     SceneContent scene;
-    try {
-        scene = SceneFromJsonText(*text);
-    } catch (const SceneJsonError& e) {
-        err << EscapeControls(json) << ": " << e.what() << '\n';
-        return kExitBadInput;
-    }
+    if (!LoadScene(json, scene, err, SceneForm::Json)) return kExitBadInput;
     // A parameter file holds 256 persons and no options: refuse what it would lose.
-    if (!FitsParameterFile(scene.table)) {
-        err << EscapeControls(json) << ": " << TooManyPersonsText(scene.table) << '\n';
-        return kExitBadInput;
-    }
-    if (!AreDefault(scene.options)) {
-        err << EscapeControls(json) << ": a parameter file cannot hold the scene's options\n";
+    if (const auto reason =
+            WhyFormCannotHold(SceneForm::ParameterFile, scene.table, scene.options)) {
+        err << EscapeControls(json) << ": " << *reason
+            << " (vandro-sim convert writes it as .vsc or .json)\n";
         return kExitBadInput;
     }
     return SaveTable(output, scene.table, err);
+}
+
+int ConvertCommand(const std::string& input, const std::string& output, std::ostream& err) {
+    if (!NamedSceneFormOf(output)) {
+        err << OutputName(output)
+            << ": not a scene file name: the name must end in .per, .json "
+               "or .vsc\n";
+        return kExitBadInput;
+    }
+    SceneContent scene;
+    if (!LoadScene(input, scene, err)) return kExitBadInput;
+    if (!OutputCanHold(output, scene, err)) return kExitBadInput;
+    std::optional<OutputFile> file;
+    if (!OpenOutput(file, output, err)) return kExitIoFailure;
+    return CommitScene(*file, scene, err) ? kExitSuccess : kExitIoFailure;
 }
 
 int NewCommand(const std::string& output, std::ostream& err) {

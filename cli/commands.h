@@ -14,21 +14,21 @@
 namespace vandro {
 
 struct RunCommandOptions {
-    std::string scene;                  ///< the .per file to run
+    std::string scene;                  ///< the scene file to run: .per, .json or .vsc
     std::int64_t frames = 300;          ///< 0 runs no step
     std::optional<std::uint64_t> seed;  ///< none: seeded from the clock
     bool noNoise = false;               ///< heading noise exactly zero
     bool resume = false;                ///< no scene set-up: start from the table as stored
     std::string trajectory;             ///< CSV output, none when empty
     std::string loopSignals;            ///< CSV of every loop's values, none when empty
-    std::string save;                   ///< .per output of the final table, none when empty
-    bool showProgress = false;          ///< a progress bar on `err`
-    std::string png;                    ///< a picture of the last frame, none when empty
-    std::string video;                  ///< .mp4 or .gif of every frame, none when empty
-    int fps = 30;                       ///< the video's frames a second, 1 to 50
-    int pngWidth = 1080;                ///< the picture's and the video's size in pixels, as
-    int pngHeight = 800;                ///< a client area: an 80-pixel margin, then the arena
-    bool trails = false;                ///< the picture and video show the trails of the run
+    std::string save;           ///< the final scene, in the form its name asks for; none when empty
+    bool showProgress = false;  ///< a progress bar on `err`
+    std::string png;            ///< a picture of the last frame, none when empty
+    std::string video;          ///< .mp4 or .gif of every frame, none when empty
+    int fps = 30;               ///< the video's frames a second, 1 to 50
+    int pngWidth = 1080;        ///< the picture's and the video's size in pixels, as
+    int pngHeight = 800;        ///< a client area: an 80-pixel margin, then the arena
+    bool trails = false;        ///< the picture and video show the trails of the run
     ColourSignal colourBy = ColourSignal::None;    ///< the picture's and video's fills
     ColourRange colourRange = ColourRange::Fixed;  ///< what their map spans
 };
@@ -36,11 +36,15 @@ struct RunCommandOptions {
 /// vandro-sim run: loads the scene, runs it and writes what was asked for.
 int RunCommand(const RunCommandOptions& options, std::ostream& err);
 
-/// vandro-sim dump: the table of a .per file as JSON in `output` ("-": standard output).
+/// vandro-sim dump: a scene file as JSON in `output` ("-": standard output).
 int DumpCommand(const std::string& scene, const std::string& output, std::ostream& err);
 
 /// vandro-sim build: a .per file from scene JSON. `output` "-" is standard output.
 int BuildCommand(const std::string& json, const std::string& output, std::ostream& err);
+
+/// vandro-sim convert: the scene file `input` in the form `output`'s name asks for (.per, .json
+/// or .vsc).
+int ConvertCommand(const std::string& input, const std::string& output, std::ostream& err);
 
 /// vandro-sim new: a .per file holding the default scene. `output` "-" is standard output.
 int NewCommand(const std::string& output, std::ostream& err);

@@ -37,9 +37,9 @@ struct Arguments {
     std::string fps = std::to_string(vandro::kDefaultFramesPerSecond);  // run --fps, decimal
     std::string colourBy = "none";                                      // run --colour-by
     std::string colourRange = "fixed";                                  // run --colour-range
-    std::string scene;                                                  // dump
+    std::string scene;                                                  // dump, convert
     std::string json;                                                   // build
-    std::string output;  // dump, build, new; "-" for standard output
+    std::string output;  // dump, build, convert, new; "-" for standard output
 };
 
 // A picture size "WxH": wider than the 80-pixel button column, at most 10000 pixels each way.
@@ -90,7 +90,7 @@ CLI::Validator ColourSignalName() {
 
 CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     CLI::App* run = app.add_subcommand("run", "Run a scene for a number of frames");
-    run->add_option("scene", args.run.scene, "Parameter file (.per) to run")->required();
+    run->add_option("scene", args.run.scene, "Scene file to run (.per, .json or .vsc)")->required();
     run->add_option(
            "--frames", args.frames,
            "Frames to step, at most " + std::to_string(vandro::kMaxRunFrames) + " (0 steps none)")
@@ -115,7 +115,8 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
                     "position after every step to a CSV (- for standard output)")
         ->check(FileName());
     run->add_option("--save", args.run.save,
-                    "Write the final table to a parameter file (- for standard output)")
+                    "Write the final scene, as .json, .vsc or else a parameter file (- for "
+                    "standard output, a parameter file)")
         ->check(FileName());
     run->add_option("--png", args.run.png,
                     "Write a picture of the last frame, drawn as the window draws it")
@@ -166,8 +167,8 @@ int main(int argc, char** argv) {
     CLI::Option* seedOption = nullptr;
     CLI::App* run = AddRun(app, args, seedOption);
 
-    CLI::App* dump = app.add_subcommand("dump", "Print a parameter file's table as JSON");
-    dump->add_option("scene", args.scene, "Parameter file (.per)")->required();
+    CLI::App* dump = app.add_subcommand("dump", "Print a scene file as JSON");
+    dump->add_option("scene", args.scene, "Scene file (.per, .json or .vsc)")->required();
     args.output = "-";
     dump->add_option("-o,--output", args.output,
                      "JSON file to write (default - for standard output)")
@@ -176,6 +177,14 @@ int main(int argc, char** argv) {
     CLI::App* build = app.add_subcommand("build", "Make a parameter file from scene JSON");
     build->add_option("scene", args.json, "Scene JSON")->required();
     build->add_option("-o,--output", args.output, "Parameter file to write (- for standard output)")
+        ->required()
+        ->check(FileName());
+
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Write a scene file in another form, chosen by the names' extensions");
+    convert->add_option("input", args.scene, "Scene file to read (.per, .json or .vsc)")
+        ->required();
+    convert->add_option("output", args.output, "Scene file to write (.per, .json or .vsc)")
         ->required()
         ->check(FileName());
 
@@ -221,5 +230,6 @@ int main(int argc, char** argv) {
     if (sweeps.Chosen()) return sweeps.Run(std::cerr);
     if (*dump) return vandro::DumpCommand(args.scene, args.output, std::cerr);
     if (*build) return vandro::BuildCommand(args.json, args.output, std::cerr);
+    if (*convert) return vandro::ConvertCommand(args.scene, args.output, std::cerr);
     return vandro::NewCommand(args.output, std::cerr);
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/message_text.h"
+#include "base/small_file.h"
 #include "model/record_fields.h"
 
 namespace vandro {
@@ -243,6 +244,9 @@ void FieldFromJson(PersonRecord& person, const RecordField& field, const SceneJs
 
 constexpr std::string_view kSeekPerNum = "SeekPerNum";
 
+// The values of a person written out: its object, the index and every field.
+constexpr std::uint64_t kJsonValuesPerPerson = 2 + kRecordFields.size();
+
 std::int64_t IndexFromJson(const SceneJson& entry, const std::string& where) {
     const auto index = entry.find("index");
     if (index == entry.end()) throw SceneJsonError(where + ".index: missing");
@@ -388,15 +392,46 @@ SceneJson PersonToJson(const PersonTable& table, int index) {
     return object;
 }
 
+std::optional<std::string> JsonTooLargeReason(const PersonTable& table) {
+    const auto persons = static_cast<std::uint64_t>(table.Count());
+    // The fewest bytes of a person's line: every field's name in quotes, a colon, the shortest
+    // value ("0" for an integer, "0.0" for a real) and a comma, in braces with its index.
+    std::uint64_t leastLine = std::string_view("  {\"index\":0},\n").size();
+    for (const RecordField& field : RecordFields()) {
+        leastLine += field.name.size() + 4 + (field.kind == FieldKind::Real ? 3 : 1);
+    }
+    // The persons' values and those of the rest: the top level, the count, the array and the
+    // options with their three members.
+    if (persons * kJsonValuesPerPerson + 7 > kMaxSceneJsonValues ||
+        persons * leastLine > kMaxSceneJsonBytes) {
+        return "a scene of " + std::to_string(persons) +
+               " persons is too large to be scene JSON (at "
+               "most " +
+               SizeText(kMaxSceneJsonBytes) + " and " + std::to_string(kMaxSceneJsonValues) +
+               " values); keep it in the binary scene file (.vsc)";
+    }
+    return std::nullopt;
+}
+
 std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options) {
+    if (const auto reason = JsonTooLargeReason(table)) throw SceneJsonError(*reason);
     std::string text = "{\"count\": " + std::to_string(table.Count()) + ",\n";
     if (!AreDefault(options)) text += " \"options\": " + OptionsToJson(options).dump() + ",\n";
     text += " \"persons\": [\n";
+    const auto refuseWhenTooLong = [&text](int persons) {
+        if (text.size() <= kMaxSceneJsonBytes) return;
+        throw SceneJsonError("the scene's JSON would be larger than the " +
+                             SizeText(kMaxSceneJsonBytes) + " scene JSON may have (its first " +
+                             std::to_string(persons) +
+                             " persons fill it); keep it in the binary scene file (.vsc)");
+    };
     for (int i = 0; i < table.Count(); ++i) {
         text += "  " + PersonToJson(table, i).dump();
         text += i + 1 < table.Count() ? ",\n" : "\n";
+        refuseWhenTooLong(i + 1);
     }
     text += "]}\n";
+    refuseWhenTooLong(table.Count());
     return text;
 }
 

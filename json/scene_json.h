@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,8 +50,14 @@ class SceneJsonError : public std::runtime_error {
 /// order ("SeekPerNum" holds the person sought, from the wide column where the table has one).
 SceneJson PersonToJson(const PersonTable& table, int index);
 
+/// Why the scene is too large to be scene JSON, known before its text is made: more values than
+/// kMaxSceneJsonValues, or more persons than kMaxSceneJsonBytes holds at the fewest bytes a
+/// person can take. None when it may fit; only SceneToJsonText can tell for sure.
+std::optional<std::string> JsonTooLargeReason(const PersonTable& table);
+
 /// The scene as JSON text: "count", "options" where any is set, then every record, one person
-/// a line.
+/// a line. Throws SceneJsonError, once the text is known to pass kMaxSceneJsonBytes or
+/// kMaxSceneJsonValues, for a scene too large to be read back.
 std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options);
 
 /// Builds a scene from scene JSON: {"count": N, "options": {...}, "persons": [...]}.

@@ -118,9 +118,10 @@ void RunWithProgress(const PersonTable& scene, const SweepPlan& plan,
 
 // Runs the sweep and writes its summary row by row as the runs end, in run order, so that the
 // memory stays flat whatever the number of runs; the plot takes each row as it is written.
-int RunAndWrite(const PersonTable& scene, const SweepPlan& plan, Shard shard,
+int RunAndWrite(const SceneContent& content, const SweepPlan& plan, Shard shard,
                 const SweepCommandOptions& options, SweepOutputs& outputs, std::ostream& err) {
-    const SweepRunSettings settings{options.frames, options.noNoise};
+    const PersonTable& scene = content.table;
+    const SweepRunSettings settings{options.frames, options.noNoise, content.options};
     std::ostream& summary = outputs.summary->Text();
     if (!options.shard.empty()) {
         const std::uint64_t fingerprint = SweepFingerprint(scene, plan, settings);
@@ -179,18 +180,17 @@ int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
         return kExitBadInput;
     }
     if (!SummaryAndPlotApart(options.output, options.plot, err)) return kExitBadInput;
-    PersonTable scene{};
-    if (!LoadScene(options.scene, scene, err)) return kExitBadInput;
+    SceneContent content;
+    if (!LoadScene(options.scene, content, err)) return kExitBadInput;
     try {
-        plan->CheckPersons(scene.Count());
+        plan->CheckPersons(content.table.Count());
     } catch (const SweepArgumentError& e) {
         err << e.what() << '\n';
         return kExitBadInput;
     }
     SweepOutputs outputs;
     if (!outputs.Open(options.output, options.plot, err)) return kExitIoFailure;
-
-    return RunAndWrite(scene, *plan, shard, options, outputs, err);
+    return RunAndWrite(content, *plan, shard, options, outputs, err);
 }
 
 int MergeCommand(const MergeCommandOptions& options, std::ostream& err) {

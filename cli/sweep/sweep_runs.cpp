@@ -25,6 +25,7 @@ RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
     PersonTable table = scene;
     plan.Apply(run, table);
     Scene state(table, MakeRunGenerator(plan.Seed(run), settings.noNoise));
+    state.options = settings.options;
     RunMetricsRecorder recorder(settings.frames);
     RunScene(
         state, RunSettings{settings.frames, false}, &recorder,

@@ -21,12 +21,14 @@
 #include "cli/sweep/sweep_plan.h"
 #include "model/person_table.h"
 #include "model/run_metrics.h"
+#include "model/scene_options.h"
 
 namespace vandro {
 
 struct SweepRunSettings {
     std::int64_t frames = 300;  ///< frames of each run, 0 to kMaxRunFrames
     bool noNoise = false;       ///< heading noise exactly zero
+    SceneOptions options{};     ///< the scene file's options, the same in every run
 };
 
 /// Run `run` of the sweep: the scene with the run's values set, seeded with the run's seed, set

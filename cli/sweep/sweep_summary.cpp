@@ -13,6 +13,7 @@
 #include "base/number_text.h"
 #include "model/parameter_file.h"
 #include "model/record_fields.h"
+#include "model/scene_file.h"
 
 namespace vandro {
 namespace {
@@ -228,9 +229,22 @@ std::string SummaryRow(const SweepPlan& plan, std::size_t run, const RunMetrics&
 
 std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,
                                const SweepRunSettings& settings) {
-    std::array<unsigned char, kTableBytes> bytes{};
-    EncodeTable(scene, bytes);
-    std::string identity(bytes.begin(), bytes.end());
+    // A scene a parameter file holds is known by the file's bytes, as it always was, so that
+    // shards of older runners still merge; a larger one by the binary scene file's.
+    std::string identity;
+    if (FitsParameterFile(scene)) {
+        std::array<unsigned char, kTableBytes> bytes{};
+        EncodeTable(scene, bytes);
+        identity.assign(bytes.begin(), bytes.end());
+    } else {
+        const std::vector<unsigned char> bytes = SceneFileBytes(scene, {});
+        identity.assign(bytes.begin(), bytes.end());
+    }
+    // Options are named only where a scene has them, which a parameter file's never has.
+    const SceneOptions& options = settings.options;
+    if (options.avoidRange) identity += "\navoid_range " + ShortestText(*options.avoidRange);
+    if (options.avoidNorm) identity += "\navoid_norm " + ShortestText(*options.avoidNorm);
+    if (options.update == UpdateOrder::Simultaneous) identity += "\nsimultaneous";
     identity += "\nframes " + std::to_string(settings.frames);
     identity += settings.noNoise ? "\nno noise" : "\nnoise";
     for (const Variation& variation : plan.Variations()) {

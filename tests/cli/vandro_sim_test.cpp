@@ -512,14 +512,204 @@ TEST_F(VandroSimTest, WithoutNoiseTheDefaultSceneComesToRestNearItsDestination) 
     EXPECT_NEAR(std::hypot(x - 450.0, y + 350.0), 2.0, 0.05);
 }
 
-TEST_F(VandroSimTest, DumpThenBuildGivesBackTheSameFile) {
-    // Odd bytes in every field but the reals' NaNs: those come back as the canonical one.
+// Scene files of every form, and what is wrong with a bad one: a clear message naming the file
+// and the place, exit status 2, and nothing written.
+TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
+    ASSERT_EQ(Sim("new scene.per").status, 0);
+    fs::copy_file(folder_ / "scene.per", folder_ / "per.vsc");
+    Write("big.json", R"({"count": 2000, "persons": [{"index": 1999, "Activity": 1}]})");
+    Write("wide.json", R"({"count": 100000, "persons": []})");
+    Write("options.json", R"({"options": {"avoid_range": 50}, "persons": []})");
+    for (const char* made :
+         {"convert scene.per good.vsc", "convert big.json big.vsc", "convert wide.json wide.vsc"}) {
+        ASSERT_EQ(Sim(made).status, 0) << made;
+    }
+    const std::string good = Text("good.vsc");
+    ASSERT_EQ(good.size(), 64u + 256 * 160);
+    Write("cut.vsc", good.substr(0, good.size() - 1));
+    Write("padded.vsc", good + '\0');
+    std::string stated = good;
+    stated[16] = '\x41';  // the file's size, 41024 bytes, as 41025
+    Write("stated.vsc", stated);
+    std::string many = good;
+    many[15] = '\x02';  // 256 persons as 33554688
+    Write("many.vsc", many);
+    Write("count.json", R"({"count": 16777217, "persons": []})");
+    Write("index.json", R"({"count": 10, "persons": [{"index": 10}]})");
+    Write("negative.json", R"({"options": {"avoid_range": -5}, "persons": []})");
+    Write("zero.json", R"({"options": {"avoid_norm": 0}, "persons": []})");
+    Write("nan.json", R"({"options": {"avoid_norm": "NaN"}, "persons": []})");
+    Write("update.json", R"({"options": {"update": "parallel"}, "persons": []})");
+
+    // clang-format off
+    const GuardedCase cases[] = {
+        {"a count over the limit",
+         {"run count.json --save s.vsc", 2,
+          "count.json: count: expected an integer from 1 to 16777216\n", "", "s.vsc"}},
+        {"a count over the limit",
+         {"convert many.vsc out.json", 2,
+          "many.vsc: header: 33554688 persons; a scene holds 1 to 16777216\n", "", "out.json"}},
+        {"a truncated binary file",
+         {"run cut.vsc --save s.vsc", 2,
+          "cut.vsc: header: it gives the file's size as 41024 bytes, but the file holds 41023 "
+          "(cut short)\n", "", "s.vsc"}},
+        {"a padded binary file",
+         {"dump padded.vsc -o out.json", 2,
+          "padded.vsc: header: it gives the file's size as 41024 bytes, but the file holds 41025 "
+          "(bytes added)\n", "", "out.json"}},
+        {"a header that disagrees with its size",
+         {"sweep stated.vsc --vary persons[0].DestX=1 -o sum.csv", 2,
+          "stated.vsc: header: it gives the file's size as 41025 bytes, but the file holds 41024 "
+          "(cut short)\n", "", "sum.csv"}},
+        {"not a binary scene file",
+         {"run per.vsc --save s.per", 2,
+          "per.vsc: not a binary scene file: it does not begin with the magic text", "", "s.per"}},
+        {"an index at the count",
+         {"convert index.json out.vsc", 2,
+          "index.json: persons[0].index: 10 is not below the count 10\n", "", "out.vsc"}},
+        {"a negative range",
+         {"run negative.json --save s.vsc", 2,
+          "negative.json: options.avoid_range: expected a finite number of at least 0\n", "",
+          "s.vsc"}},
+        {"a norm of zero",
+         {"convert zero.json out.vsc", 2,
+          "zero.json: options.avoid_norm: expected a finite number above 0\n", "", "out.vsc"}},
+        {"a NaN norm",
+         {"dump nan.json -o out.json", 2,
+          "nan.json: options.avoid_norm: expected a finite number above 0\n", "", "out.json"}},
+        {"an unknown update",
+         {"sweep update.json --vary persons[0].DestX=1 -o sum.csv", 2,
+          "update.json: options.update: \"parallel\" is not \"sequential\" or \"simultaneous\"\n",
+          "", "sum.csv"}},
+        {"more persons than a parameter file holds",
+         {"convert big.vsc out.per", 2,
+          "out.per: a parameter file holds 256 persons; this scene has 2000\n", "", "out.per"}},
+        {"options in a parameter file",
+         {"convert options.json out.per", 2,
+          "out.per: a parameter file cannot hold the scene's options\n", "", "out.per"}},
+        {"options in a parameter file",
+         {"build options.json -o out.per", 2,
+          "options.json: a parameter file cannot hold the scene's options (vandro-sim convert "
+          "writes it as .vsc or .json)\n", "", "out.per"}},
+        // A run this long would not end: the save's form is checked before the first step.
+        {"a save a parameter file cannot hold",
+         {"run big.vsc --frames 1000000000000 --trajectory t.csv --save s.per", 2,
+          "s.per: a parameter file holds 256 persons; this scene has 2000\n", "", "t.csv s.per"}},
+        {"a save a parameter file cannot hold, on standard output",
+         {"run options.json --frames 1000000000000 --save -", 2,
+          "standard output: a parameter file cannot hold the scene's options\n"}},
+        {"a scene too large for JSON",
+         {"dump wide.vsc -o out.json", 2,
+          "wide.vsc: a scene of 100000 persons is too large to be scene JSON (at most 64 MiB and "
+          "4194304 values); keep it in the binary scene file (.vsc)\n", "", "out.json"}},
+        {"a scene too large for JSON",
+         {"convert wide.vsc out.json", 2,
+          "out.json: a scene of 100000 persons is too large to be scene JSON", "", "out.json"}},
+        {"not a scene file name",
+         {"convert scene.per out.txt", 2,
+          "out.txt: not a scene file name: the name must end in .per, .json or .vsc\n", "",
+          "out.txt"}},
+        {"a missing scene",
+         {"convert none.vsc out.per", 2, "none.vsc: no such file\n", "", "out.per"}},
+    };
+    // clang-format on
+    for (const GuardedCase& c : cases) {
+        SCOPED_TRACE(c.guards);
+        ExpectOutcome(c.command);
+    }
+    ExpectNoTemporaryFileLeft();
+}
+
+// A parameter file's bytes, each field an odd value (but for NaNs, which JSON carries only as
+// the canonical one), and an infinity in the last Heading.
+std::string OddTableBytes() {
     std::string bytes(kTableBytes, '\0');
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 37 % 251);
     for (std::size_t k = 3; k < bytes.size(); k += 4) bytes[k] &= '\xFE';  // no NaN or infinity
     bytes[kTableBytes - 1] = '\x7F';  // ... but one +infinity in the last Heading
     bytes[kTableBytes - 2] = '\x80';
     bytes[kTableBytes - 3] = bytes[kTableBytes - 4] = '\0';
+    return bytes;
+}
+
+TEST_F(VandroSimTest, EveryFormConvertsIntoEveryOtherByteForByte) {
+    Write("odd.per", OddTableBytes());
+    for (const char* step : {"convert odd.per odd.json", "convert odd.json odd.vsc",
+                             "convert odd.vsc back.per", "convert odd.per direct.vsc",
+                             "convert odd.vsc again.json", "convert odd.json json.per"}) {
+        ASSERT_EQ(Sim(step).status, 0) << step;
+    }
+    EXPECT_EQ(Text("back.per"), Text("odd.per"));
+    EXPECT_EQ(Text("json.per"), Text("odd.per"));
+    EXPECT_EQ(Text("direct.vsc"), Text("odd.vsc"));
+    EXPECT_EQ(Text("again.json"), Text("odd.json"));
+    ASSERT_EQ(Sim("dump odd.vsc").status, 0);
+    EXPECT_EQ(Text("stdout.txt"), Text("odd.json"));
+
+    // A large scene with options, through JSON and back.
+    Write("large.json", R"({"count": 40000, "options": {"avoid_range": 50, "avoid_norm": 100,
+        "update": "simultaneous"}, "persons": [{"index": 39999, "SeekMode": 2,
+        "SeekPerNum": 39000, "Activity": 1}]})");
+    ASSERT_EQ(Sim("convert large.json large.vsc").status, 0);
+    ASSERT_EQ(Sim("convert large.vsc large-again.json").status, 0);
+    ASSERT_EQ(Sim("convert large-again.json large-again.vsc").status, 0);
+    EXPECT_EQ(Text("large-again.vsc"), Text("large.vsc"));
+    EXPECT_NE(Text("large-again.json").find(R"("SeekPerNum":39000)"), std::string::npos);
+}
+
+// The runner takes every form directly; a parameter file's scene saved in another form and
+// converted back runs as it did.
+TEST_F(VandroSimTest, AParameterFilesSceneRunsAlikeInEveryForm) {
+    ASSERT_EQ(Sim("build '" VANDRO_EXAMPLES_DIR "/queue.json' -o queue.per").status, 0);
+    for (const char* step : {"convert queue.per queue.vsc", "convert queue.vsc queue-back.per",
+                             "convert queue.vsc queue.json"}) {
+        ASSERT_EQ(Sim(step).status, 0) << step;
+    }
+    EXPECT_EQ(Text("queue-back.per"), Text("queue.per"));
+    const std::string run = " --frames 120 --seed 7 --trajectory ";
+    for (const std::string scene : {"queue.per", "queue.vsc", "queue.json", "queue-back.per"}) {
+        ASSERT_EQ(Sim("run " + scene + run + scene + ".csv --save " + scene + ".end.per").status, 0)
+            << scene;
+        EXPECT_EQ(Text(scene + ".csv"), Text("queue.per.csv")) << scene;
+        EXPECT_EQ(Text(scene + ".end.per"), Text("queue.per.end.per")) << scene;
+    }
+    // --save keeps the form its name asks for: the end of the run, as the parameter file has it.
+    ASSERT_EQ(Sim("run queue.vsc" + run + "t.csv --save end.vsc").status, 0);
+    ASSERT_EQ(Sim("convert end.vsc end.per").status, 0);
+    EXPECT_EQ(Text("end.per"), Text("queue.per.end.per"));
+}
+
+// A scene file's options apply to every run of it: the runner and the sweep step with them.
+TEST_F(VandroSimTest, AScenesOptionsApplyToItsRunsAndSweeps) {
+    ASSERT_EQ(Sim("build '" VANDRO_EXAMPLES_DIR "/crossing.json' -o crossing.per").status, 0);
+    ASSERT_EQ(Sim("dump crossing.per -o plain.json").status, 0);
+    std::string text = Text("plain.json");
+    text.insert(text.find('\n') + 1, R"( "options": {"avoid_range": 0},)"
+                                     "\n");
+    Write("blind.json", text);  // nobody sees anybody
+    ASSERT_EQ(Sim("convert blind.json blind.vsc").status, 0);
+    // The groups meet after about 120 frames.
+    const std::string run = " --frames 200 --seed 2 --trajectory ";
+    for (const char* scene : {"crossing.per", "plain.json", "blind.json", "blind.vsc"}) {
+        ASSERT_EQ(Sim(std::string("run ") + scene + run + scene + ".csv").status, 0) << scene;
+    }
+    EXPECT_TRUE(Text("plain.json.csv") == Text("crossing.per.csv"));
+    EXPECT_TRUE(Text("blind.json.csv") != Text("crossing.per.csv"));
+    EXPECT_TRUE(Text("blind.vsc.csv") == Text("blind.json.csv"));
+
+    const std::string sweep = " --vary persons[0].DestX=300,400 --seeds 2 --frames 200 -o ";
+    ASSERT_EQ(Sim("sweep crossing.per" + sweep + "plain.csv").status, 0);
+    ASSERT_EQ(Sim("sweep blind.vsc" + sweep + "blind.csv").status, 0);
+    EXPECT_TRUE(Text("blind.csv") != Text("plain.csv"));
+    EXPECT_EQ(Lines(Text("blind.csv")).size(), 5u);
+    // Shards of the sweep with options and without do not merge.
+    ASSERT_EQ(Sim("sweep crossing.per" + sweep + "p0.csv --shard 0/2").status, 0);
+    ASSERT_EQ(Sim("sweep blind.vsc" + sweep + "b1.csv --shard 1/2").status, 0);
+    EXPECT_EQ(Sim("merge p0.csv b1.csv -o m.csv").status, 2);
+}
+
+TEST_F(VandroSimTest, DumpThenBuildGivesBackTheSameFile) {
+    const std::string bytes = OddTableBytes();
     Write("odd.per", bytes);
     ASSERT_EQ(Sim("dump odd.per").status, 0);
     fs::rename(folder_ / "stdout.txt", folder_ / "odd.json");

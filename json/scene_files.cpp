@@ -1,0 +1,197 @@
+#include "json/scene_files.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/replace_file.h"
+#include "base/small_file.h"
+#include "json/scene_json.h"
+
+namespace vandro {
+namespace {
+
+using Kind = SceneLoadError::Kind;
+
+// The extension of the file-name part, after its last ".", in lower case; empty without one.
+std::string LowerExtension(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos) return {};
+    std::string extension(name.substr(dot));
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+SceneContent LoadParameterFile(const std::string& path) {
+    SceneContent content;
+    const LoadResult result = ReadParameterFile(path, content.table);
+    switch (result.status) {
+        case LoadStatus::Loaded:
+            return content;
+        case LoadStatus::Missing:
+            throw SceneLoadError(Kind::Missing, LoadFailureReason(result));
+        case LoadStatus::Unreadable:
+            throw SceneLoadError(Kind::Unreadable, LoadFailureReason(result));
+        case LoadStatus::TooShort:
+            break;
+    }
+    throw SceneLoadError(Kind::Invalid, LoadFailureReason(result));
+}
+
+SceneContent LoadJson(const std::string& path) {
+    // Read with a bound, so that a pipe, /dev/zero or a huge file can neither block the load
+    // nor fill the memory.
+    const SmallFile file = ReadSmallFile(path, kMaxSceneJsonBytes);
+    switch (file.status) {
+        case SmallFileStatus::Read:
+            break;
+        case SmallFileStatus::Missing:
+            throw SceneLoadError(Kind::Missing, "no such file");
+        case SmallFileStatus::NotRegular:
+            throw SceneLoadError(Kind::Unreadable, "not a regular file");
+        case SmallFileStatus::TooLarge:
+            throw SceneLoadError(Kind::Invalid, "larger than the " + SizeText(kMaxSceneJsonBytes) +
+                                                    " a scene may have");
+        case SmallFileStatus::Unreadable:
+            throw SceneLoadError(Kind::Unreadable, std::string("cannot be read (") +
+                                                       std::strerror(file.errorNumber) + ")");
+    }
+    try {
+        return SceneFromJsonText(file.bytes);
+    } catch (const SceneJsonError& e) {
+        throw SceneLoadError(Kind::Invalid, e.what());
+    }
+}
+
+SceneContent LoadBinary(const std::string& path) {
+    try {
+        return ReadSceneFile(path);
+    } catch (const SceneFileError& e) {
+        throw SceneLoadError(e.What(), e.what());
+    }
+}
+
+std::vector<unsigned char> SceneBytes(SceneForm form, const PersonTable& table,
+                                      const SceneOptions& options) {
+    std::vector<unsigned char> bytes;
+    EncodeScene(form, table, options, [&bytes](std::span<const unsigned char> piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    });
+    return bytes;
+}
+
+}  // namespace
+
+SceneForm SceneFormOf(std::string_view path) {
+    const std::optional<SceneForm> named = NamedSceneFormOf(path);
+    return named.value_or(SceneForm::ParameterFile);
+}
+
+std::optional<SceneForm> NamedSceneFormOf(std::string_view path) {
+    const std::string extension = LowerExtension(path);
+    for (const SceneForm form : {SceneForm::ParameterFile, SceneForm::Json, SceneForm::Binary}) {
+        if (extension == ExtensionOf(form)) return form;
+    }
+    return std::nullopt;
+}
+
+std::string_view ExtensionOf(SceneForm form) {
+    switch (form) {
+        case SceneForm::ParameterFile:
+            break;
+        case SceneForm::Json:
+            return ".json";
+        case SceneForm::Binary:
+            return ".vsc";
+    }
+    return ".per";
+}
+
+SceneContent LoadSceneFile(const std::string& path) {
+    return LoadSceneFile(path, SceneFormOf(path));
+}
+
+SceneContent LoadSceneFile(const std::string& path, SceneForm form) {
+    switch (form) {
+        case SceneForm::ParameterFile:
+            break;
+        case SceneForm::Json:
+            return LoadJson(path);
+        case SceneForm::Binary:
+            return LoadBinary(path);
+    }
+    return LoadParameterFile(path);
+}
+
+std::optional<std::string> WhyFormCannotHold(SceneForm form, const PersonTable& table,
+                                             const SceneOptions& options) {
+    switch (form) {
+        case SceneForm::ParameterFile:
+            if (!FitsParameterFile(table)) return TooManyPersonsText(table);
+            if (!AreDefault(options)) return "a parameter file cannot hold the scene's options";
+            break;
+        case SceneForm::Json:
+            return JsonTooLargeReason(table);
+        case SceneForm::Binary:
+            break;
+    }
+    return std::nullopt;
+}
+
+void EncodeScene(SceneForm form, const PersonTable& table, const SceneOptions& options,
+                 const ByteSink& sink) {
+    if (const std::optional<std::string> reason = WhyFormCannotHold(form, table, options)) {
+        throw SceneFormError(*reason);
+    }
+    switch (form) {
+        case SceneForm::ParameterFile: {
+            std::vector<unsigned char> bytes(kTableBytes);
+            EncodeTable(table, std::span<unsigned char, kTableBytes>(bytes.data(), kTableBytes));
+            sink(bytes);
+            return;
+        }
+        case SceneForm::Json: {
+            std::string text;
+            try {
+                text = SceneToJsonText(table, options);
+            } catch (const SceneJsonError& e) {
+                throw SceneFormError(e.what());
+            }
+            sink(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+            return;
+        }
+        case SceneForm::Binary:
+            try {
+                EncodeSceneFile(table, options, sink);
+            } catch (const std::invalid_argument& e) {
+                throw SceneFormError(e.what());
+            }
+            return;
+    }
+}
+
+SaveStatus SaveSceneFile(const std::string& path, const PersonTable& table,
+                         const SceneOptions& options) {
+    const SceneForm form = SceneFormOf(path);
+    if (form == SceneForm::ParameterFile) {
+        if (const std::optional<std::string> reason = WhyFormCannotHold(form, table, options)) {
+            throw SceneFormError(*reason);
+        }
+        return WriteParameterFile(path, table);
+    }
+    const std::vector<unsigned char> bytes = SceneBytes(form, table, options);
+    try {
+        return ReplaceFileContents(path, bytes) == ReplaceStatus::Replaced
+                   ? SaveStatus::Saved
+                   : SaveStatus::CannotCreate;
+    } catch (const FileWriteError& e) {
+        throw ParameterFileError(FileErrorText(e.ErrorNumber()));
+    }
+}
+
+}  // namespace vandro
