@@ -13,7 +13,7 @@ debs=("$PWD/$build"/packages/vandro_*.deb "$PWD/$build"/packages/python3-vandro_
 echo "== lintian ${debs[*]##*/} =="
 lintian --fail-on error "${debs[@]}"
 for page in vandro.1.gz vandro-sim.1.gz; do
-  dpkg-deb --contents "${debs[0]}" | grep -q "usr/share/man/man1/$page" || {
+  dpkg-deb --contents "${debs[0]}" | grep "usr/share/man/man1/$page" >/dev/null || {
     echo "test-packages.sh: the package vandro holds no man page $page (is help2man installed?)"
     exit 1
   }
