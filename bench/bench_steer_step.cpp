@@ -60,7 +60,8 @@ void StepCrowdWith(benchmark::State& state, vandro::ScanKernel kernel) {
     vandro::ScanCounts counts;
     StepCrowd(state, [&](vandro::PersonTable& table, std::int32_t used,
                          vandro::RandomGenerator& random, vandro::StepObserver* observer) {
-        vandro::SteerStepWith(kernel, table, vandro::RulesOf({}, used), random, observer, &counts);
+        vandro::SteerStepWith(vandro::StepChoice{kernel, 0}, table, vandro::RulesOf({}, used),
+                              random, observer, &counts);
     });
     state.counters["rescans/frame"] = benchmark::Counter(
         static_cast<double>(counts.referenceScans) / static_cast<double>(state.iterations()));

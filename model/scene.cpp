@@ -16,7 +16,8 @@ void TakeContent(Scene& scene, SceneContent content) {
 }
 
 void StepScene(Scene& scene, StepObserver* observer) {
-    SteerStep(scene.table, RulesOf(scene.options, scene.usedCount), scene.random, observer);
+    SteerStep(scene.table, RulesOf(scene.options, scene.usedCount), scene.random, observer,
+              scene.workspace);
 }
 
 RandomGenerator MakeRunGenerator(std::optional<std::uint64_t> seed, bool noNoise) {

@@ -13,6 +13,7 @@
 #include "model/random_generator.h"
 #include "model/scene_options.h"
 #include "model/steer_step.h"
+#include "model/step_workspace.h"
 
 namespace vandro {
 
@@ -24,7 +25,8 @@ struct Scene {
     PersonTable table{};         ///< 256 records, all zero at first: every record Inactive
     std::int32_t usedCount = 0;  ///< as last counted by RecountUsed
     RandomGenerator random;
-    SceneOptions options{};  ///< none for a parameter file's scene
+    SceneOptions options{};   ///< none for a parameter file's scene
+    StepWorkspace workspace;  ///< the step's memory; a copy of the scene gets its own
 };
 
 /// What a scene file holds: the persons and the options.

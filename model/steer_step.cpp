@@ -184,12 +184,17 @@ double steer::SteerPerson(PersonRecord& p, const SideSums& sums, double u,
     return speed < 0.0 ? 0.0 : speed;
 }
 
-void steer::MovePerson(PersonRecord& p, double speed) {
+steer::Position steer::MovedPosition(const PersonRecord& p, double speed) {
     // cos and sin of the heading in double, as the rest of the step: of a float they would be
     // the single-precision functions.
     const double heading = p.Heading;
-    p.PosX = Single(p.PosX + std::cos(heading) * speed);
-    p.PosY = Single(p.PosY + std::sin(heading) * speed);
+    return {Single(p.PosX + std::cos(heading) * speed), Single(p.PosY + std::sin(heading) * speed)};
+}
+
+void steer::MovePerson(PersonRecord& p, double speed) {
+    const Position moved = MovedPosition(p, speed);
+    p.PosX = moved.x;
+    p.PosY = moved.y;
 }
 
 void steer::StepPerson(PersonTable& table, int i, const SideSums& sums,

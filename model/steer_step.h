@@ -7,6 +7,7 @@
 #include "model/person_table.h"
 #include "model/random_generator.h"
 #include "model/scene_options.h"
+#include "model/step_workspace.h"
 
 namespace vandro {
 
@@ -86,10 +87,16 @@ StepRules RulesOf(const SceneOptions& options, std::int32_t usedCount);
 /// be null.
 /// The program's step: its stored results are those of `ReferenceSteerStep` bit for bit, and
 /// so are the observer's calls but for the last bits of the signals' two avoidance sums (see
-/// `Avx2SumTolerance`); only the avoidance scan is done faster.
+/// `VectorSumTolerance`); only the avoidance scan is done faster. In `Simultaneous` order the
+/// observer's calls come, in index order, once every person's loops and heading are computed;
+/// each person's move is stored between its `BeforeMove` and `AfterMove`.
 /// Another thread writing into the table meanwhile may change what the frame computes, but the
 /// step never reads or writes outside the table: which persons take part, and in which slot,
 /// is read once at the start of the frame.
+/// `workspace` holds memory the step reuses from frame to frame (a scene keeps one); the form
+/// without makes its own for the frame.
+void SteerStep(PersonTable& table, const StepRules& rules, RandomGenerator& random,
+               StepObserver* observer, StepWorkspace& workspace);
 void SteerStep(PersonTable& table, const StepRules& rules, RandomGenerator& random,
                StepObserver* observer);
 

@@ -57,11 +57,25 @@ struct TargetSight {
     float y;
 };
 
+// SteerPerson and MovedPosition are never inlined: every caller, in either step, then runs the
+// same machine code. Where a value is NaN, which NaN an addition passes on (its sign shows once
+// stored) depends on the order in which the compiler puts the operands, and a compiler may put
+// them otherwise in each place it inlines a function.
+
 /// Person p's loops and heading for this frame, once its normalised avoidance sums, its noise
 /// draw `u` and where its target stands are known: destination inputs, the six loops and the
 /// new heading are stored in p. Returns the speed, world units a frame, floored at 0.
-double SteerPerson(PersonRecord& p, const SideSums& sums, double u,
-                   const std::optional<TargetSight>& target);
+[[gnu::noinline]] double SteerPerson(PersonRecord& p, const SideSums& sums, double u,
+                                     const std::optional<TargetSight>& target);
+
+/// A position, world units.
+struct Position {
+    float x;
+    float y;
+};
+
+/// Where p's move takes it: `speed` world units along its heading.
+[[gnu::noinline]] Position MovedPosition(const PersonRecord& p, double speed);
 
 /// The move: p goes `speed` world units along its heading.
 void MovePerson(PersonRecord& p, double speed);

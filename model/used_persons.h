@@ -1,8 +1,10 @@
 #pragma once
 // The used persons of a table, listed once per frame for the fast avoidance scan: their
 // positions side by side in index order, kept current as persons move during the frame, and
-// the Active ones among them, which the frame steps.
+// the Active ones among them, which the frame steps. Also what the scan kernels take: a list
+// of positions to weigh in order, and their working lanes.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -36,12 +38,22 @@ struct VectorAligned {
 template <class T>
 using AlignedVector = std::vector<T, VectorAligned<T>>;
 
-/// Slots are scanned in blocks; every array of a listing holds whole blocks, and the slots past
-/// `count` hold zeros.
+/// Slots are scanned in blocks as wide as the widest kernel's vectors; every list of positions
+/// holds whole blocks, and the slots past its count hold zeros.
 inline constexpr int kScanBlock = 8;
 
 /// `count` rounded up to whole blocks.
 inline int WholeBlocks(int count) { return (count + kScanBlock - 1) / kScanBlock * kScanBlock; }
+
+/// The others a person senses, in the order in which their weights are added to its sums:
+/// positions (world units) side by side, `count` of them, then zeros up to whole blocks (the
+/// arrays aligned as `VectorAligned` aligns them).
+struct ScanList {
+    const float* x = nullptr;
+    const float* y = nullptr;
+    int count = 0;
+    int self = -1;  ///< the slot of the scanning person itself, which weighs nothing; -1: none
+};
 
 struct UsedPersons {
     int count = 0;
@@ -50,27 +62,30 @@ struct UsedPersons {
     std::vector<std::int32_t> slotOf;  ///< slot of each person, -1 when Unused
     std::vector<std::int32_t> active;  ///< the Active persons, in index order
 
-    /// Lists the persons whose Activity is not Unused, in index order, reading each person's
-    /// Activity once.
-    static UsedPersons Of(const PersonTable& table) {
-        UsedPersons used;
+    /// Lists the persons of `table` whose Activity is not Unused, in index order, reading each
+    /// person's Activity once. Reuses the memory of the last listing: once it has held a
+    /// table of this size, listing one allocates nothing.
+    void Refill(const PersonTable& table) {
         const int n = table.Count();
-        used.slotOf.assign(static_cast<std::size_t>(n), -1);
-        used.x.reserve(static_cast<std::size_t>(WholeBlocks(n)));
-        used.y.reserve(static_cast<std::size_t>(WholeBlocks(n)));
+        count = 0;
+        slotOf.assign(static_cast<std::size_t>(n), -1);
+        active.clear();
+        x.clear();
+        y.clear();
+        x.reserve(static_cast<std::size_t>(WholeBlocks(n)));
+        y.reserve(static_cast<std::size_t>(WholeBlocks(n)));
         for (int i = 0; i < n; ++i) {
             const PersonRecord& p = table[i];
             const std::int16_t activity = p.Activity;
             if (activity == Activity::Unused) continue;
-            if (activity == Activity::Active) used.active.push_back(i);
-            used.slotOf[static_cast<std::size_t>(i)] = used.count;
-            used.x.push_back(p.PosX);
-            used.y.push_back(p.PosY);
-            ++used.count;
+            if (activity == Activity::Active) active.push_back(i);
+            slotOf[static_cast<std::size_t>(i)] = count;
+            x.push_back(p.PosX);
+            y.push_back(p.PosY);
+            ++count;
         }
-        used.x.resize(static_cast<std::size_t>(WholeBlocks(used.count)), 0.0f);
-        used.y.resize(static_cast<std::size_t>(WholeBlocks(used.count)), 0.0f);
-        return used;
+        x.resize(static_cast<std::size_t>(WholeBlocks(count)), 0.0f);
+        y.resize(static_cast<std::size_t>(WholeBlocks(count)), 0.0f);
     }
 
     /// The slot of person i, who is listed.
@@ -82,54 +97,48 @@ struct UsedPersons {
         x[slot] = p.PosX;
         y[slot] = p.PosY;
     }
+
+    /// Everybody listed, as the person in slot `self` scans them.
+    ScanList AsSeenBy(int self) const { return {x.data(), y.data(), count, self}; }
 };
 
-/// Working values of the AVX2 scan for every slot, rewritten for each person. The scan runs in
-/// phases, each over the whole list: a block's chain of operations from positions to weight is
-/// far longer than the processor's window of work in flight, while the blocks of one phase do
-/// not depend on each other, so the processor works on several of them at once.
+/// The vector scans take a list in tiles of this many slots, each tile in phases.
+inline constexpr int kScanTile = 512;
+
+/// Working values of the vector scans for the slots of one tile, rewritten for each tile. A
+/// tile runs in phases, each over the whole tile: a block's chain of operations from positions
+/// to weight is far longer than the processor's window of work in flight, while the blocks of
+/// one phase do not depend on each other, so the processor works on several of them at once.
+/// A tile's lanes (18 KiB) stay in the nearest cache.
 struct ScanLanes {
-    explicit ScanLanes(int slots)
-        : distance2(Size(slots)),
-          bearing(Size(slots)),
-          rel(Size(slots)),
-          left(Size(slots)),
-          right(Size(slots)),
-          redo((Size(slots) + 63) / 64) {}
-
-    AlignedVector<double> distance2;  ///< dx^2 + dy^2, world units^2
-    AlignedVector<double> bearing;    ///< radians
-    AlignedVector<float> rel;         ///< bearing less heading, wrapped
-    AlignedVector<double> left;       ///< weight of a slot on the left
-    AlignedVector<double> right;      ///< and on the right
-    std::vector<std::uint64_t> redo;  ///< a bit for each slot to redo
-
-  private:
-    static std::size_t Size(int slots) { return static_cast<std::size_t>(WholeBlocks(slots)); }
+    alignas(64) std::array<double, kScanTile> distance2;  ///< dx^2 + dy^2, world units^2
+    alignas(64) std::array<double, kScanTile> bearing;    ///< radians
+    alignas(64) std::array<float, kScanTile> rel;         ///< bearing less heading, wrapped
+    alignas(64) std::array<double, kScanTile> left;       ///< weight of a slot on the left
+    alignas(64) std::array<double, kScanTile> right;      ///< and on the right
+    std::array<std::uint64_t, kScanTile / 64> redo;       ///< a bit for each slot to redo
 };
 
-/// An avoidance scan of person p, in slot `self` of `used`, over every other used person in
-/// index order; returns the sums before normalising.
-using UsedScan = SideSums (*)(const UsedPersons& used, int self, const PersonRecord& p,
-                              ScanLanes& lanes);
+/// An avoidance scan of person p over the others of `list`, adding their weights in the list's
+/// order; returns the sums before normalising.
+using ListScan = SideSums (*)(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
 
 /// The scan with the C library, one slot at a time: any processor; the sums of `ScanOthers`
-/// bit for bit. Needs no `lanes`.
-SideSums ScanUsedPortable(const UsedPersons& used, int self, const PersonRecord& p,
-                          ScanLanes& lanes);
-
-/// The same scan of only the others within `range` (see `WithinRange`): the sums of
-/// `ScanOthers` with that range, bit for bit.
-SideSums ScanUsedWithin(const UsedPersons& used, int self, const PersonRecord& p,
-                        const std::optional<double>& range);
+/// bit for bit when the list holds the persons `ScanOthers` weighs, in index order. Needs no
+/// `lanes`.
+SideSums ScanListPortable(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
 
 /// Four slots at a time with AVX2 and FMA; only in x86-64 builds, and only to be called when
-/// the processor has both. p's heading must be finite and within `kAvx2HeadingLimit` and its
+/// the processor has both. p's heading must be finite and within `kVectorHeadingLimit` and its
 /// position finite; other persons may stand anywhere. Each weight is within `kWeightError` of
-/// the reference's and on the reference's side, and the weights are added in index order.
-SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p, ScanLanes& lanes);
+/// the reference's and on the reference's side, and the weights are added in the list's order.
+SideSums ScanListAvx2(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
 
-/// Relative error of each weight of `ScanUsedAvx2` against the reference's, 12 * 2^-53:
+/// The same eight slots at a time with AVX-512 (F, DQ and VL): the same operations on wider
+/// vectors, so the same sums as `ScanListAvx2`, bit for bit.
+SideSums ScanListAvx512(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
+
+/// Relative error of each weight of the vector scans against the reference's, 12 * 2^-53:
 /// cos(cos(rel / 4)) by the kernel's cosines lies within 3 ulps (2^-53 each) of the C
 /// library's, which is above cos(1) > 0.54, so within 5.6 * 2^-53 of it relatively; the two
 /// products with the closeness (the kernel's and the reference's) round by 2^-53 each. The
@@ -137,7 +146,7 @@ SideSums ScanUsedAvx2(const UsedPersons& used, int self, const PersonRecord& p, 
 inline constexpr double kWeightError = 12.0 * 0x1p-53;
 
 /// Radians, two turns: headings beyond take more than one wrap pass for most bearings, which the
-/// kernel leaves to the reference scan. The step keeps headings within one turn.
-inline constexpr double kAvx2HeadingLimit = 4.0 * 3.14159265358979323846;
+/// vector scans leave to the reference scan. The step keeps headings within one turn.
+inline constexpr double kVectorHeadingLimit = 4.0 * 3.14159265358979323846;
 
 }  // namespace vandro::steer

@@ -1,9 +1,14 @@
-#include "model/vector_math_avx2.h"
+// The array forms of the vector math, with AVX2 and FMA, for the tests.
 
-#include <immintrin.h>
+#include <cstddef>
 
-namespace vandro::avx2 {
+#include "model/vector_lanes_avx2.h"
+#include "model/vector_math.h"
+
+namespace vandro::vec {
 namespace {
+
+using L = Avx2Lanes;
 
 // Runs `body(values, lanes)` over n values in blocks of four: `first` is the index of the
 // block's first value, `lanes` how many of its four are real (the last block may be short).
@@ -19,7 +24,7 @@ void MapArray(const double* x, double* out, std::size_t n, double pad, F f) {
         alignas(32) double block[4] = {pad, pad, pad, pad};
         alignas(32) double result[4];
         for (std::size_t l = 0; l < lanes; ++l) block[l] = x[first + l];
-        _mm256_store_pd(result, f(_mm256_load_pd(block)));
+        L::Store(result, f(L::Load(block)));
         for (std::size_t l = 0; l < lanes; ++l) out[first + l] = result[l];
     });
 }
@@ -32,17 +37,17 @@ void Atan2Array(const double* y, const double* x, double* out, std::size_t n) {
         alignas(32) double xb[4] = {1.0, 1.0, 1.0, 1.0};
         alignas(32) double result[4];
         for (std::size_t l = 0; l < lanes; ++l) yb[l] = y[first + l], xb[l] = x[first + l];
-        _mm256_store_pd(result, Atan2(_mm256_load_pd(yb), _mm256_load_pd(xb)));
+        L::Store(result, Atan2<L>(L::Load(yb), L::Load(xb)));
         for (std::size_t l = 0; l < lanes; ++l) out[first + l] = result[l];
     });
 }
 
 void CosQuarterArray(const double* x, double* out, std::size_t n) {
-    MapArray(x, out, n, 0.0, [](__m256d v) { return CosQuarter(v); });
+    MapArray(x, out, n, 0.0, [](L::D v) { return CosQuarter<L>(v); });
 }
 
 void CosOuterArray(const double* x, double* out, std::size_t n) {
-    MapArray(x, out, n, 1.0, [](__m256d v) { return CosOuter(v); });
+    MapArray(x, out, n, 1.0, [](L::D v) { return CosOuter<L>(v); });
 }
 
-}  // namespace vandro::avx2
+}  // namespace vandro::vec

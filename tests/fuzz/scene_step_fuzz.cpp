@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(fastCalls.Calls() == referenceCalls.Calls());
     FUZZ_CHECK(SumsAgree(fastCalls.Sums(), referenceCalls.Sums(),
-                         Avx2SumTolerance(std::max(CountUsed(setUp), 1))));
+                         VectorSumTolerance(std::max(CountUsed(setUp), 1))));
     FUZZ_CHECK(scene.random.Below(1 << 30) == reference.random.Below(1 << 30));
 
     // The step moves Active persons only.

@@ -23,7 +23,8 @@
 #include "model/parameter_file.h"
 #include "model/scene_reset.h"
 #include "model/steer_step_parts.h"
-#include "model/vector_math_avx2.h"
+#include "model/vector_math.h"
+#include "tests/support/crowds.h"
 #include "tests/support/step_comparison.h"
 #include "tests/support/table_builders.h"
 
@@ -270,16 +271,59 @@ TEST(FastSteerStep, RandomTablesGiveTheReferencesBytesOverTwentyFrames) {
     }
 }
 
+// Lists longer than a tile of the vector scans (512 slots): the scanning person in each of the
+// tiles, the last one short; persons on one spot and a NaN one among them.
+TEST(FastSteerStep, ListsOfSeveralTilesGiveTheReferencesBytes) {
+    PersonTable crowd = testing::ScatteredCrowd(1300, 400.0, 5);
+    crowd[700].PosX = crowd[701].PosX;
+    crowd[700].PosY = crowd[701].PosY;
+    crowd[1100].PosY = kNaN;
+    for (const ScanKernel kernel : AvailableKernels()) {
+        for (const UpdateOrder update : {UpdateOrder::Sequential, UpdateOrder::Simultaneous}) {
+            SCOPED_TRACE(KernelName(kernel) + (update == UpdateOrder::Sequential ? "" : " sim"));
+            PersonTable table = crowd;
+            SceneOptions options;
+            options.update = update;
+            EXPECT_TRUE(
+                StepsAgree(table, RulesOf(options, CountUsed(table)), ComparedFrames(2), kernel));
+        }
+    }
+}
+
+// The two vector kernels take the same operations on vectors of four and of eight: the same
+// sums, bit for bit, not only within the bound.
+TEST(FastSteerStep, BothVectorWidthsGiveTheSameSumsBitForBit) {
+    if (!ScanKernelAvailable(ScanKernel::Avx512)) GTEST_SKIP() << "no AVX-512";
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        PersonTable four = seed == 1 ? testing::ScatteredCrowd(1100, 300.0, 9) : RandomTable(seed);
+        PersonTable eight = four;
+        RandomGenerator a(seed), b(seed);
+        StepWorkspace workspaceFour, workspaceEight;
+        const StepRules rules = RulesOf({}, CountUsed(four));
+        for (int frame = 0; frame < ComparedFrames(5); ++frame) {
+            testing::HookLog fourHooks, eightHooks;
+            SteerStepWith({ScanKernel::Avx2, 1}, four, rules, a, &fourHooks, workspaceFour);
+            SteerStepWith({ScanKernel::Avx512, 1}, eight, rules, b, &eightHooks, workspaceEight);
+            ASSERT_EQ(testing::SumsDiffer(fourHooks, eightHooks, 0.0), "") << "frame " << frame;
+            ASSERT_EQ(testing::FirstDifference(four, eight), "") << "frame " << frame;
+        }
+    }
+}
+
 TEST(FastSteerStep, SteerStepUsesTheFastestKernel) {
     EXPECT_TRUE(ScanKernelAvailable(ScanKernel::Portable));
     const bool avx2 = ScanKernelAvailable(ScanKernel::Avx2);
-    EXPECT_EQ(FastestScanKernel(), avx2 ? ScanKernel::Avx2 : ScanKernel::Portable);
+    const bool avx512 = ScanKernelAvailable(ScanKernel::Avx512);
+    EXPECT_EQ(FastestScanKernel(), avx512 ? ScanKernel::Avx512
+                                   : avx2 ? ScanKernel::Avx2
+                                          : ScanKernel::Portable);
 }
 
 // Sums whose last bits could decide the stored results otherwise than the reference's do: on a
 // rounding boundary of single precision, at or near a tie, or not finite.
 TEST(SumsDecideAlike, OnlySumsClearOfBoundariesAndTiesAndFinite) {
-    const double tolerance = Avx2SumTolerance(256);
+    const double tolerance = VectorSumTolerance(256);
     const float f = 100.0f;
     const double midpoint = (static_cast<double>(f) + std::nextafter(f, 200.0f)) / 2;  // exact
     const double inf = std::numeric_limits<double>::infinity();
@@ -321,14 +365,14 @@ PersonTable OneOtherAt(float x, float y) {
     return table;
 }
 
-// The AVX2 kernel's sums may differ from the reference's in their last bits; where these
+// The vector kernels' sums may differ from the reference's in their last bits; where these
 // could decide the stored crowding or the side, the person is scanned again the reference's
 // way, and the bytes stay the reference's.
 TEST(FastSteerStep, SumsOnABoundaryOrATieAreScannedAgainTheReferencesWay) {
     if (!ScanKernelAvailable(ScanKernel::Avx2)) GTEST_SKIP() << "no AVX2 and FMA";
     // The first distance ahead at which the reference's crowding lies well within the bound
     // of a rounding boundary of single precision (the far obstacles add exactly 0).
-    const double tolerance = Avx2SumTolerance(kFilePersonCount);
+    const double tolerance = VectorSumTolerance(kFilePersonCount);
     const PersonRecord walker = OneOtherAt(0.0f, 0.0f)[0];
     float ahead = 20.0f;
     for (;; ahead = std::nextafter(ahead, 100.0f)) {
@@ -350,20 +394,23 @@ TEST(FastSteerStep, SumsOnABoundaryOrATieAreScannedAgainTheReferencesWay) {
              return table;
          }()},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PersonTable table = c.table;
-        ScanCounts counts;
-        EXPECT_TRUE(
-            StepsAgree(table, kFilePersonCount, 1, ScanKernel::Avx2, RandomGenerator(7), &counts));
-        EXPECT_EQ(counts.persons, 1);
-        EXPECT_EQ(counts.referenceScans, 1);
+    for (const ScanKernel kernel : AvailableKernels()) {
+        if (kernel == ScanKernel::Portable) continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(KernelName(kernel) + ": " + c.name);
+            PersonTable table = c.table;
+            ScanCounts counts;
+            EXPECT_TRUE(
+                StepsAgree(table, kFilePersonCount, 1, kernel, RandomGenerator(7), &counts));
+            EXPECT_EQ(counts.persons, 1);
+            EXPECT_EQ(counts.referenceScans, 1);
+        }
     }
 }
 
 // The AVX2 functions exist in x86-64 builds only, and need the processor: these tests skip
 // without it.
-#if defined(VANDRO_AVX2_SCAN)
+#if defined(VANDRO_VECTOR_SCAN)
 #define SKIP_WITHOUT_AVX2() \
     if (!ScanKernelAvailable(ScanKernel::Avx2)) GTEST_SKIP() << "no AVX2 and FMA"
 
@@ -390,7 +437,7 @@ TEST(VectorMath, Atan2IsWithinItsBoundOfTheCLibraryExactOnTheAxesAndNaNForNaN) {
         xs.push_back(x);
     }
     std::vector<double> result(ys.size());
-    avx2::Atan2Array(ys.data(), xs.data(), result.data(), ys.size());
+    vec::Atan2Array(ys.data(), xs.data(), result.data(), ys.size());
     int beyond = 0;
     double worst = 0.0;
     for (std::size_t k = 0; k < ys.size(); ++k) {
@@ -399,7 +446,7 @@ TEST(VectorMath, Atan2IsWithinItsBoundOfTheCLibraryExactOnTheAxesAndNaNForNaN) {
         worst = std::max(worst, error);
         // On an axis the scan counts on the bits (a bearing of 0 needs no rounding check).
         const bool axis = xs[k] == 0.0 || ys[k] == 0.0;
-        if ((axis ? !std::isnan(error) && result[k] != expected : error > avx2::kAtan2Error) &&
+        if ((axis ? !std::isnan(error) && result[k] != expected : error > vec::kAtan2Error) &&
             ++beyond <= 5) {
             ADD_FAILURE() << std::hexfloat << "atan2(" << ys[k] << ", " << xs[k]
                           << ") = " << result[k] << ", C library " << expected;
@@ -417,7 +464,7 @@ TEST(VectorMath, Atan2IsWithinItsBoundOfTheCLibraryExactOnTheAxesAndNaNForNaN) {
     const std::vector<double> y = {nan, 3.0, nan, 0.0, 5.0, -5.0, inf, -inf, inf, 0.0};
     const std::vector<double> x = {3.0, nan, nan, 0.0, inf, -inf, 2.0, -2.0, -inf, -inf};
     std::vector<double> out(y.size());
-    avx2::Atan2Array(y.data(), x.data(), out.data(), y.size());
+    vec::Atan2Array(y.data(), x.data(), out.data(), y.size());
     for (std::size_t k = 0; k < y.size(); ++k) {
         const bool nanExpected = std::isnan(y[k]) || std::isnan(x[k]) ||
                                  (std::isinf(y[k]) && std::isinf(x[k])) ||
@@ -447,10 +494,10 @@ TEST(VectorMath, CosinesAreWithinOneUlpOfTheCLibraryOverTheScansRanges) {
     double worstInner = 0.0, worstOuter = 0.0, worstBoth = 0.0;
     auto checkBatch = [&] {
         const std::size_t n = rels.size();
-        avx2::CosQuarterArray(rels.data(), inner.data(), n);
+        vec::CosQuarterArray(rels.data(), inner.data(), n);
         for (std::size_t k = 0; k < n; ++k) libraryInner[k] = std::cos(rels[k] / 4.0);
-        avx2::CosOuterArray(libraryInner.data(), outer.data(), n);
-        avx2::CosOuterArray(inner.data(), both.data(), n);
+        vec::CosOuterArray(libraryInner.data(), outer.data(), n);
+        vec::CosOuterArray(inner.data(), both.data(), n);
         for (std::size_t k = 0; k < n; ++k) {
             const double libraryOuter = std::cos(libraryInner[k]);
             worstInner = std::max(worstInner, Ulps(inner[k], libraryInner[k]));
@@ -484,12 +531,12 @@ TEST(VectorMath, CosinesAreWithinOneUlpOfTheCLibraryForAnyDoubleInTheirRanges) {
     for (std::size_t k = 0; k < kCount; ++k) x[k] = quarterRange(engine), c[k] = outerRange(engine);
     x[0] = std::numbers::pi, x[1] = -std::numbers::pi, x[2] = 0.0;
     c[0] = std::cos(std::numbers::pi / 4), c[1] = 1.0;
-    avx2::CosQuarterArray(x.data(), got.data(), kCount);
+    vec::CosQuarterArray(x.data(), got.data(), kCount);
     double worstInner = 0.0, worstOuter = 0.0;
     for (std::size_t k = 0; k < kCount; ++k) {
         worstInner = std::max(worstInner, Ulps(got[k], std::cos(x[k] / 4.0)));
     }
-    avx2::CosOuterArray(c.data(), got.data(), kCount);
+    vec::CosOuterArray(c.data(), got.data(), kCount);
     for (std::size_t k = 0; k < kCount; ++k) {
         worstOuter = std::max(worstOuter, Ulps(got[k], std::cos(c[k])));
     }
@@ -497,7 +544,7 @@ TEST(VectorMath, CosinesAreWithinOneUlpOfTheCLibraryForAnyDoubleInTheirRanges) {
     EXPECT_LE(worstOuter, 1.0);
 }
 
-#endif  // VANDRO_AVX2_SCAN
+#endif  // VANDRO_VECTOR_SCAN
 
 }  // namespace
 }  // namespace vandro

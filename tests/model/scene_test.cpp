@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "model/parameter_file.h"
 #include "model/record_fields.h"
+#include "tests/support/crowds.h"
 #include "tests/support/table_builders.h"
 
 namespace vandro {
@@ -130,6 +132,27 @@ TEST(RunScene, RunsAnyTableToTheEndAndMovesOnlyActivePersons) {
             EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0)
                 << "table " << t << " person " << i;
         }
+    }
+}
+
+// A copy of a scene gets a step workspace of its own: a scene and its copy stepped at once on
+// two threads each run as they would alone.
+TEST(StepScene, ASceneAndItsCopyStepOnTwoThreadsAsEachWouldAlone) {
+    for (const UpdateOrder update : {UpdateOrder::Sequential, UpdateOrder::Simultaneous}) {
+        Scene original(testing::ScatteredCrowd(600, 500.0, 3), RandomGenerator(8));
+        original.options.update = update;
+        RecountUsed(original);
+        StepScene(original, nullptr);  // the workspace now holds a listing
+        Scene copy = original;
+        Scene alone = original;
+        for (int frame = 0; frame < 10; ++frame) StepScene(alone, nullptr);
+        std::thread other([&] {
+            for (int frame = 0; frame < 10; ++frame) StepScene(copy, nullptr);
+        });
+        for (int frame = 0; frame < 10; ++frame) StepScene(original, nullptr);
+        other.join();
+        EXPECT_TRUE(testing::SameBytes(original.table, alone.table));
+        EXPECT_TRUE(testing::SameBytes(copy.table, alone.table));
     }
 }
 

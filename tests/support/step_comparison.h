@@ -1,7 +1,7 @@
 #pragma once
 // Runs the reference step and the fast step side by side from one state and tells where they
 // part: the encoded tables (all 40960 bytes) and every call of the observer, signals included
-// (the avoidance sums within the fast kernel's bound).
+// (the avoidance sums within the vector kernels' bound).
 
 #include <gtest/gtest.h>
 
@@ -84,22 +84,25 @@ inline std::string FirstDifference(const PersonTable& a, const PersonTable& b) {
     return "";
 }
 
-/// Steps `frames` frames with both steps from `table`, each with its own copy of `random`, and
-/// expects every frame's bytes and hook calls to be equal, the signals' avoidance sums within
-/// the AVX2 kernel's bound (the portable kernel's exactly). Returns false at the first
-/// difference, leaving `table` at the reference's last state. `counts`, when given, is added to.
-inline bool StepsAgree(PersonTable& table, const StepRules& rules, int frames, ScanKernel kernel,
-                       const RandomGenerator& random = RandomGenerator(7),
+/// Steps `frames` frames with both steps from `table`, each with its own copy of `random`, the
+/// fast step as `choice` says in one workspace for all frames, and expects every frame's bytes
+/// and hook calls to be equal, the signals' avoidance sums within the vector kernels' bound (the
+/// portable kernel's exactly). Returns false at the first difference, leaving `table` at the
+/// reference's last state. `counts`, when given, is added to.
+inline bool StepsAgree(PersonTable& table, const StepRules& rules, int frames,
+                       const StepChoice& choice, const RandomGenerator& random = RandomGenerator(7),
                        ScanCounts* counts = nullptr) {
     PersonTable fast = table;
     RandomGenerator referenceRandom = random, fastRandom = random;
+    StepWorkspace workspace;
     // Activity does not change while stepping, and the used persons are the scan's terms.
-    const double tolerance =
-        kernel == ScanKernel::Avx2 ? Avx2SumTolerance(std::max(CountUsed(table), 1)) : 0.0;
+    const double tolerance = choice.kernel == ScanKernel::Portable
+                                 ? 0.0
+                                 : VectorSumTolerance(std::max(CountUsed(table), 1));
     for (int frame = 1; frame <= frames; ++frame) {
         HookLog referenceHooks, fastHooks;
         ReferenceSteerStep(table, rules, referenceRandom, &referenceHooks);
-        SteerStepWith(kernel, fast, rules, fastRandom, &fastHooks, counts);
+        SteerStepWith(choice, fast, rules, fastRandom, &fastHooks, workspace, counts);
         const std::string difference = FirstDifference(table, fast);
         const std::string sums = SumsDiffer(referenceHooks, fastHooks, tolerance);
         EXPECT_EQ(difference, "") << "frame " << frame;
@@ -110,6 +113,13 @@ inline bool StepsAgree(PersonTable& table, const StepRules& rules, int frames, S
         }
     }
     return true;
+}
+
+/// The same with `kernel` and as many threads as the processor has.
+inline bool StepsAgree(PersonTable& table, const StepRules& rules, int frames, ScanKernel kernel,
+                       const RandomGenerator& random = RandomGenerator(7),
+                       ScanCounts* counts = nullptr) {
+    return StepsAgree(table, rules, frames, StepChoice{kernel, 0}, random, counts);
 }
 
 /// The same for a scene without options whose used count is `usedCount`.
@@ -131,15 +141,25 @@ inline int ComparedFrames(int frames) {
 #endif
 }
 
-/// The kernels this processor can run: the portable one, and AVX2 where it is available.
+/// The kernels this processor can run: the portable one, and the vector ones it has.
 inline std::vector<ScanKernel> AvailableKernels() {
-    std::vector<ScanKernel> kernels{ScanKernel::Portable};
-    if (ScanKernelAvailable(ScanKernel::Avx2)) kernels.push_back(ScanKernel::Avx2);
+    std::vector<ScanKernel> kernels;
+    for (const ScanKernel kernel : {ScanKernel::Portable, ScanKernel::Avx2, ScanKernel::Avx512}) {
+        if (ScanKernelAvailable(kernel)) kernels.push_back(kernel);
+    }
     return kernels;
 }
 
 inline std::string KernelName(ScanKernel kernel) {
-    return kernel == ScanKernel::Avx2 ? "Avx2" : "Portable";
+    switch (kernel) {
+        case ScanKernel::Portable:
+            return "Portable";
+        case ScanKernel::Avx2:
+            return "Avx2";
+        case ScanKernel::Avx512:
+            return "Avx512";
+    }
+    return "?";
 }
 
 }  // namespace vandro::testing

@@ -1,0 +1,79 @@
+#pragma once
+// The lane set of the AVX-512 kernel: eight doubles (or eight floats) a vector, masks in the
+// mask registers. Only for files compiled with -mavx512f -mavx512dq -mavx512vl -mfma.
+//
+// In an unnamed namespace: each file that includes it gets its own copy, so no inline function
+// compiled for one instruction set can stand in for another file's.
+
+#if !defined(__AVX512F__) || !defined(__AVX512DQ__) || !defined(__AVX512VL__) || !defined(__FMA__)
+#error "vector_lanes_avx512.h needs -mavx512f -mavx512dq -mavx512vl -mfma"
+#endif
+
+#include <immintrin.h>
+
+namespace vandro::vec {
+namespace {
+
+struct Avx512Lanes {
+    static constexpr int kWidth = 8;
+    using D = __m512d;  ///< eight doubles
+    using F = __m256;   ///< eight floats
+    using M = __mmask8;
+
+    static D Splat(double c) { return _mm512_set1_pd(c); }
+    static D Load(const double* p) { return _mm512_load_pd(p); }
+    static void Store(double* p, D v) { _mm512_store_pd(p, v); }
+    static D Add(D a, D b) { return _mm512_add_pd(a, b); }
+    static D Sub(D a, D b) { return _mm512_sub_pd(a, b); }
+    static D Mul(D a, D b) { return _mm512_mul_pd(a, b); }
+    static D Div(D a, D b) { return _mm512_div_pd(a, b); }
+    static D Fma(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }  ///< a * b + c, one rounding
+    static D Sqrt(D a) { return _mm512_sqrt_pd(a); }
+    /// min and max give their second operand where one is NaN, as AVX2's do.
+    static D Min(D a, D b) { return _mm512_min_pd(a, b); }
+    static D Max(D a, D b) { return _mm512_max_pd(a, b); }
+    static D And(D a, D b) { return _mm512_and_pd(a, b); }
+    static D AndNot(D a, D b) { return _mm512_andnot_pd(a, b); }  ///< ~a & b
+    static D Or(D a, D b) { return _mm512_or_pd(a, b); }
+    static D Xor(D a, D b) { return _mm512_xor_pd(a, b); }
+
+    static M Greater(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+    static M LessEqual(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+    /// The lanes whose sign bit is set.
+    static M SignsOf(D a) { return _mm512_movepi64_mask(_mm512_castpd_si512(a)); }
+    /// b where `mask` is set, else a.
+    static D Blend(D a, D b, M mask) { return _mm512_mask_blend_pd(mask, a, b); }
+    /// a where `mask` is set, else +0.
+    static D Keep(M mask, D a) { return _mm512_maskz_mov_pd(mask, a); }
+    /// a where `mask` is not set, else +0.
+    static D KeepNot(M mask, D a) { return _mm512_maskz_mov_pd(static_cast<M>(~mask), a); }
+
+    static F LoadFloats(const float* p) { return _mm256_load_ps(p); }
+    static void StoreFloats(float* p, F v) { _mm256_store_ps(p, v); }
+    static F SplatFloat(float c) { return _mm256_set1_ps(c); }
+    static F SubFloats(F a, F b) { return _mm256_sub_ps(a, b); }
+    static F AbsFloats(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    /// A bit for each lane, lane 0 lowest: a == b (false where either is NaN).
+    static unsigned EqualBits(F a, F b) { return _mm256_cmp_ps_mask(a, b, _CMP_EQ_OQ); }
+    /// A bit for each lane: a >= b (false where either is NaN).
+    static unsigned GreaterEqualBits(F a, F b) { return _mm256_cmp_ps_mask(a, b, _CMP_GE_OS); }
+    static D Widen(F a) { return _mm512_cvtps_pd(a); }
+    static F Narrow(D a) { return _mm512_cvtpd_ps(a); }  ///< rounded to nearest
+
+    /// {left, right} plus each lane's {left[k], right[k]}, lane after lane, in lane order.
+    static __m128d AddInOrder(__m128d sums, D left, D right) {
+        const D even = _mm512_unpacklo_pd(left, right);  // {l0, r0, l2, r2, l4, r4, l6, r6}
+        const D odd = _mm512_unpackhi_pd(left, right);   // {l1, r1, l3, r3, l5, r5, l7, r7}
+        sums = _mm_add_pd(sums, _mm512_castpd512_pd128(even));
+        sums = _mm_add_pd(sums, _mm512_castpd512_pd128(odd));
+        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(even, 1));
+        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(odd, 1));
+        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(even, 2));
+        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(odd, 2));
+        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(even, 3));
+        return _mm_add_pd(sums, _mm512_extractf64x2_pd(odd, 3));
+    }
+};
+
+}  // namespace
+}  // namespace vandro::vec

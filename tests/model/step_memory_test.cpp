@@ -1,0 +1,86 @@
+// The step's memory over a long run: once a scene has stepped a frame or two, its frames
+// allocate nothing, whatever the options. This test binary counts every allocation made
+// through operator new while a window of frames runs.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "model/scene.h"
+#include "tests/support/crowds.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* Allocate(std::size_t size, std::size_t alignment) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    void* p = alignment <= alignof(std::max_align_t) ? std::malloc(size ? size : 1)
+                                                     : std::aligned_alloc(alignment, rounded);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new[](std::size_t size) { return Allocate(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace vandro {
+namespace {
+
+// Allocations made by `frames` frames of `scene`.
+long AllocationsOver(Scene& scene, int frames) {
+    allocations = 0;
+    counting = true;
+    for (int frame = 0; frame < frames; ++frame) StepScene(scene, nullptr);
+    counting = false;
+    return allocations;
+}
+
+TEST(StepMemory, FramesOfALongRunAllocateNothing) {
+    SceneOptions ranged;
+    ranged.avoidRange = 50.0;
+    ranged.avoidNorm = 100.0;
+    const struct {
+        std::string name;
+        SceneOptions options;
+    } cases[] = {
+        {"everybody scanned", {}},
+        {"within a range", ranged},
+    };
+    for (const auto& c : cases) {
+        for (const UpdateOrder update : {UpdateOrder::Sequential, UpdateOrder::Simultaneous}) {
+            SCOPED_TRACE(c.name + (update == UpdateOrder::Sequential ? "" : ", simultaneous"));
+            Scene scene(testing::ScatteredCrowd(2000, testing::SideFor(2000, 400.0), 4),
+                        RandomGenerator(6));
+            scene.options = c.options;
+            scene.options.update = update;
+            RecountUsed(scene);
+            AllocationsOver(scene, 3);
+            EXPECT_EQ(AllocationsOver(scene, 30), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vandro
