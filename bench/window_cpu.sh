@@ -42,16 +42,22 @@ xdotool windowfocus --sync "$window"
 read -r -a keys <<<"${KEYS:-t r}"
 xdotool key "${keys[@]}"
 
-# The pacer's row, world y = -390, in the client area (the window less its status line); it
-# walks at full speed for the first six seconds, before it nears its destination.
+# The pacer's row, world y = -390, is the lowest red on the screen left of the destination
+# markers: found in the first picture, so that whatever lies under the arena (the status line,
+# the timeline) leaves it where it is. The pacer walks at full speed for the first six seconds,
+# before it nears its destination.
 read -r width height < <(xdotool getwindowgeometry "$window" |
     awk '/Geometry/ {split($2, g, "x"); print g[1], g[2]}')
-band=$(awk -v h="$height" 'BEGIN { printf "%d", h / 2 + 390 * (h - 20) / 800 - 18 }')
+lowest_red() {
+    convert "$1" -crop 1100x${height}+80+0 +repage -fill black +opaque 'rgb(255,0,0)' \
+        -fill white -opaque 'rgb(255,0,0)' -trim -format '%[fx:page.y+h]' info: 2>/dev/null
+}
 # The screen is grabbed at the start of `import`; writing the picture takes the rest.
 sleep 0.5
 t0=$(date +%s.%N); import -window root "$work/a.png"
 sleep 3
 t1=$(date +%s.%N); import -window root "$work/b.png"
+band=$(($(lowest_red "$work/a.png") - 18))
 xa=$(pacer_x "$work/a.png" "$band"); xb=$(pacer_x "$work/b.png" "$band")
 awk -v a="$xa" -v b="$xb" -v t0="$t0" -v t1="$t1" -v w="$width" 'BEGIN {
     scale = (w - 80) / 1000; units = (b - a) / scale
