@@ -163,12 +163,14 @@ void TFmVandro::BuildMemos() {
     // time that grows with the square of its length, and a note file of one long line froze
     // the window. Such a word runs on past the memo's edge.
     memo1_->setWordWrapMode(QTextOption::WordWrap);
+    memo1_->setAutoFillBackground(true);  // hides the picture under it whole, as the buttons do
 
     memo2_ = new QPlainTextEdit(canvas_);
     memo2_->setObjectName(QStringLiteral("Memo2"));
     memo2_->setGeometry(432, 0, 345, 569);
     memo2_->setFont(FontFromFamilies({"Courier", "Courier New", "Liberation Mono"}, 10));
     memo2_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo2_->setAutoFillBackground(true);
 }
 
 QPushButton* TFmVandro::AddButton(const char* name, const char* caption, QRect place,
@@ -176,6 +178,10 @@ QPushButton* TFmVandro::AddButton(const char* name, const char* caption, QRect p
     auto* button = new QPushButton(QString::fromUtf8(caption), canvas_);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
+    // Its own grey behind its rounded corners, so that it hides the picture under it whole:
+    // Qt then leaves what it covers out of the canvas's repaints, and the walkers passing
+    // under the column, which change the picture there in most frames, do not paint it again.
+    button->setAutoFillBackground(true);
     const QKeySequence shortcut(QString::fromUtf8(keys));
     button->setToolTip(
         QStringLiteral("%1 (%2)").arg(button->text(), shortcut.toString(QKeySequence::NativeText)));

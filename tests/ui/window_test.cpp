@@ -596,5 +596,45 @@ TEST_F(WindowTest, RecWithACancelOrABadNameRecordsNothing) {
     EXPECT_FALSE(fs::exists(folder / "run.avi"));
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The walkers pass under the button column, the name label and the editor; what they change
+// there is hidden, and the controls are not painted again for it: each hides all of the
+// picture under it.
+TEST_F(WindowTest, APictureChangeUnderTheControlsPaintsOnlyWhatShows) {
+    TFmVandro& w = Open();
+    Frame();
+    Find<QPushButton>(w, "EditParams")->click();
+    auto* canvas = Find<ArenaCanvas>(w, "Canvas");
+    QTest::qWait(50);  // the platform paints on its next update
+    const QRect help = Find<QPushButton>(w, "HelpButt")->geometry();
+    const QRect label = Find<QLabel>(w, "Label4")->geometry();
+    const QRect editor = w.Editor().geometry();
+    PaintCounter helpPaints(*Find<QPushButton>(w, "HelpButt")),
+        labelPaints(*Find<QLabel>(w, "Label4")), editorPaints(w.Editor()), canvasPaints(*canvas);
+
+    canvas->update(QRegion(help) + QRegion(label) + QRegion(editor.adjusted(10, 10, -10, -10)));
+    QTest::qWait(50);
+    EXPECT_EQ(helpPaints.paints + labelPaints.paints + editorPaints.paints, 0);
+    EXPECT_EQ(canvasPaints.paints, 0);
+
+    // Beside them the picture is painted, and the controls still are not.
+    canvas->update(QRegion(QRect(900, 600, 16, 16)) + QRegion(help.adjusted(-16, 0, 0, 0)));
+    QTest::qWait(50);
+    EXPECT_GT(canvasPaints.paints, 0);
+    EXPECT_EQ(helpPaints.paints, 0);
+}
+
 }  // namespace
 }  // namespace vandro
