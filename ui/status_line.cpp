@@ -41,11 +41,23 @@ QString SaveStatusText(const SaveReport& report) {
                : QStringLiteral("%1 could not be created; nothing was saved").arg(name);
 }
 
+QString SceneStatusText(int persons, int used, std::optional<double> framesPerSecond) {
+    QString text =
+        persons == 1 ? QStringLiteral("1 person") : QStringLiteral("%1 persons").arg(persons);
+    if (used != persons) text = QStringLiteral("%1 of %2 in use").arg(used).arg(text);
+    if (framesPerSecond)
+        text += QStringLiteral(", %1 frames a second").arg(*framesPerSecond, 0, 'f', 1);
+    return text;
+}
+
 StatusLine::StatusLine(QStatusBar& bar, QString notesFolder)
     : bar_(bar),
+      scene_(new QLabel(&bar)),
       timeline_(new QLabel(&bar)),
       notes_(new QLabel(&bar)),
       notesFolder_(std::move(notesFolder)) {
+    scene_->setObjectName(QStringLiteral("SceneStatus"));
+    bar_.addPermanentWidget(scene_);
     timeline_->setObjectName(QStringLiteral("TimelineText"));
     // Shown from the start, empty or not: the status line keeps its height, so the arena keeps
     // its size when the first step gives the part a text.
@@ -74,6 +86,13 @@ void StatusLine::ShowSaveFailed(const std::string& fileName, const std::string& 
     Show(QStringLiteral("Saving %1 failed: %2; a file of that name is as it was")
              .arg(BaseName(fileName), QString::fromStdString(error)));
 }
+
+void StatusLine::ShowScene(int persons, int used, std::optional<double> framesPerSecond) {
+    const QString text = SceneStatusText(persons, used, framesPerSecond);
+    if (text != scene_->text()) scene_->setText(text);  // a label set anew paints anew
+}
+
+QString StatusLine::SceneText() const { return scene_->text(); }
 
 void StatusLine::NoteMissing(const QString& name) {
     if (!missing_.contains(name)) missing_ << name;

@@ -1,11 +1,13 @@
 #pragma once
 // The status line under the arena, always true: on the left what became of the last load, save
-// or recording (each replaces what was there); on the right the frame shown and how far back
-// the run's history reaches, and, while a note file is missing or could not be written, which
-// one, until it has been written.
+// or recording (each replaces what was there); on the right the scene's number of persons and,
+// while it runs, its frame rate, the frame shown and how far back the run's history reaches,
+// and, while a note file is missing or could not be written, which one, until it has been
+// written.
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "control/parameter_steps.h"
@@ -22,6 +24,10 @@ QString LoadStatusText(const LoadReport& report);
 /// What it says of a save that was tried (a cancelled save says nothing).
 QString SaveStatusText(const SaveReport& report);
 
+/// What it says of the scene: its persons (and how many of them are in use, where not all are),
+/// and the frames a second while it runs.
+QString SceneStatusText(int persons, int used, std::optional<double> framesPerSecond);
+
 class StatusLine {
   public:
     /// Adds the note files' part to `bar`; `notesFolder` is where the note files live.
@@ -36,6 +42,11 @@ class StatusLine {
     void ShowSave(const SaveReport& report);
     /// A write that failed after the file was created; `error` is the reason.
     void ShowSaveFailed(const std::string& fileName, const std::string& error);
+
+    /// The scene holds `persons` records, `used` of them in use; it runs at `framesPerSecond`,
+    /// or does not run.
+    void ShowScene(int persons, int used, std::optional<double> framesPerSecond);
+    QString SceneText() const;
 
     /// The note file `name` was not found at start-up, could not be written, or was written.
     void NoteMissing(const QString& name);
@@ -52,6 +63,7 @@ class StatusLine {
     void ShowNotes();
 
     QStatusBar& bar_;
+    QLabel* scene_;
     QLabel* timeline_;
     QLabel* notes_;
     QString notesFolder_;

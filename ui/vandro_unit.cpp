@@ -196,6 +196,8 @@ void TFmVandro::ConnectLoop() {
             [this] { canvas_->update(view_->TakeChangedRegion()); });
     connect(loop_.get(), &FrameLoop::tableLoaded, this, &TFmVandro::TableLoaded);
     connect(loop_.get(), &FrameLoop::sceneReset, this, &TFmVandro::RedrawIfEditingStopped);
+    connect(loop_.get(), &FrameLoop::sceneReset, this, &TFmVandro::ShowSceneStopped);
+    connect(loop_.get(), &FrameLoop::stepped, this, &TFmVandro::CountFrame);
 }
 
 // Drags in the arena go to the editor; while the scene is stopped the arena shows each change.
@@ -415,8 +417,25 @@ void TFmVandro::NewFileClick() {
     loop_->NewFileCommand();
 }
 
+// The frame rate of a run, once a second, in the status line; STEP's frames are no run's.
+void TFmVandro::CountFrame() {
+    if (loop_->Paused()) return;
+    if (const std::optional<double> rate = frameRate_.Stepped(services_.clock.NowNanoseconds()))
+        ShowScene(rate);
+}
+
+void TFmVandro::ShowSceneStopped() {
+    frameRate_.Reset();
+    ShowScene(std::nullopt);
+}
+
+void TFmVandro::ShowScene(std::optional<double> framesPerSecond) {
+    status_->ShowScene(scene_.table.Count(), CountUsed(scene_.table), framesPerSecond);
+}
+
 void TFmVandro::PauseToggleClick() {
     loop_->PauseCommand();
+    ShowSceneStopped();  // paused, or counting afresh from CONTINUE
     pauseToggle_->setText(QString::fromLatin1(loop_->Paused() ? kContinueCaption : kPauseCaption));
 }
 
@@ -508,5 +527,7 @@ void TFmVandro::ShowStatus(const QString& text) { status_->Show(text); }
 QString TFmVandro::StatusText() const { return status_->Text(); }
 
 QString TFmVandro::NoteFilesText() const { return status_->NotesText(); }
+
+QString TFmVandro::SceneStatusText() const { return status_->SceneText(); }
 
 }  // namespace vandro

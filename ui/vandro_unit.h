@@ -14,6 +14,7 @@
 #include "control/parameter_steps.h"
 #include "model/scene.h"
 #include "model/step_observers.h"
+#include "ui/frame_rate_meter.h"
 #include "ui/note_file.h"
 #include "view/arena_view.h"
 
@@ -72,6 +73,8 @@ class TFmVandro : public QMainWindow {
     ColourByControl& ColourBy() { return *colourBy_; }
     ArenaNavigation& Navigation() { return *navigation_; }
     QString StatusText() const;
+    /// The status line's part on the scene: its persons and, while it runs, the frame rate.
+    QString SceneStatusText() const;
     /// The status line's part on the note files: empty while both are in place.
     QString NoteFilesText() const;
 
@@ -111,6 +114,9 @@ class TFmVandro : public QMainWindow {
     void BuildNavigation();
     void RedrawIfEditingStopped();
     void ShowStatus(const QString& text);
+    void CountFrame();
+    void ShowSceneStopped();
+    void ShowScene(std::optional<double> framesPerSecond);
     void Guarded(void (TFmVandro::*handler)());
     void ConnectRecording();
     void ShowRecordingState();
@@ -127,6 +133,7 @@ class TFmVandro : public QMainWindow {
     std::unique_ptr<RunTimeline> timeline_;    ///< follows the loop, which goes after it
     std::unique_ptr<RunRecording> recording_;  ///< after the loop: goes first, closing its file
     std::unique_ptr<StatusLine> status_;
+    FrameRateMeter frameRate_;
     std::string videoName_;  ///< the video name last chosen, offered again
     bool helpShown_ = false;
 

@@ -26,6 +26,7 @@
 #include "tests/support/video_decoder.h"
 #include "ui/arena_canvas.h"
 #include "ui/editor/param_edit_panel.h"
+#include "ui/frame_rate_meter.h"
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
 #include "ui/vandro_unit.h"
@@ -634,6 +635,45 @@ TEST_F(WindowTest, APictureChangeUnderTheControlsPaintsOnlyWhatShows) {
     QTest::qWait(50);
     EXPECT_GT(canvasPaints.paints, 0);
     EXPECT_EQ(helpPaints.paints, 0);
+}
+
+TEST_F(WindowTest, TheStatusLineShowsThePersonsAndWhileRunningTheFrameRate) {
+    TFmVandro& w = Open(SceneFile("three.per", 3).string());
+    Frame();
+    const QString persons = QStringLiteral("3 of 256 persons in use");
+    EXPECT_EQ(w.SceneStatusText().toStdString(), persons.toStdString());
+    Find<QPushButton>(w, "RunProg")->click();
+    // The count runs from the first step; 30 steps of 1/30 s each fall 10 ns short of a second.
+    for (int f = 0; f < 31; ++f) Frame();
+    EXPECT_EQ(w.SceneStatusText().toStdString(), persons.toStdString());
+    Frame();
+    EXPECT_EQ(w.SceneStatusText().toStdString(), persons.toStdString() + ", 30.0 frames a second");
+    // Frames that come late: 20 a second.
+    for (int f = 0; f < 21; ++f) {
+        clock.Advance(kFrameNanoseconds / 2);
+        Frame();
+    }
+    EXPECT_EQ(w.SceneStatusText().toStdString(), persons.toStdString() + ", 20.0 frames a second");
+    Find<QPushButton>(w, "PauseToggle")->click();
+    EXPECT_EQ(w.SceneStatusText().toStdString(), persons.toStdString());
+    for (int f = 0; f < 40; ++f) {
+        Frame();
+        Find<QPushButton>(w, "StepFrame")->click();  // no run's frames
+    }
+    EXPECT_EQ(w.SceneStatusText().toStdString(), persons.toStdString());
+}
+
+TEST(FrameRateMeter, CountsTheStepsOfEachWholeSecondFromOneStepToAnother) {
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    FrameRateMeter meter;
+    EXPECT_EQ(meter.Stepped(5 * kSecond), std::nullopt);  // the count starts here
+    for (int f = 1; f < 10; ++f)
+        EXPECT_EQ(meter.Stepped(5 * kSecond + f * kSecond / 10), std::nullopt);
+    EXPECT_EQ(meter.Stepped(6 * kSecond), 10.0);
+    EXPECT_EQ(meter.Stepped(8 * kSecond), 0.5);  // one step two seconds later
+    meter.Reset();
+    EXPECT_EQ(meter.Stepped(20 * kSecond), std::nullopt);
+    EXPECT_EQ(meter.Stepped(21 * kSecond), 1.0);
 }
 
 }  // namespace
