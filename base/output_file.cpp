@@ -240,7 +240,12 @@ class OutputFile::TextBuffer : public std::streambuf {
     std::array<char, kBytes> bytes_{};
 };
 
-OutputFile::OutputFile(std::string name, OtherTargets others) : name_(std::move(name)) {
+OutputSyncs SystemSyncs() {
+    return {[](int fd) { return ::fsync(fd); }, SyncFolder};
+}
+
+OutputFile::OutputFile(std::string name, OtherTargets others, OutputSyncs syncs)
+    : name_(std::move(name)), syncs_(std::move(syncs)) {
     if (name_.empty()) FailToOpen(EINVAL, "the file name is empty");
     const bool inPlaceAllowed = others == OtherTargets::WriteInPlace;
     Resolved target = inPlaceAllowed && name_ == "-"
@@ -324,7 +329,7 @@ void OutputFile::RecordFailure(int errorNumber) {
 void OutputFile::Commit() {
     if (done_) throw OutputError(Stage::Write, EBADF, "was already finished");
     FlushText();
-    if (where_ == Where::Replaced && !Failed() && ::fsync(fd_) != 0) RecordFailure(errno);
+    if (where_ == Where::Replaced && !Failed() && syncs_.file(fd_) != 0) RecordFailure(errno);
     if (Failed()) {
         Abandon();
         throw OutputError(Stage::Write, failure_,
@@ -366,7 +371,7 @@ void OutputFile::Place() {
                           "cannot be put in place (" + OutputErrorText(error) + ")");
     }
     namedTemp_.clear();
-    SyncFolder(FolderOf(target_));
+    syncs_.folder(FolderOf(target_));
 }
 
 void OutputFile::Abandon() noexcept {

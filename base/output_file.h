@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -88,6 +89,16 @@ struct OutputTarget {
 /// says why) and for the null device, which any number of outputs may share.
 std::optional<OutputTarget> TargetOf(const std::string& name);
 
+/// The two syncs that make a replaced file outlast a crash: its bytes before it gets its name,
+/// then its folder, so that the new name lasts too. A seam, so that a test can watch them.
+struct OutputSyncs {
+    std::function<int(int fd)> file;                        ///< 0, or -1 with errno, as fsync
+    std::function<void(const std::string& folder)> folder;  ///< best effort
+};
+
+/// The syncs of the system: fsync of the file's descriptor, fsync of the folder opened.
+OutputSyncs SystemSyncs();
+
 class OutputFile {
   public:
     enum class Where {
@@ -105,7 +116,9 @@ class OutputFile {
     /// target the name leads to. Throws OutputError (Stage::Open) for an empty name, a folder,
     /// a missing or unwritable folder, a read-only existing file, a refused non-regular target
     /// and too many links. May block while a pipe has no reader, as any writer to it does.
-    explicit OutputFile(std::string name, OtherTargets others = OtherTargets::WriteInPlace);
+    /// `syncs` are called by Commit for a replaced file.
+    explicit OutputFile(std::string name, OtherTargets others = OtherTargets::WriteInPlace,
+                        OutputSyncs syncs = SystemSyncs());
     /// Abandons the output when it was not committed.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -131,8 +144,8 @@ class OutputFile {
     bool Failed() const { return failure_ != 0; }
 
     /// Finishes the output: writes out the buffer, syncs a regular file and gives it the
-    /// target's name. Throws OutputError with the first write error, or one of the sync or
-    /// the naming; the output is abandoned then. Call at most once.
+    /// target's name, then syncs its folder. Throws OutputError with the first write error, or one
+    /// of the sync or the naming; the output is abandoned then. Call at most once.
     void Commit();
     /// Drops the output: a file not yet named is removed, a descriptor closed. What was written
     /// in place (to a device, a pipe, standard output) stays written.
@@ -145,6 +158,7 @@ class OutputFile {
     void Place();
 
     std::string name_;
+    OutputSyncs syncs_;
     Where where_ = Where::Replaced;
     int fd_ = -1;
     std::string target_;     ///< Replaced: the path the file gets

@@ -196,6 +196,48 @@ TEST_F(OutputFileTest, AFailedWriteIsKeptAndReportedByTheCommit) {
     EXPECT_EQ(temp_.Names(), NameList{"picture.png"});
 }
 
+TEST_F(OutputFileTest, AReplacedFileIsSyncedWholeBeforeItIsNamedAndItsFolderAfter) {
+    // What the target holds and what the new file holds at each sync.
+    std::vector<std::string> syncs;
+    const auto watching = [&](int syncResult) {
+        return OutputSyncs{
+            [&, syncResult](int fd) {
+                struct stat info {};
+                ::fstat(fd, &info);
+                syncs.push_back("file of " + std::to_string(info.st_size) +
+                                " bytes; the target holds " + Text(PathOf("out.csv")));
+                if (syncResult != 0) errno = EIO;
+                return syncResult;
+            },
+            [&](const std::string& folder) {
+                EXPECT_EQ(fs::path(folder), folder_);
+                syncs.push_back("folder; the target holds " + Text(PathOf("out.csv")));
+            }};
+    };
+    Write("out.csv", "old");
+    {
+        OutputFile file(PathOf("out.csv"), OutputFile::OtherTargets::WriteInPlace, watching(0));
+        file.Text() << "new rows";
+        file.Commit();
+    }
+    EXPECT_EQ(syncs, (NameList{"file of 8 bytes; the target holds old",
+                               "folder; the target holds new rows"}));
+
+    // A sync that fails is a failed write: the old file stays.
+    syncs.clear();
+    OutputFile failing(PathOf("out.csv"), OutputFile::OtherTargets::WriteInPlace, watching(-1));
+    failing.Text() << "lost";
+    EXPECT_THROW(failing.Commit(), OutputError);
+    EXPECT_EQ(syncs, NameList{"file of 4 bytes; the target holds new rows"});
+    EXPECT_EQ(temp_.Names(), NameList{"out.csv"});
+
+    // Written in place, nothing is synced: there is no file to replace.
+    syncs.clear();
+    OutputFile device("/dev/null", OutputFile::OtherTargets::WriteInPlace, watching(0));
+    device.Commit();
+    EXPECT_EQ(syncs, NameList{});
+}
+
 TEST_F(OutputFileTest, BadNamesAreRefusedWhenOpened) {
     fs::create_directory(folder_ / "folder");
     Write("file", "");
