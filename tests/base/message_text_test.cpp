@@ -24,7 +24,12 @@ TEST(MessageText, EscapesWhatWouldActOnTheTerminalAndKeepsPrintableText) {
          "\\u009B2J"},  // the C1 control CSI
         {"\xe2\x80\xae"
          "txt",
-         "\\u202Etxt"},                       // right-to-left override
+         "\\u202Etxt"},  // right-to-left override
+        {"\xe2\x81\xa6"
+         "a\xe2\x81\xa7"
+         "b\xe2\x81\xa8"
+         "c\xe2\x81\xa9",
+         "\\u2066a\\u2067b\\u2068c\\u2069"},  // the isolates and their end
         {"\xff\xfe", "\\xFF\\xFE"},           // not UTF-8
         {"\xc0\xaf", "\\xC0\\xAF"},           // overlong "/"
         {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate

@@ -11,7 +11,9 @@
 
 #include "cli/commands.h"
 #include "model/parameter_file.h"
+#include "model/scene.h"
 #include "model/steering_loops.h"
+#include "model/step_observers.h"
 #include "tests/support/table_builders.h"
 #include "tests/support/temporary_folder.h"
 
@@ -106,6 +108,26 @@ TEST(SignalsCsv, TheRowsOfTheLastFrameHoldTheTableThatSaveWrites) {
         EXPECT_GT(left + right, 0.0);
         EXPECT_GE(std::strtod(row.at("speed").c_str(), nullptr), 0.0);
     }
+
+    // Every row's step values are the step's own, each in its column: the same run stepped
+    // here, its values kept after every frame.
+    Scene scene(MixedScene(), MakeRunGenerator(3, false));
+    LastStepSignals last;
+    std::map<std::pair<std::int64_t, int>, StepSignals> stepped;
+    RunScene(scene, RunSettings{kFrames, false}, &last,
+             [&](std::int64_t frame, const PersonTable&) {
+                 for (int i = 0; frame > 0 && i < 2; ++i) stepped[{frame, i}] = *last.Of(i);
+             });
+    int sidesApart = 0;  // rows in which a swap of the two sides would show
+    for (const Row& row : rows) {
+        const StepSignals& s =
+            stepped.at({std::stoll(row.at("frame")), std::stoi(row.at("person"))});
+        EXPECT_EQ(std::strtod(row.at("LeftSum").c_str(), nullptr), s.leftSum);
+        EXPECT_EQ(std::strtod(row.at("RightSum").c_str(), nullptr), s.rightSum);
+        EXPECT_EQ(std::strtod(row.at("speed").c_str(), nullptr), s.speed);
+        sidesApart += s.leftSum != s.rightSum ? 1 : 0;
+    }
+    EXPECT_GT(sidesApart, 0);
 }
 
 }  // namespace

@@ -47,6 +47,23 @@ TEST(RunMetrics, TwoWalkersOneCatchingUpOverlapForNineteenFrames) {
     EXPECT_FALSE(m[Metric::FollowGap].has_value());
 }
 
+TEST(RunMetrics, TwoPersonsOverlapOnlyWhenCloserThanTwoRadii) {
+    // Two walkers without gains stand where they start, `apart` units from each other.
+    struct Case {
+        float apart;
+        double overlapFrames;
+    };
+    const Case cases[] = {{9.5f, 5.0}, {10.0f, 0.0}, {10.5f, 0.0}};  // 10 = 2 x PersonRadius
+    for (const Case& c : cases) {
+        PersonTable table = testing::UnusedTable();
+        StraightWalker(table, 0, 0.0f, 1000.0f, 5.0f, 0.0f);
+        StraightWalker(table, 1, c.apart, 1000.0f, 5.0f, 0.0f);
+        const RunMetrics m = Measure(table, 5);
+        EXPECT_EQ(m[Metric::OverlapFrames], c.overlapFrames) << c.apart;
+        EXPECT_EQ(m[Metric::ClosestApproach], c.apart) << c.apart;
+    }
+}
+
 TEST(RunMetrics, ALoneWalkerArrivesAtAKnownFrame) {
     // One unit a frame from x = 0 toward x = 300. With DestProx.r 0.5 its rest distance is the
     // 255-unit cut-off: it arrives, within 255 + 1, after frame 44. Frame 46 takes it from 255
