@@ -195,7 +195,7 @@ void TFmVandro::ConnectLoop() {
     connect(loop_.get(), &FrameLoop::pictureChanged, this,
             [this] { canvas_->update(view_->TakeChangedRegion()); });
     connect(loop_.get(), &FrameLoop::tableLoaded, this, &TFmVandro::TableLoaded);
-    connect(loop_.get(), &FrameLoop::sceneReset, this, &TFmVandro::RedrawIfEditingStopped);
+    connect(loop_.get(), &FrameLoop::sceneReset, this, &TFmVandro::ShowStoppedSceneToPickFrom);
     connect(loop_.get(), &FrameLoop::sceneReset, this, &TFmVandro::ShowSceneStopped);
     connect(loop_.get(), &FrameLoop::stepped, this, &TFmVandro::CountFrame);
 }
@@ -208,14 +208,16 @@ void TFmVandro::ConnectDrag() {
     connect(canvas_, &ArenaCanvas::dragged, drag_, &ArenaDrag::Move);
     connect(canvas_, &ArenaCanvas::released, drag_, &ArenaDrag::Release);
     connect(paramEditPanel_, &ParamEditPanel::tableEdited, this,
-            &TFmVandro::RedrawIfEditingStopped);
+            &TFmVandro::ShowStoppedSceneToPickFrom);
 }
 
-// While the run is stopped nothing else draws on the arena, so while the editor is open it
-// shows the table as it stands: every person where it stands, every change at once. What a
-// drag leaves behind while running stays until the next scene set-up.
-void TFmVandro::RedrawIfEditingStopped() {
-    if (!paramEditPanel_->EditMode() || loop_->State() != RunState::Stopped) return;
+// While the run is stopped nothing else draws on the arena, so while the editor or the loop
+// inspector is open it shows the table as it stands: every person where it stands, to be
+// picked before RUN, and every change at once. What a drag leaves behind while running stays
+// until the next scene set-up.
+void TFmVandro::ShowStoppedSceneToPickFrom() {
+    const bool picking = paramEditPanel_->EditMode() || !inspector_->isHidden();
+    if (!picking || loop_->State() != RunState::Stopped) return;
     view_->DrawStoredScene();
     canvas_->update(view_->TakeChangedRegion());
 }
@@ -367,7 +369,7 @@ void TFmVandro::EditParamsClick() {
     if (open) {
         paramEditPanel_->Open();
         editParams_->setText(QStringLiteral("END EDIT"));
-        RedrawIfEditingStopped();
+        ShowStoppedSceneToPickFrom();
     } else {
         EndEdit();
     }
@@ -504,7 +506,10 @@ void TFmVandro::RecordingEnded(const QString& path, const RecordingResult& resul
     }
 }
 
-void TFmVandro::LoopsClick() { inspector_->ToggleShown(); }
+void TFmVandro::LoopsClick() {
+    inspector_->ToggleShown();
+    ShowStoppedSceneToPickFrom();
+}
 
 // A click on a person selects it in the open editor, and for the inspector always.
 // One press selects one person once: with the editor open the drag takes the person or the

@@ -112,7 +112,7 @@ class TFmVandro : public QMainWindow {
     void ShowName(const LoadReport& report);
     void ConnectDrag();
     void BuildNavigation();
-    void RedrawIfEditingStopped();
+    void ShowStoppedSceneToPickFrom();
     void ShowStatus(const QString& text);
     void CountFrame();
     void ShowSceneStopped();

@@ -127,6 +127,23 @@ void ExpectShows(const LoopInspector& inspector, int i, const PersonRecord& p, b
     EXPECT_EQ(Find<QLabel>(inspector, "Speed")->text() != QStringLiteral("\u2013"), stepped);
 }
 
+// With the inspector open and the run stopped, the arena shows every person at its start, so
+// that the walker behind the leader can be picked before RUN; closed, the set-up draws none.
+TEST_F(LoopInspectorTest, OpenWhileStoppedTheArenaShowsThePersonsAtTheirStartToPick) {
+    TFmVandro& w = Open(scene);  // loaded, LOOPS pressed
+    ASSERT_EQ(w.Loop().State(), RunState::Stopped);
+    const QPoint follower = ScreenPoint(w.View().Mapping(), -350, 40);
+    EXPECT_EQ(w.View().Image().pixelColor(follower + QPoint(5, 0)), kSeekPersonColour);
+    ClickOnPerson(1);
+    EXPECT_EQ(Inspector().Person(), 1);
+
+    Find<QPushButton>(w, "LoopsButton")->click();  // closed: the set-up shows no walker
+    Find<QPushButton>(w, "SaveData")->click();     // a set-up; the save dialog is cancelled
+    EXPECT_EQ(w.View().Image().pixelColor(follower + QPoint(5, 0)), QColor(255, 255, 255));
+    Find<QPushButton>(w, "LoopsButton")->click();
+    EXPECT_EQ(w.View().Image().pixelColor(follower + QPoint(5, 0)), kSeekPersonColour);
+}
+
 TEST_F(LoopInspectorTest, TheTableShowsTheSelectedRecordAfterEveryStep) {
     TFmVandro& w = Open(scene);
     ASSERT_TRUE(Inspector().isVisible());
