@@ -255,6 +255,7 @@ void ArenaView::DrawObstaclesAndCacheActive() {
     cacheX_.assign(static_cast<std::size_t>(table_.Count()), 0);
     cacheY_.assign(static_cast<std::size_t>(table_.Count()), 0);
     shown_.assign(static_cast<std::size_t>(table_.Count()), false);
+    marker_.assign(static_cast<std::size_t>(table_.Count()), std::nullopt);
     for (int i = 0; i < table_.Count(); ++i) {
         const PersonRecord& p = table_[i];
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
@@ -269,10 +270,11 @@ void ArenaView::DrawObstaclesAndCacheActive() {
 
 void ArenaView::DrawPersonsAsTheyStand() {
     // The rings first, so that a person standing at its destination shows inside its ring.
-    for (const PersonRecord& p : table_) {
-        if (p.Activity == Activity::Active && p.SeekMode == SeekMode::SeekDestination)
-            DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), *markerStamp_,
-                       kSeekDestinationColour);
+    for (int i = 0; i < table_.Count(); ++i) {
+        const PersonRecord& p = table_[i];
+        if (p.Activity == Activity::Active && p.SeekMode == SeekMode::SeekDestination) {
+            DrawMarker(i);
+        }
     }
     for (int i = 0; i < table_.Count(); ++i) {
         if (table_[i].Activity != Activity::Active) continue;
@@ -285,9 +287,7 @@ void ArenaView::DrawPersonsAsTheyStand() {
 void ArenaView::BeforeMove(int i) {
     if (!IsCached(i)) return;
     const PersonRecord& p = table_[i];
-    if (p.SeekMode == SeekMode::SeekDestination) {
-        DrawFigure(ScreenPoint(mapping_, p.DestX, p.DestY), *markerStamp_, kSeekDestinationColour);
-    }
+    if (p.SeekMode == SeekMode::SeekDestination) DrawMarker(i);
     DrawFigure(CachedPoint(i), *personStamp_, kArenaColour);
 }
 
@@ -309,8 +309,18 @@ void ArenaView::AfterMove(int i) {
     }
 }
 
+void ArenaView::DrawMarker(int i) {
+    const PersonRecord& p = table_[i];
+    const QPoint point = ScreenPoint(mapping_, p.DestX, p.DestY);
+    std::optional<QPoint>& last = marker_[static_cast<std::size_t>(i)];
+    // Erased as a person's circle is: the white of the whole figure, where it was drawn.
+    if (last && *last != point) DrawFigure(*last, *markerStamp_, kArenaColour);
+    DrawFigure(point, *markerStamp_, kSeekDestinationColour);
+    last = point;
+}
+
 ArenaView::Picture ArenaView::SavePicture() const {
-    return Picture{mapping_, image_, cacheX_, cacheY_, shown_};
+    return Picture{mapping_, image_, cacheX_, cacheY_, shown_, marker_};
 }
 
 void ArenaView::RestorePicture(const Picture& picture) {
@@ -319,6 +329,7 @@ void ArenaView::RestorePicture(const Picture& picture) {
     cacheX_ = picture.cacheX;
     cacheY_ = picture.cacheY;
     shown_ = picture.shown;
+    marker_ = picture.marker;
     changed_.Resize(image_.size());
     changed_.MarkAll();
 }

@@ -126,7 +126,9 @@ class ArenaView : public StepObserver {
     bool TrailsOn() const { return trailsOn_; }
 
     /// Before person i moves: its destination marker when it seeks its destination, then its
-    /// previous circle erased at the cached point.
+    /// previous circle erased at the cached point. A destination moved during the run (a drag,
+    /// a box of the editor) has its marker erased where it was last drawn, so that one marker
+    /// shows, where the destination is.
     void BeforeMove(int i) override;
 
     /// After person i moved: caches and draws its new circle in its colour and, with trails on,
@@ -144,6 +146,7 @@ class ArenaView : public StepObserver {
         std::vector<std::int32_t> cacheX;
         std::vector<std::int32_t> cacheY;
         std::vector<bool> shown;
+        std::vector<std::optional<QPoint>> marker;
     };
     Picture SavePicture() const;
     /// Puts back a picture saved from this view; all of it is changed.
@@ -180,6 +183,7 @@ class ArenaView : public StepObserver {
     void DrawObstaclesAndCacheActive();
     void DrawPersonsAsTheyStand();
     void DrawFigure(QPoint centre, const FigureStamp& stamp, const QColor& penColour);
+    void DrawMarker(int i);
 
     const PersonTable& table_;
     bool trailsOn_ = false;
@@ -197,7 +201,8 @@ class ArenaView : public StepObserver {
 
     std::vector<std::int32_t> cacheX_;  ///< the screen point of each person, set at the set-up
     std::vector<std::int32_t> cacheY_;
-    std::vector<bool> shown_;  ///< drawn since the set-up, of each person cached
+    std::vector<bool> shown_;                    ///< drawn since the set-up, of each person cached
+    std::vector<std::optional<QPoint>> marker_;  ///< where each destination marker was drawn
     DirtyTiles changed_;
 };
 

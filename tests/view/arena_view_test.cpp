@@ -421,6 +421,25 @@ TEST_F(ArenaViewTest, PersonsFarOffOrAtNonFinitePlacesDrawNothingAndDoNotCrash) 
     }
 }
 
+// A destination moved while the scene runs, as a drag of its ring moves it step by step: one
+// ring shows, where the destination is, not one for every place it passed.
+TEST_F(ArenaViewTest, ADestinationMovedDuringTheRunShowsOneRingWhereItIs) {
+    PlaceWalker(scene.table, 0, -300.0f, 0.0f, 0.0f, 300.0f, 0.0f);
+    SetUpScene();
+    Step(3);
+    const QPoint first = ScreenPoint(view.Mapping(), 300.0, 0.0);
+    EXPECT_EQ(At(first + QPoint(10, 0)), kRed);
+    for (int move = 1; move <= 6; ++move) {
+        scene.table[0].DestY = static_cast<float>(-20 * move);
+        Step(1);
+    }
+    const QPoint last = ScreenPoint(view.Mapping(), 300.0, -120.0);
+    EXPECT_EQ(At(last + QPoint(10, 0)), kRed);
+    const QRect around = Around(ScreenPoint(view.Mapping(), 300.0, -60.0), 100);
+    EXPECT_EQ(CountNonWhiteOutside(around, {Around(last, 12)}), 0)
+        << "no ring is left where the destination was";
+}
+
 TEST_F(ArenaViewTest, TinyOrEmptyClientAreasSetUpWithoutDrawing) {
     PlaceObstacle(scene.table, 0, 0.0f, 0.0f);
     PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f);
