@@ -69,6 +69,28 @@ TEST_F(WindowTest, StartsByAskingForAFileAndACancelGivesTheDefaultSceneStopped) 
     EXPECT_TRUE(errors.shown.empty());
 }
 
+// The two mode boxes only show the mode: a letter typed into one is no window shortcut ("r"
+// closed the editor and ran, "e" closed it).
+TEST_F(WindowTest, LettersTypedIntoTheModeBoxesDoNothing) {
+    TFmVandro& w = Open(SceneFile("two.per", 2).string());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    Frame();
+    Find<QPushButton>(w, "EditParams")->click();
+    for (const char* box : {"SeekEd", "ActEdit"}) {
+        auto* edit = Find<QLineEdit>(w.Editor(), box);
+        const QString shown = edit->text();
+        edit->setFocus();
+        QTest::keyClicks(edit, "resta");
+        EXPECT_EQ(edit->text(), shown) << box;
+        EXPECT_TRUE(w.Editor().EditMode()) << box;
+        EXPECT_EQ(w.Loop().State(), RunState::Stopped) << box;
+        EXPECT_FALSE(w.TrailsOn()) << box;
+    }
+    QTest::keyClick(Find<QLineEdit>(w.Editor(), "SeekEd"), Qt::Key_E);
+    EXPECT_TRUE(w.Editor().EditMode());
+}
+
 TEST_F(WindowTest, TwoStateButtonsFlipTheirCaptions) {
     TFmVandro& w = Open();
     Find<QPushButton>(w, "PauseToggle")->click();

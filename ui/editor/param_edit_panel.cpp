@@ -1,5 +1,6 @@
 #include "ui/editor/param_edit_panel.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,8 +62,31 @@ UpDown* MakeModeUpDown(const char* name, QWidget* parent, QPoint place) {
     return upDown;
 }
 
+// A box that only shows a text: a letter typed into it does nothing. Without this the window
+// took it for its shortcut, since a read-only box does not claim the keys it cannot use ("r"
+// in the mode box closed the editor and started the run). Keys with Ctrl or Alt stay the
+// window's.
+class ShowingBox : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (typed) {
+                event->accept();
+                return true;
+            }
+        }
+        return QLineEdit::event(event);
+    }
+};
+
 QLineEdit* MakeModeText(const char* name, QWidget* parent, int row) {
-    auto* text = new QLineEdit(parent);
+    auto* text = new ShowingBox(parent);
     text->setObjectName(QString::fromLatin1(name));
     text->setGeometry(QRect(QPoint(kRowBoxLeft, EditorRowTop(row)), kModeTextSize));
     // The mode is set with the up-downs; the box only shows it.
