@@ -30,6 +30,12 @@ std::optional<std::string> Chosen(const QString& path) {
     return path.toStdString();
 }
 
+// Once a dialog has closed, the window it belongs to takes the keyboard back: with no window
+// manager to give it back, keys would reach it only after a click.
+void GiveTheKeysBack(QWidget* parent) {
+    if (parent != nullptr) parent->window()->activateWindow();
+}
+
 }  // namespace
 
 QString QtFilter(const std::string& filter) {
@@ -42,14 +48,17 @@ QString QtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtFileChooser::ChooseOpen(const FileDialogRequest& request) {
-    return Chosen(QFileDialog::getOpenFileName(parent_, QString(), StartPath(request),
-                                               QtFilter(request.filter)));
+    const QString path = QFileDialog::getOpenFileName(parent_, QString(), StartPath(request),
+                                                      QtFilter(request.filter));
+    GiveTheKeysBack(parent_);
+    return Chosen(path);
 }
 
 std::optional<std::string> QtFileChooser::ChooseSave(const FileDialogRequest& request) {
     QString selected;
     QString path = QFileDialog::getSaveFileName(parent_, QString(), StartPath(request),
                                                 QtFilter(request.filter), &selected);
+    GiveTheKeysBack(parent_);
     // Where the dialog offers a choice of file types (the video's), the type decides the
     // format: a name typed without an extension takes the chosen type's.
     const bool typeChoice = request.filter.find(";;") != std::string::npos;

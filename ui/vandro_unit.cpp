@@ -315,6 +315,11 @@ void TFmVandro::Guarded(void (TFmVandro::*handler)()) {
     RunGuarded(services_.errors, [this, handler] { (this->*handler)(); });
 }
 
+void TFmVandro::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    activateWindow();
+}
+
 void TFmVandro::InitVandro() {
     paramEditPanel_->Close();  // the copy panel inside it starts hidden
     LoadNotes();

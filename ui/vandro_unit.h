@@ -78,6 +78,11 @@ class TFmVandro : public QMainWindow {
     /// The status line's part on the note files: empty while both are in place.
     QString NoteFilesText() const;
 
+  protected:
+    /// Takes the keyboard when shown: with no window manager to give it, keys would reach the
+    /// window only after a click.
+    void showEvent(QShowEvent* event) override;
+
   private:
     // Handlers of the buttons and their keys, each entered through the general error handling.
     void EditParamsClick();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end, in a real X server:
-# 1. starts the program on a scene, presses RUN, takes two screenshots a moment apart and checks
-#    that persons are drawn in their colours and move; then EXIT PROG must end the program with
-#    status 0;
+# 1. starts the program on a scene, presses RUN's key without a click, takes two screenshots a
+#    moment apart and checks that persons are drawn in their colours and move; then EXIT PROG
+#    must end the program with status 0;
 # 2. starts it on the crossing scene, opens the editor, drags person 12 with the mouse, saves
 #    the scene through the save dialog and checks that the file differs from the scene only in
 #    that person's start and place, now whole units where the person was dropped.
@@ -34,7 +34,8 @@ work=$(mktemp -d)
 start_vandro "$work" "$out/vandro.log" "$vandro" "$scene"
 window=$(wait_for_window) || { cat "$out/vandro.log"; exit 1; }
 
-xdotool windowfocus --sync "$window"
+# No click and no focus asked for: the window takes the keys when it is shown.
+sleep 0.5
 xdotool key r
 sleep 1
 import -window root "$out/frame1.png"
