@@ -29,6 +29,8 @@ namespace vandro {
 namespace {
 
 const QColor kLime(0, 255, 0);
+// What the status line says after RUN while paused: the scene is set up and stands still.
+constexpr const char* kWaitingForContinue = "Set up and paused: CONTINUE (Space) starts the run";
 
 // The captions of the PAUSE / CONTINUE toggle.
 constexpr const char* kPauseCaption = "PAUSE";
@@ -121,7 +123,10 @@ void TFmVandro::BuildControls() {
         AddButton("EditParams", "EDIT PAR", {8, 0, 65, 25}, "E", &TFmVandro::EditParamsClick);
     AddButton("SaveData", "SAVE PAR", {8, 32, 65, 25}, "Ctrl+S", &TFmVandro::SaveDataClick);
     AddButton("StepFrame", "STEP", {8, 64, 65, 25}, "S", &TFmVandro::StepClick);
-    AddButton("RunProg", "RUN", {8, 112, 65, 25}, "R", &TFmVandro::RunProgClick);
+    QPushButton* run = AddButton("RunProg", "RUN", {8, 112, 65, 25}, "R", &TFmVandro::RunProgClick);
+    run->setToolTip(run->toolTip() +
+                    QStringLiteral(": puts everybody back at the start and runs; while paused it "
+                                   "sets the scene up and waits for CONTINUE"));
     AddButton("NewFile", "NEW FILE", {8, 144, 65, 25}, "Ctrl+O", &TFmVandro::NewFileClick);
     pauseToggle_ = AddButton("PauseToggle", kPauseCaption, {8, 176, 65, 25}, "Space",
                              &TFmVandro::PauseToggleClick);
@@ -417,6 +422,7 @@ void TFmVandro::RunProgClick() {
     // An error while closing the editor (its notes not written) keeps the run from starting.
     CloseEditorForRun();
     loop_->RunCommand();
+    if (loop_->Paused()) ShowStatus(QString::fromLatin1(kWaitingForContinue));
 }
 
 void TFmVandro::NewFileClick() {
@@ -443,6 +449,8 @@ void TFmVandro::ShowScene(std::optional<double> framesPerSecond) {
 void TFmVandro::PauseToggleClick() {
     loop_->PauseCommand();
     ShowSceneStopped();  // paused, or counting afresh from CONTINUE
+    // The run the status line said was waiting goes on now.
+    if (StatusText() == QString::fromLatin1(kWaitingForContinue)) ShowStatus({});
     pauseToggle_->setText(QString::fromLatin1(loop_->Paused() ? kContinueCaption : kPauseCaption));
 }
 

@@ -91,6 +91,23 @@ TEST_F(WindowTest, LettersTypedIntoTheModeBoxesDoNothing) {
     EXPECT_TRUE(w.Editor().EditMode());
 }
 
+// RUN while paused sets the scene up and waits: its tooltip and the status line say so.
+TEST_F(WindowTest, RunWhilePausedSaysItWaitsForContinue) {
+    TFmVandro& w = Open(SceneFile("two.per", 2).string());
+    Frame();
+    EXPECT_NE(Find<QPushButton>(w, "RunProg")->toolTip().indexOf("waits for CONTINUE"), -1);
+    Find<QPushButton>(w, "PauseToggle")->click();
+    Find<QPushButton>(w, "RunProg")->click();
+    Frame();
+    EXPECT_EQ(w.Loop().State(), RunState::Running);
+    EXPECT_EQ(scene.table[0].PosX, scene.table[0].InitX);
+    EXPECT_EQ(w.StatusText(), "Set up and paused: CONTINUE (Space) starts the run");
+    Find<QPushButton>(w, "PauseToggle")->click();
+    EXPECT_EQ(w.StatusText(), "");
+    Find<QPushButton>(w, "RunProg")->click();  // not paused: nothing to say
+    EXPECT_EQ(w.StatusText(), "");
+}
+
 TEST_F(WindowTest, TwoStateButtonsFlipTheirCaptions) {
     TFmVandro& w = Open();
     Find<QPushButton>(w, "PauseToggle")->click();
