@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -296,6 +297,81 @@ TEST_F(LoopInspectorTest, TheOverlayFollowsTheViewWhenTheStoppedArenaIsZoomed) {
     // The selection ring lies just outside the person's circle, grown with the zoom.
     EXPECT_GT(OverlayPixelsNear(shown, after, w.View().Figures().person + 8), 0);
     EXPECT_EQ(OverlayPixelsNear(shown, before, 12), 0);
+}
+
+// The inspector lies beside the main window where the screen has room, else against the
+// screen's right edge; its frame is on the screen either way, so it can be moved.
+TEST(LoopInspectorPlace, BesideTheWindowWhereThereIsRoomElseAtTheScreensEdgeAndOnTheScreen) {
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room beside" : "no room");
+        Scene scene{RandomGenerator(5)};
+        testing::RecordingReporter errors;
+        testing::ScriptedFileChooser chooser;
+        testing::TestClock clock;
+        testing::TemporaryFolder folder;
+        TFmVandro w(scene, WindowServices{chooser, errors, clock, folder.Path(), {}, {}});
+        const QRect screen = w.screen()->availableGeometry();
+        const int inspectorWidth = w.Inspector().sizeHint().width();
+        const int width = room ? screen.width() - inspectorWidth - 20 : screen.width() - 100;
+        w.setGeometry(QRect(screen.topLeft() + QPoint(0, 40), QSize(std::max(width, 200), 300)));
+        w.show();
+        Find<QPushButton>(w, "LoopsButton")->click();
+        const QRect placed = w.Inspector().frameGeometry();
+        EXPECT_TRUE(screen.contains(placed.topLeft())) << placed.x() << "," << placed.y();
+        EXPECT_LE(placed.right(), screen.right());
+        if (room && width >= 200) {
+            EXPECT_GT(placed.left(), w.frameGeometry().right());
+        } else {
+            EXPECT_EQ(placed.right(), screen.right());
+        }
+        EXPECT_EQ(placed.top(), w.frameGeometry().top());
+    }
+}
+
+// The rows' tooltips are wrapped to lines that can be read at a glance, not one line across
+// the screen.
+TEST_F(LoopInspectorTest, RowTooltipsAreWrappedToAReadableWidth) {
+    Open(scene);
+    const auto* table = Find<QTableWidget>(Inspector(), "LoopTable");
+    const QFontMetrics metrics(QToolTip::font());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QString tip = table->verticalHeaderItem(r)->toolTip();
+        EXPECT_GT(tip.size(), 60) << r;
+        for (const QString& line : tip.split('\n')) {
+            EXPECT_LE(line.size(), 60) << line.toStdString();
+            EXPECT_LT(metrics.horizontalAdvance(line), 450) << line.toStdString();
+        }
+        EXPECT_EQ(table->item(r, 0)->toolTip(), tip);
+    }
+}
+
+// A loop near rest does not fill its strip with the last digits of its values: each strip
+// spans at least its least range, a flat line in the middle.
+TEST(LoopPlot, EveryStripSpansAtLeastItsLeastRange) {
+    LoopPlot plot;
+    for (int k = 0; k < 50; ++k) {
+        PlotSample sample{};
+        sample[kSeekProxIn] = 249.9 + 0.002 * k;  // 249.9 to 250
+        sample[kSeekProxR] = 250.0;
+        sample[kSeekDirErr] = 1e-4 * (k % 2);  // radians
+        sample[kSpeed] = 2.5 + 1e-3 * (k % 3);
+        plot.AddSample(sample);
+    }
+    const PlotRange seek = plot.RangeOf(1);
+    EXPECT_GE(seek.high - seek.low, 25.0);
+    EXPECT_LT(seek.low, 249.9);
+    EXPECT_GT(seek.high, 250.0);
+    EXPECT_GE(plot.RangeOf(4).high, 10.0);  // degrees either way of 0
+    const PlotRange speed = plot.RangeOf(5);
+    EXPECT_GE(speed.high - speed.low, 1.0);
+    EXPECT_NEAR((speed.low + speed.high) / 2, 2.501, 1e-3);
+    // A range wider than the least one is the values' own.
+    PlotSample wide{};
+    wide[kSeekProxIn] = 100.0;
+    wide[kSeekProxR] = 250.0;
+    plot.AddSample(wide);
+    EXPECT_EQ(plot.RangeOf(1).low, 100.0);
+    EXPECT_EQ(plot.RangeOf(1).high, 250.0);
 }
 
 TEST_F(LoopInspectorTest, TheLoopsButtonSitsBelowTheNameLabelAndRecAndLTogglesTheWindow) {

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -38,6 +39,9 @@ enum LoopColumn : int { kInput, kReference, kError, kGain, kOutput, kLoopColumns
 QString ValueText(float value) {
     return QString::fromStdString(ShortestText(value == 0.0f ? 0.0f : value));
 }
+
+// After this long a window manager has framed a window just shown.
+constexpr int kFrameCheckMilliseconds = 300;
 
 // Tooltips as lines of at most this many characters: one line of the loop's description would
 // run across the screen.
@@ -423,16 +427,36 @@ void LoopInspector::showEvent(QShowEvent* event) {
 }
 
 // Right of the main window where the screen has room, else against the screen's right edge,
-// over the arena's far side.
+// over the arena's far side; always with its frame, title bar and all, on the screen, so that
+// it can be moved. Before it is first shown its frame is not known: it is taken to be the main
+// window's, and the window is placed by its inside, which is what the window manager keeps.
 void LoopInspector::PlaceBesideParent() {
     placed_ = true;
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     if (window == nullptr) return;
     const QRect main = window->frameGeometry();
+    const QRect inside = window->geometry();
+    const QMargins frame(inside.left() - main.left(), inside.top() - main.top(),
+                         main.right() - inside.right(), main.bottom() - inside.bottom());
     const QRect screen = window->screen()->availableGeometry();
-    const QSize size = sizeHint();
-    const int x = std::min(main.right() + 1, screen.right() + 1 - size.width());
-    move(std::max(screen.left(), x), std::max(screen.top(), main.top()));
+    const QSize outer = sizeHint().grownBy(frame);
+    int x = main.right() + 1;
+    if (x + outer.width() > screen.right() + 1) x = screen.right() + 1 - outer.width();
+    x = std::max(screen.left(), x);
+    const int y = std::clamp(main.top(), screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - outer.height()));
+    setGeometry(QRect(QPoint(x + frame.left(), y + frame.top()), sizeHint()));
+    // Where the window manager put the frame after all is known once it is shown.
+    QTimer::singleShot(kFrameCheckMilliseconds, this, &LoopInspector::KeepFrameOnScreen);
+}
+
+void LoopInspector::KeepFrameOnScreen() {
+    if (isHidden()) return;
+    const QRect area = screen()->availableGeometry();
+    const QRect outer = frameGeometry();
+    const int down = std::max(0, area.top() - outer.top());
+    const int right = std::max(0, area.left() - outer.left());
+    if (down > 0 || right > 0) move(pos() + QPoint(right, down));
 }
 
 }  // namespace vandro

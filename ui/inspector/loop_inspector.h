@@ -80,6 +80,7 @@ class LoopInspector : public QWidget {
     void ShowNumbers(const PersonRecord& p);
     void UpdateOverlay();
     void PlaceBesideParent();
+    void KeepFrameOnScreen();
 
     const PersonTable& table_;
     LastStepSignals& stepSignals_;
