@@ -74,7 +74,9 @@ void RunTimeline::ShowFrame(std::int64_t frame) {
         view_.DrawStoredScene();
     } else {
         shownScene_.reset();
-        if (newest_ && newest_->image.size() == view_.Image().size()) {
+        // Zoomed, panned or resized since, the picture would not fit the view: it is drawn anew.
+        if (newest_ && newest_->image.size() == view_.Image().size() &&
+            newest_->mapping == view_.Mapping()) {
             view_.RestorePicture(*newest_);
         } else {
             view_.DrawStoredScene();

@@ -34,6 +34,8 @@ struct ArenaMapping {
     std::int32_t centreX = 0;        ///< pixel of the world origin
     std::int32_t centreY = 0;
     double zoom = 1.0;  ///< the view's zoom: figures are drawn this many times their start size
+
+    bool operator==(const ArenaMapping&) const = default;
 };
 
 /// The mapping for a client area of the given size in pixels. In the start view each scale is
