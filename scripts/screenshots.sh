@@ -2,9 +2,9 @@
 # Makes the pictures of the README: the window running the queue scene, the open editor with
 # its copy panel, the loop inspector with its overlay on the queue's first follower, a person
 # dragged in the arena, the queue that the README's recipe builds, a vandro-sim picture and
-# animated GIF of the queue with trails, the plot of a sweep and the Python tour's picture in
-# docs/python.md. Needs a build in build/ and Xvfb, xdotool,
-# imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
+# animated GIF of the queue with trails, the crossing coloured by crowding, the plot of a
+# sweep and the Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb,
+# xdotool, imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/images
@@ -13,6 +13,8 @@ scene=build/share/vandro/examples/queue.per
 
 build/bin/vandro-sim run "$scene" --seed 1 --trails --png "$out/queue-trails.png"
 build/bin/vandro-sim run "$scene" --seed 1 --trails --video "$out/queue-run.gif"
+build/bin/vandro-sim run build/share/vandro/examples/crossing.per --seed 1 --frames 110 --trails \
+  --png "$out/crossing-crowding.png" --colour-by crowding --colour-range run
 build/bin/vandro-sim sweep "$scene" --vary 'persons[1..15].SeekProxG=10:40:2' --seeds 20 \
   --frames 300 --plot "$out/sweep-follow-gap.png" --metric follow_gap -o - >/dev/null
 # Debian's python3, which has the NumPy and matplotlib the module is built for.
