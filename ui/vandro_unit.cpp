@@ -222,7 +222,10 @@ void TFmVandro::ConnectDrag() {
 // until the next scene set-up.
 void TFmVandro::ShowStoppedSceneToPickFrom() {
     const bool picking = paramEditPanel_->EditMode() || !inspector_->isHidden();
-    if (!picking || loop_->State() != RunState::Stopped) return;
+    // RUN while paused sets the scene up and waits: no step has drawn the walkers yet either.
+    const bool notStepped =
+        loop_->State() == RunState::Stopped || (loop_->Paused() && timeline_->Newest() == 0);
+    if (!picking || !notStepped) return;
     view_->DrawStoredScene();
     canvas_->update(view_->TakeChangedRegion());
 }

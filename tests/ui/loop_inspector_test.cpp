@@ -143,6 +143,15 @@ TEST_F(LoopInspectorTest, OpenWhileStoppedTheArenaShowsThePersonsAtTheirStartToP
     EXPECT_EQ(w.View().Image().pixelColor(follower + QPoint(5, 0)), QColor(255, 255, 255));
     Find<QPushButton>(w, "LoopsButton")->click();
     EXPECT_EQ(w.View().Image().pixelColor(follower + QPoint(5, 0)), kSeekPersonColour);
+
+    // RUN while paused sets up and waits: opened then, the inspector shows them too.
+    Find<QPushButton>(w, "LoopsButton")->click();
+    Find<QPushButton>(w, "PauseToggle")->click();
+    Find<QPushButton>(w, "RunProg")->click();
+    Frame();
+    EXPECT_EQ(w.View().Image().pixelColor(follower + QPoint(5, 0)), QColor(255, 255, 255));
+    Find<QPushButton>(w, "LoopsButton")->click();
+    EXPECT_EQ(w.View().Image().pixelColor(follower + QPoint(5, 0)), kSeekPersonColour);
 }
 
 TEST_F(LoopInspectorTest, TheTableShowsTheSelectedRecordAfterEveryStep) {
