@@ -9,12 +9,9 @@
 #include <QSize>
 
 #include "model/person_table.h"
+#include "model/world_extent.h"
 
 namespace vandro {
-
-/// World extent in world units; the origin is the arena centre, y points up.
-inline constexpr int kWorldWidth = 1000;
-inline constexpr int kWorldHeight = 800;
 
 /// Pixels of the client area left of and above the arena: the column of command buttons.
 inline constexpr int kArenaLeft = 80;

@@ -1,0 +1,207 @@
+#include "measure/frame_measures.h"
+
+#include <array>
+#include <boost/geometry.hpp>
+#include <cmath>
+#include <utility>
+
+#include "measure/voronoi_cells.h"
+
+namespace bg = boost::geometry;
+
+namespace vandro {
+namespace {
+
+bool Finite(const PersonPlace& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The side of the line a place is on: above 0 on its left (looking along it), below 0 on its
+// right; 0 on the line itself, which counts as its left.
+double Side(const Segment& line, double x, double y) {
+    const double dx = line.to.x() - line.from.x();
+    const double dy = line.to.y() - line.from.y();
+    return dx * (y - line.from.y()) - dy * (x - line.from.x());
+}
+
+// Whether the step from (x0, y0) to (x1, y1), whose ends lie on either side of the line's
+// infinite extension, passes through the segment itself (its ends included).
+bool PassesThrough(const Segment& line, double x0, double y0, double x1, double y1, double side0,
+                   double side1) {
+    const double t = side0 / (side0 - side1);
+    const double cx = x0 + (x1 - x0) * t;
+    const double cy = y0 + (y1 - y0) * t;
+    const double dx = line.to.x() - line.from.x();
+    const double dy = line.to.y() - line.from.y();
+    const double along =
+        ((cx - line.from.x()) * dx + (cy - line.from.y()) * dy) / (dx * dx + dy * dy);
+    return along >= 0.0 && along <= 1.0;
+}
+
+}  // namespace
+
+std::int64_t FlowWindowFrames(const MeasureSettings& settings) {
+    const double frames = std::round(settings.flowWindow / settings.secondsPerFrame);
+    return frames >= 1.0 && std::isfinite(frames) ? static_cast<std::int64_t>(frames) : 1;
+}
+
+FrameMeasures::FrameMeasures(MeasureSettings settings, const MeasureSinks& sinks)
+    : settings_(std::move(settings)),
+      sinks_(sinks),
+      windowFrames_(FlowWindowFrames(settings_)),
+      windowCrossings_(settings_.geometry.lines.size()),
+      lastCrossing_(settings_.geometry.lines.size()) {
+    bg::assign_inverse(interest_);
+    for (const Polygon& area : settings_.geometry.areas) {
+        bg::expand(interest_, bg::return_envelope<Box>(area));
+        areaSizes_.push_back(bg::area(area));
+    }
+}
+
+double FrameMeasures::Time(std::int64_t frame) const {
+    return static_cast<double>(frame) * settings_.secondsPerFrame;
+}
+
+void FrameMeasures::Emit(MeasureTable table, std::span<const TableValue> values) {
+    if (TableSink* sink = sinks_[static_cast<std::size_t>(table)]) sink->Row(values);
+}
+
+void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> persons) {
+    if (!firstFrame_) firstFrame_ = frame;
+    const std::size_t areaCount = settings_.geometry.areas.size();
+    std::vector<std::optional<double>> speeds(persons.size());
+    for (std::size_t k = 0; k < persons.size(); ++k) {
+        const PersonPlace& p = persons[k];
+        if (!Finite(p)) continue;
+        auto [it, isNew] = seen_.try_emplace(p.person);
+        Seen& seen = it->second;
+        if (isNew) {
+            seen.inArea.assign(areaCount, false);
+            seen.entry.assign(areaCount, std::nullopt);
+        } else if (seen.frame < frame) {
+            const double distance = std::hypot(p.x - seen.x, p.y - seen.y);
+            speeds[k] = distance / Time(frame - seen.frame);
+            MeasureLines(frame, p, seen);
+        }
+        MeasurePassages(frame, p, seen, !isNew);
+        seen.frame = frame;
+        seen.x = p.x;
+        seen.y = p.y;
+    }
+    EmitFlows(frame);
+    if (Wants(MeasureTable::AreaFrames)) MeasureAreas(frame, persons, speeds);
+}
+
+void FrameMeasures::MeasureLines(std::int64_t frame, const PersonPlace& p, const Seen& before) {
+    for (std::size_t line = 0; line < settings_.geometry.lines.size(); ++line) {
+        const Segment& segment = settings_.geometry.lines[line];
+        const double side0 = Side(segment, before.x, before.y);
+        const double side1 = Side(segment, p.x, p.y);
+        const bool leftToRight = side0 >= 0.0 && side1 < 0.0;
+        const bool rightToLeft = side0 < 0.0 && side1 >= 0.0;
+        if (!leftToRight && !rightToLeft) continue;
+        if (!PassesThrough(segment, before.x, before.y, p.x, p.y, side0, side1)) continue;
+        const double time = Time(frame);
+        const TableValue crossing[] = {static_cast<double>(line), static_cast<double>(p.person),
+                                       static_cast<double>(frame), time, leftToRight ? 1.0 : -1.0};
+        Emit(MeasureTable::Crossings, crossing);
+        if (!leftToRight) continue;  // flow and gaps count the line's direction only
+        windowCrossings_[line].push_back(frame);
+        if (lastCrossing_[line]) {
+            const TableValue gap[] = {static_cast<double>(line), static_cast<double>(p.person),
+                                      static_cast<double>(frame), time,
+                                      time - *lastCrossing_[line]};
+            Emit(MeasureTable::TimeGaps, gap);
+        }
+        lastCrossing_[line] = time;
+    }
+}
+
+void FrameMeasures::MeasurePassages(std::int64_t frame, const PersonPlace& p, Seen& seen,
+                                    bool seenBefore) {
+    for (std::size_t area = 0; area < settings_.geometry.areas.size(); ++area) {
+        const bool inside = Covers(settings_.geometry.areas[area], Place(p.x, p.y));
+        const bool wasInside = seen.inArea[area];
+        seen.inArea[area] = inside;
+        if (!seenBefore || inside == wasInside) continue;
+        if (inside) {
+            seen.entry[area] = frame;  // a person seen first inside has no entry: none is known
+            continue;
+        }
+        if (!seen.entry[area]) continue;
+        const std::int64_t entry = *std::exchange(seen.entry[area], std::nullopt);
+        const TableValue passage[] = {static_cast<double>(area),
+                                      static_cast<double>(p.person),
+                                      static_cast<double>(entry),
+                                      static_cast<double>(frame),
+                                      Time(entry),
+                                      Time(frame),
+                                      Time(frame) - Time(entry)};
+        Emit(MeasureTable::Passages, passage);
+    }
+}
+
+void FrameMeasures::EmitFlows(std::int64_t frame) {
+    for (std::size_t line = 0; line < windowCrossings_.size(); ++line) {
+        std::deque<std::int64_t>& window = windowCrossings_[line];
+        while (!window.empty() && window.front() <= frame - windowFrames_) window.pop_front();
+        // Only once the window lies wholly within the frames seen.
+        if (frame - *firstFrame_ < windowFrames_) continue;
+        const double flow = static_cast<double>(window.size()) / Time(windowFrames_);
+        const TableValue row[] = {static_cast<double>(frame), Time(frame),
+                                  static_cast<double>(line), flow};
+        Emit(MeasureTable::LineFrames, row);
+    }
+}
+
+void FrameMeasures::MeasureAreas(std::int64_t frame, std::span<const PersonPlace> persons,
+                                 std::span<const std::optional<double>> speeds) {
+    const std::size_t areaCount = settings_.geometry.areas.size();
+    if (areaCount == 0) return;
+    const std::vector<VoronoiCell> cells =
+        VoronoiCells(persons, settings_.walkable, settings_.cutOff, interest_);
+    for (std::size_t area = 0; area < areaCount; ++area) {
+        const Polygon& polygon = settings_.geometry.areas[area];
+        std::int64_t inside = 0;
+        double speedSum = 0.0;
+        std::int64_t speedCount = 0;
+        double voronoiShare = 0.0;  // the persons in the area, each by the part of its cell in it
+        double voronoiSpeed = 0.0;
+        bool voronoiSpeedKnown = true;
+        for (std::size_t k = 0; k < persons.size(); ++k) {
+            const PersonPlace& p = persons[k];
+            if (!Finite(p)) continue;
+            if (Covers(polygon, Place(p.x, p.y))) {
+                ++inside;
+                if (speeds[k]) {
+                    speedSum += *speeds[k];
+                    ++speedCount;
+                }
+            }
+            const VoronoiCell& cell = cells[k];
+            if (cell.shape.empty() || !(cell.area > 0.0)) continue;
+            MultiPolygon part;
+            bg::intersection(cell.shape, polygon, part);
+            const double overlap = bg::area(part);
+            if (!(overlap > 0.0)) continue;
+            voronoiShare += overlap / cell.area;
+            if (speeds[k]) {
+                voronoiSpeed += *speeds[k] * overlap / static_cast<double>(cell.sharers);
+            } else {
+                voronoiSpeedKnown = false;
+            }
+        }
+        const double size = areaSizes_[area];
+        const TableValue row[] = {
+            static_cast<double>(frame),
+            Time(frame),
+            static_cast<double>(area),
+            static_cast<double>(inside),
+            static_cast<double>(inside) / size,
+            speedCount > 0 ? TableValue(speedSum / static_cast<double>(speedCount)) : std::nullopt,
+            voronoiShare / size,
+            voronoiSpeedKnown ? TableValue(voronoiSpeed / size) : std::nullopt,
+        };
+        Emit(MeasureTable::AreaFrames, row);
+    }
+}
+
+}  // namespace vandro

@@ -1,0 +1,69 @@
+#pragma once
+// The measures of a run, taken frame by frame as the frames come (from a run as it steps or
+// from a trajectory file as it is read), so that a run of any length keeps its memory flat.
+// Each measure is defined in docs/measures.md; every value is in metres and seconds.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "measure/measure_tables.h"
+#include "measure/metre_geometry.h"
+
+namespace vandro {
+
+struct MeasureSettings {
+    MetreGeometry geometry;  ///< the areas and lines measured
+    Polygon walkable;        ///< what the Voronoi cells are cut to
+    /// Seconds from one frame number to the next: a frame's time is its number times this.
+    double secondsPerFrame = kDefaultSecondsPerFrame;
+    std::optional<double> cutOff;  ///< metres: the circle the Voronoi cells are cut to
+    double flowWindow = 1.0;       ///< seconds of the sliding window of the flow
+};
+
+/// The flow window in frames: the seconds over the frame's length, rounded, at least 1.
+std::int64_t FlowWindowFrames(const MeasureSettings& settings);
+
+class FrameMeasures {
+  public:
+    /// Rows go to the sinks given (a table without a sink is not made). The sinks must outlive
+    /// the object.
+    FrameMeasures(MeasureSettings settings, const MeasureSinks& sinks);
+
+    /// The persons of one frame, in metres. Frames come in rising order; a person missing from
+    /// a frame has no speed in the next one it is in.
+    void Frame(std::int64_t frame, std::span<const PersonPlace> persons);
+
+    const MeasureSettings& Settings() const { return settings_; }
+
+  private:
+    struct Seen {
+        std::int64_t frame;
+        double x, y;
+        std::vector<bool> inArea;                        ///< in each area at that frame
+        std::vector<std::optional<std::int64_t>> entry;  ///< frame of entering each area
+    };
+    void Emit(MeasureTable table, std::span<const TableValue> values);
+    bool Wants(MeasureTable table) const { return sinks_[static_cast<std::size_t>(table)]; }
+    void MeasureAreas(std::int64_t frame, std::span<const PersonPlace> persons,
+                      std::span<const std::optional<double>> speeds);
+    void MeasureLines(std::int64_t frame, const PersonPlace& p, const Seen& before);
+    void MeasurePassages(std::int64_t frame, const PersonPlace& p, Seen& seen, bool seenBefore);
+    void EmitFlows(std::int64_t frame);
+    double Time(std::int64_t frame) const;
+
+    MeasureSettings settings_;
+    MeasureSinks sinks_;
+    Box interest_;  ///< the envelope of every area: the cells that can matter
+    std::vector<double> areaSizes_;
+    std::int64_t windowFrames_;
+    std::optional<std::int64_t> firstFrame_;
+    std::unordered_map<std::int64_t, Seen> seen_;            ///< by person
+    std::vector<std::deque<std::int64_t>> windowCrossings_;  ///< by line: frames in the window
+    std::vector<std::optional<double>> lastCrossing_;        ///< by line: its time
+};
+
+}  // namespace vandro
