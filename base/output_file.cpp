@@ -244,10 +244,12 @@ OutputSyncs SystemSyncs() {
     return {[](int fd) { return ::fsync(fd); }, SyncFolder};
 }
 
-OutputFile::OutputFile(std::string name, OtherTargets others, OutputSyncs syncs)
+OutputFile::OutputFile(std::string name, OtherTargets others, OutputSyncs syncs,
+                       Temporary temporary)
     : name_(std::move(name)), syncs_(std::move(syncs)) {
     if (name_.empty()) FailToOpen(EINVAL, "the file name is empty");
-    const bool inPlaceAllowed = others == OtherTargets::WriteInPlace;
+    const bool named = temporary == Temporary::Named;
+    const bool inPlaceAllowed = others == OtherTargets::WriteInPlace && !named;
     Resolved target = inPlaceAllowed && name_ == "-"
                           ? Resolved{Where::StandardOutput, name_, STDOUT_FILENO}
                           : Resolve(name_);
@@ -272,8 +274,9 @@ OutputFile::OutputFile(std::string name, OtherTargets others, OutputSyncs syncs)
         if (targetExisted_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
             FailToCreate(errno);
         }
-        fd_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd_ < 0 && NoNamelessFiles(errno)) {
+        fd_ =
+            named ? -1 : ::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (named || (fd_ < 0 && NoNamelessFiles(errno))) {
             std::tie(fd_, namedTemp_) = CreateNamedTemporary(target_);
         } else if (fd_ < 0) {
             FailToCreate(errno);

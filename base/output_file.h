@@ -112,19 +112,32 @@ class OutputFile {
         Refuse,        ///< as the window does: its saves only ever replace regular files
     };
 
+    /// What the bytes of a regular file go to until Commit.
+    enum class Temporary {
+        Nameless,  ///< a file without a name where the file system has them, as above
+        /// always the hidden file beside the target, for a writer that opens the file by its
+        /// name (an SQLite database); a killed process leaves it behind
+        Named,
+    };
+
     /// Opens the output `name` as described above: standard output for "-", otherwise the
     /// target the name leads to. Throws OutputError (Stage::Open) for an empty name, a folder,
     /// a missing or unwritable folder, a read-only existing file, a refused non-regular target
     /// and too many links. May block while a pipe has no reader, as any writer to it does.
-    /// `syncs` are called by Commit for a replaced file.
+    /// `syncs` are called by Commit for a replaced file. With Temporary::Named, targets that
+    /// are not regular files are refused.
     explicit OutputFile(std::string name, OtherTargets others = OtherTargets::WriteInPlace,
-                        OutputSyncs syncs = SystemSyncs());
+                        OutputSyncs syncs = SystemSyncs(),
+                        Temporary temporary = Temporary::Nameless);
     /// Abandons the output when it was not committed.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& Name() const { return name_; }  ///< as given
+    /// With Temporary::Named: the path of the hidden file the bytes go to until Commit. A
+    /// writer that opens it must have closed it before Commit.
+    const std::string& TemporaryPath() const { return namedTemp_; }
     Where Kind() const { return where_; }
     /// True when the bytes go to a regular file that may be seeked in (Kind() Replaced): an
     /// MP4 muxer may write its index at the start after the rest.

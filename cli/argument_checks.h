@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,27 @@ CLI::Validator DecimalNumber(Number low, Number high) {
             if (ParseDecimal(text, low, high)) return {};
             return "expected a whole number from " + std::to_string(low) + " to " +
                    std::to_string(high) + ", not " + text;
+        },
+        "");
+}
+
+/// A finite real above 0 in decimal ("0.04", "1e-2"); none for anything else, a sign, "inf"
+/// and "nan" among them.
+inline std::optional<double> ParseScale(std::string_view text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || last != end) return std::nullopt;
+    if (!std::isfinite(value) || !(value > 0.0) || !std::isfinite(1.0 / value)) return std::nullopt;
+    return value;
+}
+
+/// The check of an option read by ParseScale once the command line is parsed.
+inline CLI::Validator Scale() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            if (ParseScale(text)) return {};
+            return "expected a finite number above 0, not " + text;
         },
         "");
 }

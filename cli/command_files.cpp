@@ -1,5 +1,6 @@
 #include "cli/command_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -89,12 +90,17 @@ bool OutputsApart(std::span<const NamedOutput> outputs, std::ostream& err) {
     return true;
 }
 
-bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err) {
+bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err,
+                OutputFile::Temporary temporary) {
     try {
-        output.emplace(name);
+        output.emplace(name, OutputFile::OtherTargets::WriteInPlace, SystemSyncs(), temporary);
         return true;
     } catch (const OutputError& e) {
-        err << OutputName(name) << ": " << e.what() << '\n';
+        err << OutputName(name) << ": " << e.what();
+        if (temporary == OutputFile::Temporary::Named && e.ErrorNumber() == EINVAL) {
+            err << " (an SQLite file is written beside its name and renamed in)";
+        }
+        err << '\n';
         return false;
     }
 }

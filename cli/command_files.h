@@ -60,8 +60,10 @@ struct NamedOutput {
 bool OutputsApart(std::span<const NamedOutput> outputs, std::ostream& err);
 
 /// Opens the output `name` (base/output_file.h), before any work is done; false, with the
-/// reason, for a name that cannot take it.
-bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err);
+/// reason, for a name that cannot take it. Temporary::Named is for a writer that opens the file
+/// by its name (an SQLite file), which only a regular file can be.
+bool OpenOutput(std::optional<OutputFile>& output, const std::string& name, std::ostream& err,
+                OutputFile::Temporary temporary = OutputFile::Temporary::Nameless);
 
 /// Commits an output; false, with the reason, when it could not be written.
 bool CommitOutput(OutputFile& output, std::ostream& err);

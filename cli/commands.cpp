@@ -8,6 +8,7 @@
 #include "cli/progress_bar.h"
 #include "cli/signals_csv.h"
 #include "cli/sim_run.h"
+#include "formats/run_records.h"
 #include "json/scene_json.h"
 #include "model/parameter_file.h"
 #include "model/step_observers.h"
@@ -48,14 +49,43 @@ struct RunOutputs {
     // False, with a message for each bad name, when any could not be opened.
     bool Open(const RunCommandOptions& options, std::ostream& err) {
         bool opened = true;
-        const auto open = [&](std::optional<OutputFile>& output, const std::string& name) {
-            if (!name.empty()) opened = OpenOutput(output, name, err) && opened;
+        const auto open = [&](std::optional<OutputFile>& output, const std::string& name,
+                              RecordFormat format = RecordFormat::Csv) {
+            if (name.empty()) return;
+            opened = OpenOutput(output, name, err, TemporaryFor(format)) && opened;
         };
-        open(trajectory, options.trajectory);
-        open(loopSignals, options.loopSignals);
+        open(trajectory, options.trajectory, TrajectoryFormatOf(options.trajectory));
+        open(loopSignals, options.loopSignals, SignalsFormatOf(options.loopSignals));
         open(picture, options.png);
         open(save, options.save);
         return opened;
+    }
+};
+
+// The run's outputs in the field's formats, made once the outputs are open.
+struct RecordWriters {
+    std::unique_ptr<RunRecordWriter> trajectory;
+    std::unique_ptr<RunRecordWriter> loopSignals;
+    LastStepSignals stepped;  // what the signals writer reads of each step
+
+    RecordWriters(const RunCommandOptions& options, RunOutputs& outputs,
+                  const RunDescription& run) {
+        if (outputs.trajectory) {
+            trajectory = MakeTrajectoryWriter(TrajectoryFormatOf(options.trajectory),
+                                              *outputs.trajectory, run);
+        }
+        if (outputs.loopSignals) {
+            loopSignals =
+                MakeSignalsWriter(SignalsFormatOf(options.loopSignals), *outputs.loopSignals, run);
+        }
+    }
+    void Frame(std::int64_t frame, const PersonTable& table) {
+        if (trajectory) trajectory->Frame(frame, table, stepped);
+        if (loopSignals) loopSignals->Frame(frame, table, stepped);
+    }
+    void Finish() {
+        if (trajectory) trajectory->Finish();
+        if (loopSignals) loopSignals->Finish();
     }
 };
 
@@ -120,10 +150,19 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (videoStatus == kExitBadInput) return kExitBadInput;
     RunOutputs outputs;
     if (!outputs.Open(options, err) || videoStatus != kExitSuccess) return kExitIoFailure;
+    const RunDescription run{options.units,
+                             options.seed,
+                             options.frames,
+                             options.every,
+                             ActivePersonsOf(content.table),
+                             options.geometry,
+                             VANDRO_VERSION};
+    RecordWriters records(options, outputs, run);
     std::optional<TrajectoryWriter> trajectory;
-    if (outputs.trajectory) trajectory.emplace(outputs.trajectory->Text());
+    if (outputs.trajectory && !records.trajectory) trajectory.emplace(outputs.trajectory->Text());
     std::optional<SignalsCsvWriter> signalRows;
-    if (outputs.loopSignals) signalRows.emplace(outputs.loopSignals->Text());
+    if (outputs.loopSignals && !records.loopSignals)
+        signalRows.emplace(outputs.loopSignals->Text());
 
     Scene scene(MakeRunGenerator(options.seed, options.noNoise));
     TakeContent(scene, std::move(content));
@@ -136,6 +175,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     StepObserverFanOut observers;
     if (picture) observers.Add(picture->Observer());
     if (signalRows) observers.Add(signalRows->Observer());
+    if (records.loopSignals) observers.Add(records.stepped);
     std::optional<ProgressBar> progress;
     if (options.showProgress) progress.emplace(err, options.frames);
     // An output that fails during the run (a full disk, a reader gone) does not stop it: each
@@ -152,8 +192,11 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     };
     const FrameHook onFrame = [&](std::int64_t frame, const PersonTable& state) {
         if (frame == 0 && picture) picture->DrawSetUp();
-        if (trajectory) trajectory->WriteFrame(frame, state);
-        if (signalRows) signalRows->WriteFrame(frame, state);
+        if (frame % options.every == 0) {
+            if (trajectory) trajectory->WriteFrame(frame, state);
+            if (signalRows) signalRows->WriteFrame(frame, state);
+            records.Frame(frame, state);
+        }
         if (video) {
             try {
                 video->WriteFrame(picture->Image());
@@ -181,6 +224,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
             videoFailure = e.what();
         }
     }
+    records.Finish();
     bool written = !videoFailure;
     if (videoFailure) err << OutputName(options.video) << ": " << *videoFailure << '\n';
     if (outputs.trajectory) written = CommitOutput(*outputs.trajectory, err) && written;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "cli/command_files.h"
+#include "model/measurement_geometry.h"
+#include "model/scene_units.h"
 #include "view/signal_colouring.h"
 
 namespace vandro {
@@ -19,8 +21,13 @@ struct RunCommandOptions {
     std::optional<std::uint64_t> seed;  ///< none: seeded from the clock
     bool noNoise = false;               ///< heading noise exactly zero
     bool resume = false;                ///< no scene set-up: start from the table as stored
-    std::string trajectory;             ///< CSV output, none when empty
-    std::string loopSignals;            ///< CSV of every loop's values, none when empty
+    /// The trajectory, none when empty: a CSV, or by its name's end an .npy, an SQLite file
+    /// (.sqlite, .sqlite3, .db) or PedPy's plain text (.txt)
+    std::string trajectory;
+    std::string loopSignals;       ///< every loop's values: a CSV, an .npy or an SQLite file
+    std::int64_t every = 1;        ///< the trajectory and the signals keep every K-th frame
+    SceneUnits units;              ///< the scale of the SQLite and text files
+    MeasurementGeometry geometry;  ///< kept in an SQLite file with the trajectory
     std::string save;           ///< the final scene, in the form its name asks for; none when empty
     bool showProgress = false;  ///< a progress bar on `err`
     std::string png;            ///< a picture of the last frame, none when empty

@@ -17,6 +17,7 @@
 
 #include "cli/argument_checks.h"
 #include "cli/commands.h"
+#include "cli/scale_arguments.h"
 #include "cli/sweep/sweep_arguments.h"
 #include "model/scene.h"
 #include "video/video_writer.h"
@@ -37,8 +38,10 @@ struct Arguments {
     std::string fps = std::to_string(vandro::kDefaultFramesPerSecond);  // run --fps, decimal
     std::string colourBy = "none";                                      // run --colour-by
     std::string colourRange = "fixed";                                  // run --colour-range
-    std::string scene;                                                  // dump, convert
-    std::string json;                                                   // build
+    std::string every = "1";                                            // run --every, decimal
+    vandro::ScaleArguments runScale;
+    std::string scene;   // dump, convert
+    std::string json;    // build
     std::string output;  // dump, build, convert, new; "-" for standard output
 };
 
@@ -108,12 +111,21 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
                   "Start from the table as stored, without putting the persons at their start");
     run->add_option("--trajectory", args.run.trajectory,
                     "Write frame,person,x,y,heading of every Active person and frame to a CSV "
-                    "(- for standard output)")
+                    "(- for standard output); by the name's end, to NumPy's .npy, to an SQLite "
+                    "file that PedPy and JuPedSim read (.sqlite, .sqlite3, .db, metres) or to "
+                    "PedPy's plain text (.txt, metres)")
         ->check(FileName());
     run->add_option("--signals", args.run.loopSignals,
                     "Write every Active person's loop values, side sums, speed, heading and "
-                    "position after every step to a CSV (- for standard output)")
+                    "position after every step to a CSV (- for standard output), an .npy or an "
+                    "SQLite file (with the trajectory)")
         ->check(FileName());
+    run->add_option("--every", args.every,
+                    "The trajectory and the signals keep every K-th frame (frames 0, K, 2K, ...)")
+        ->check(DecimalNumber<std::int64_t>(1, vandro::kMaxRunFrames))
+        ->type_name("K")
+        ->capture_default_str();
+    args.runScale.AddTo(*run);
     run->add_option("--save", args.run.save,
                     "Write the final scene, as .json, .vsc or else a parameter file (- for "
                     "standard output, a parameter file)")
@@ -224,6 +236,11 @@ int main(int argc, char** argv) {
                          "for\n";
             return vandro::kExitBadInput;
         }
+        args.run.every = *ParseDecimal(args.every, std::int64_t{1}, vandro::kMaxRunFrames);
+        args.run.units = args.runScale.Units();
+        const auto geometry = args.runScale.Geometry(std::cerr);
+        if (!geometry) return vandro::kExitBadInput;
+        args.run.geometry = *geometry;
         args.run.showProgress = ::isatty(STDERR_FILENO) == 1;
         return vandro::RunCommand(args.run, std::cerr);
     }

@@ -118,7 +118,7 @@ void FrameMeasures::MeasureLines(std::int64_t frame, const PersonPlace& p, const
 void FrameMeasures::MeasurePassages(std::int64_t frame, const PersonPlace& p, Seen& seen,
                                     bool seenBefore) {
     for (std::size_t area = 0; area < settings_.geometry.areas.size(); ++area) {
-        const bool inside = Covers(settings_.geometry.areas[area], Place(p.x, p.y));
+        const bool inside = Covers(settings_.geometry.areas[area], MetrePoint(p.x, p.y));
         const bool wasInside = seen.inArea[area];
         seen.inArea[area] = inside;
         if (!seenBefore || inside == wasInside) continue;
@@ -169,7 +169,7 @@ void FrameMeasures::MeasureAreas(std::int64_t frame, std::span<const PersonPlace
         for (std::size_t k = 0; k < persons.size(); ++k) {
             const PersonPlace& p = persons[k];
             if (!Finite(p)) continue;
-            if (Covers(polygon, Place(p.x, p.y))) {
+            if (Covers(polygon, MetrePoint(p.x, p.y))) {
                 ++inside;
                 if (speeds[k]) {
                     speedSum += *speeds[k];

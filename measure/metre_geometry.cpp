@@ -27,8 +27,8 @@ Polygon AreaInMetres(const MeasurementArea& area, const SceneUnits& units) {
 
 Segment LineInMetres(const MeasurementLine& line, const SceneUnits& units) {
     if (const auto problem = LineProblem(line)) throw GeometryError(*problem);
-    return {Place(units.Metres(line.from.x), units.Metres(line.from.y)),
-            Place(units.Metres(line.to.x), units.Metres(line.to.y))};
+    return {MetrePoint(units.Metres(line.from.x), units.Metres(line.from.y)),
+            MetrePoint(units.Metres(line.to.x), units.Metres(line.to.y))};
 }
 
 MetreGeometry GeometryInMetres(const MeasurementGeometry& geometry, const SceneUnits& units) {
@@ -64,8 +64,8 @@ Polygon WalkableArea(std::span<const PersonPlace> firstFrame, const SceneUnits& 
         top = std::max(top, p.y + margin);
     }
     Polygon area;
-    area.outer() = {Place(left, bottom), Place(left, top), Place(right, top), Place(right, bottom),
-                    Place(left, bottom)};
+    area.outer() = {MetrePoint(left, bottom), MetrePoint(left, top), MetrePoint(right, top),
+                    MetrePoint(right, bottom), MetrePoint(left, bottom)};
     return area;
 }
 
@@ -107,6 +107,12 @@ Polygon PolygonFromWkt(std::string_view wkt) {
     return polygon;
 }
 
-bool Covers(const Polygon& polygon, const Place& place) { return bg::covered_by(place, polygon); }
+double AreaOf(const Polygon& polygon) { return bg::area(polygon); }
+
+Box EnvelopeOf(const Polygon& polygon) { return bg::return_envelope<Box>(polygon); }
+
+bool Covers(const Polygon& polygon, const MetrePoint& place) {
+    return bg::covered_by(place, polygon);
+}
 
 }  // namespace vandro

@@ -20,16 +20,16 @@
 namespace vandro {
 
 /// A point in metres.
-using Place = boost::geometry::model::d2::point_xy<double>;
+using MetrePoint = boost::geometry::model::d2::point_xy<double>;
 /// A polygon in metres, with holes: clockwise outer ring, closed (the first corner repeated).
-using Polygon = boost::geometry::model::polygon<Place>;
+using Polygon = boost::geometry::model::polygon<MetrePoint>;
 using MultiPolygon = boost::geometry::model::multi_polygon<Polygon>;
-using Box = boost::geometry::model::box<Place>;
+using Box = boost::geometry::model::box<MetrePoint>;
 
 /// A measurement line in metres, crossed in its direction from its left to its right.
 struct Segment {
-    Place from;
-    Place to;
+    MetrePoint from;
+    MetrePoint to;
 };
 
 /// Where one person is in one frame, in metres.
@@ -71,7 +71,11 @@ std::string WktOf(const Polygon& polygon);
 /// A polygon from WKT. Throws GeometryError for text that is not a valid polygon.
 Polygon PolygonFromWkt(std::string_view wkt);
 
+/// The polygon's area, square metres, and its bounding box.
+double AreaOf(const Polygon& polygon);
+Box EnvelopeOf(const Polygon& polygon);
+
 /// True when the place lies in the polygon or on its edge.
-bool Covers(const Polygon& polygon, const Place& place);
+bool Covers(const Polygon& polygon, const MetrePoint& place);
 
 }  // namespace vandro

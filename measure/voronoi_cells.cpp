@@ -39,8 +39,8 @@ class SiteGrid {
         return Site(static_cast<std::int32_t>(std::lround((x - centreX_) * stepsPerMetre_)),
                     static_cast<std::int32_t>(std::lround((y - centreY_) * stepsPerMetre_)));
     }
-    Place PlaceOf(double siteX, double siteY) const {
-        return Place(siteX / stepsPerMetre_ + centreX_, siteY / stepsPerMetre_ + centreY_);
+    MetrePoint PlaceOf(double siteX, double siteY) const {
+        return MetrePoint(siteX / stepsPerMetre_ + centreX_, siteY / stepsPerMetre_ + centreY_);
     }
     static std::vector<Site> FarSites() {
         constexpr std::int32_t far = 4 * kExtentSteps;
@@ -59,7 +59,7 @@ class SiteGrid {
 };
 
 // The regular polygon of the cut-off circle around a place.
-Polygon Circle(const Place& centre, double radius) {
+Polygon Circle(const MetrePoint& centre, double radius) {
     Polygon circle;
     for (int k = 0; k <= kCircleCorners; ++k) {
         // Clockwise, as the polygon type is, and closed: the last corner is the first.
@@ -92,7 +92,7 @@ std::vector<VoronoiCell> VoronoiCells(std::span<const PersonPlace> places, const
     bool anyFinite = false;
     for (const PersonPlace& p : places) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        bg::expand(extent, Place(p.x, p.y));
+        bg::expand(extent, MetrePoint(p.x, p.y));
         anyFinite = true;
     }
     if (!anyFinite) return cells;
@@ -128,7 +128,7 @@ std::vector<VoronoiCell> VoronoiCells(std::span<const PersonPlace> places, const
         MultiPolygon cut;
         if (cutOff) {
             MultiPolygon inCircle;
-            bg::intersection(polygon, Circle(Place(p.x, p.y), *cutOff), inCircle);
+            bg::intersection(polygon, Circle(MetrePoint(p.x, p.y), *cutOff), inCircle);
             if (inCircle.empty() || !bg::intersects(inCircle, interest)) continue;
             bg::intersection(inCircle, walkable, cut);
         } else {

@@ -6,14 +6,6 @@
 
 namespace vandro {
 
-std::vector<int> ActivePersons(const PersonTable& table) {
-    std::vector<int> persons;
-    for (int i = 0; i < table.Count(); ++i) {
-        if (table[i].Activity == Activity::Active) persons.push_back(i);
-    }
-    return persons;
-}
-
 RunRecorder::RunRecorder(std::vector<int> persons, std::span<float> trajectory,
                          std::span<SignalRow> signals)
     : persons_(std::move(persons)), trajectory_(trajectory), signals_(signals) {}

@@ -40,9 +40,6 @@ static_assert(offsetof(SignalRow, person) < offsetof(SignalRow, loops) &&
                   offsetof(SignalRow, stepValues) < offsetof(SignalRow, place),
               "the signal dtype's fields lie in the order of the columns");
 
-/// The indices of the Active persons, in index order: the persons a run records.
-std::vector<int> ActivePersons(const PersonTable& table);
-
 /// Records a run of `persons` into `trajectory` (frames + 1 entries of kTrajectoryValues reals
 /// for each person, frame 0 first) and, when `signals` is not empty, into `signals` (frames
 /// rows for each person, frame 1 first). Call Record with every frame the run shows, and hand

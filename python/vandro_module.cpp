@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/run_records.h"
 #include "json/scene_json.h"
 #include "model/parameter_file.h"
 #include "model/person_table.h"
@@ -289,7 +290,7 @@ py::object Run(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> see
     RequireFrameCount(frames);
     const BusyScene busy(s);
     // The set-up moves persons but changes no Activity, so the Active persons are known now.
-    std::vector<int> persons = ActivePersons(s.scene.table);
+    std::vector<int> persons = ActivePersonsOf(s.scene.table);
     const auto count = static_cast<py::ssize_t>(persons.size());
     const auto values = static_cast<py::ssize_t>(kTrajectoryValues);
     // The arrays are made while the GIL is held; the run fills them without it.
@@ -354,7 +355,7 @@ py::dict Measure(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> s
 
 std::string Repr(const PyScene& s) {
     return "<vandro.Scene: " + std::to_string(CountUsed(s.scene.table)) + " used persons, " +
-           std::to_string(ActivePersons(s.scene.table).size()) + " Active>";
+           std::to_string(ActivePersonsOf(s.scene.table).size()) + " Active>";
 }
 
 // Without NumPy the module can make none of its arrays. The usual cause is another python3 first

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  libboost-dev
+  libboost-dev libsqlite3-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   python3-dev pybind11-dev python3-numpy
   fonts-liberation fonts-dejavu-core

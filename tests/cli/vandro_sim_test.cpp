@@ -427,6 +427,52 @@ TEST_F(VandroSimTest, HostileInputsAndFailingOutputsGetAClearMessageAndLoseNoOth
     ExpectNoTemporaryFileLeft();
 }
 
+TEST_F(VandroSimTest, FieldFormatsRefuseBadTargetsAndGeometryAndLeaveNothingHalfWritten) {
+    ASSERT_EQ(Sim("new scene.per").status, 0);
+    fs::create_directory(folder_ / "folder.sqlite");
+    Write("old.sqlite", "old\n");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.sqlite").c_str(), 0600), 0);
+    // clang-format off
+    const CommandCase cases[] = {
+        {"run scene.per --trajectory folder.sqlite", 1, "folder.sqlite: is a folder\n"},
+        {"run scene.per --signals pipe.sqlite --save s.per", 1,
+         "pipe.sqlite: not a regular file (an SQLite file is written beside its name and renamed "
+         "in)\n", "", "s.per"},
+        {"run scene.per --trajectory /dev/null.npy --signals none/s.npy", 1,
+         "none/s.npy: cannot create the file (No such file or directory)\n"},
+        {"run scene.per --area '0,0 10,10' --trajectory t.sqlite", 2,
+         "--area \"0,0 10,10\": fewer than three corners (2)\n", "", "t.sqlite"},
+        {"run scene.per --area '0,0 40,20 40,0 0,10' --trajectory t.sqlite", 2,
+         "--area \"0,0 40,20 40,0 0,10\": crosses itself\n", "", "t.sqlite"},
+        {"run scene.per --area '0,0 1' --trajectory t.sqlite", 2,
+         "--area \"0,0 1\": expected corners as 'x,y x,y x,y ...'\n", "", "t.sqlite"},
+        {"run scene.per --line '5,5 5,5' --trajectory t.sqlite", 2,
+         "--line \"5,5 5,5\": has zero length\n", "", "t.sqlite"},
+        {"run scene.per --every 0 --trajectory t.npy", 2, "--every: ", "", "t.npy"},
+        {"run scene.per --metres-per-unit -1 --trajectory t.txt", 2, "--metres-per-unit: ", "",
+         "t.txt"},
+        {"run scene.per --seconds-per-frame nan --trajectory t.txt", 2, "--seconds-per-frame: ",
+         "", "t.txt"},
+        // The file size limit fails the SQLite file and the NPY at their writes; the old file
+        // stays as it was and nothing else is left.
+        {"run scene.per --frames 20000 --trajectory old.sqlite --signals s.npy", 1,
+         "old.sqlite: cannot be written (", "", "s.npy", ">stdout.txt", "ulimit -f 80;",
+         [&] { EXPECT_EQ(Text("old.sqlite"), "old\n"); }},
+        {"run scene.per --frames 30 --trajectory t.sqlite --signals s.npy --every 7 "
+         "--area '-100,-100 100,-100 100,100 -100,100' --line '0,-50 0,50'", 0, "",
+         "t.sqlite s.npy"},
+    };
+    // clang-format on
+    ExpectOutcomes(cases);
+    const testing::LockedFolder locked(folder_ / "locked");
+    if (locked.Locked()) {
+        ExpectOutcome({"run scene.per --trajectory locked/t.sqlite --save s.per", 1,
+                       "locked/t.sqlite: cannot create the file (", "", "s.per", ">stdout.txt", "",
+                       [&] { EXPECT_TRUE(fs::is_empty(folder_ / "locked")); }});
+    }
+    ExpectNoTemporaryFileLeft();
+}
+
 TEST_F(VandroSimTest, NewWritesTheDefaultScene) {
     ASSERT_EQ(Sim("new default.per").status, 0);
     PersonTable expected{};

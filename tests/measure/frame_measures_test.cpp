@@ -38,7 +38,7 @@ struct Collected {
     }
 };
 
-Polygon Outline(std::vector<Place> corners) {
+Polygon Outline(std::vector<MetrePoint> corners) {
     Polygon p;
     p.outer().assign(corners.begin(), corners.end());
     boost::geometry::correct(p);
@@ -143,7 +143,8 @@ TEST(FrameMeasures, FlowOfCrossingsAtAKnownRate) {
     // beyond the line's end.
     const double second = 1.0 / 30.0;
     Collected out;
-    FrameMeasures measures(Settings({}, {Segment{Place(0, -1), Place(0, 1)}}, second), out.Sinks());
+    FrameMeasures measures(Settings({}, {Segment{MetrePoint(0, -1), MetrePoint(0, 1)}}, second),
+                           out.Sinks());
     for (std::int64_t frame = 0; frame <= 120; ++frame) {
         std::vector<PersonPlace> persons;
         for (int k = 0; k < 10; ++k) {

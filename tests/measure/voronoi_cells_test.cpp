@@ -13,8 +13,8 @@ namespace {
 
 Polygon Rectangle(double left, double bottom, double right, double top) {
     Polygon r;
-    r.outer() = {Place(left, bottom), Place(left, top), Place(right, top), Place(right, bottom),
-                 Place(left, bottom)};
+    r.outer() = {MetrePoint(left, bottom), MetrePoint(left, top), MetrePoint(right, top),
+                 MetrePoint(right, bottom), MetrePoint(left, bottom)};
     return r;
 }
 
@@ -30,7 +30,7 @@ std::vector<PersonPlace> Grid(int columns, int rows, double spacing, double x0, 
     return places;
 }
 
-Box Everywhere() { return Box(Place(-1e9, -1e9), Place(1e9, 1e9)); }
+Box Everywhere() { return Box(MetrePoint(-1e9, -1e9), MetrePoint(1e9, 1e9)); }
 
 TEST(VoronoiCells, OfARegularGridHaveTheGridsCellArea) {
     struct Case {
@@ -84,8 +84,8 @@ TEST(VoronoiCells, SharedSpotsShareAndOthersTakeNoPart) {
     EXPECT_TRUE(cells[3].shape.empty());  // not finite
     EXPECT_TRUE(cells[4].shape.empty());  // outside the walkable area
     // Cells away from what is of interest are left uncut.
-    const std::vector<VoronoiCell> left =
-        VoronoiCells(places, walkable, std::nullopt, Box(Place(0.1, 0.1), Place(0.2, 0.2)));
+    const std::vector<VoronoiCell> left = VoronoiCells(
+        places, walkable, std::nullopt, Box(MetrePoint(0.1, 0.1), MetrePoint(0.2, 0.2)));
     EXPECT_FALSE(left[0].shape.empty());
     EXPECT_TRUE(left[1].shape.empty());
 }
