@@ -17,6 +17,7 @@
 
 #include "cli/argument_checks.h"
 #include "cli/commands.h"
+#include "cli/measure_arguments.h"
 #include "cli/scale_arguments.h"
 #include "cli/sweep/sweep_arguments.h"
 #include "model/scene.h"
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
         ->check(FileName());
 
     vandro::SweepArguments sweeps(app);
+    vandro::MeasureArguments measure(app);
     vandro::RefuseEmptyValues(app);
 
     try {
@@ -245,6 +247,7 @@ int main(int argc, char** argv) {
         return vandro::RunCommand(args.run, std::cerr);
     }
     if (sweeps.Chosen()) return sweeps.Run(std::cerr);
+    if (measure.Chosen()) return measure.Run(std::cerr);
     if (*dump) return vandro::DumpCommand(args.scene, args.output, std::cerr);
     if (*build) return vandro::BuildCommand(args.json, args.output, std::cerr);
     if (*convert) return vandro::ConvertCommand(args.scene, args.output, std::cerr);

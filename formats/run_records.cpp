@@ -10,6 +10,7 @@
 #include "base/number_text.h"
 #include "formats/npy_writer.h"
 #include "formats/sqlite_database.h"
+#include "measure/frame_measures.h"
 #include "measure/metre_geometry.h"
 #include "model/steering_loops.h"
 
@@ -117,16 +118,6 @@ class NpySignalsWriter : public RunRecordWriter {
     NpyWriter npy_;
     std::vector<unsigned char> row_;
 };
-
-// The places of the persons at a frame, in metres, for the walkable area.
-std::vector<PersonPlace> PlacesInMetres(const PersonTable& table, const std::vector<int>& persons,
-                                        const SceneUnits& units) {
-    std::vector<PersonPlace> places;
-    for (const int i : persons) {
-        places.push_back({i, units.Metres(table[i].PosX), units.Metres(table[i].PosY)});
-    }
-    return places;
-}
 
 // An SQLite error's errno, so that a full disk reads as one.
 int ErrnoOf(const SqliteError& e, sqlite3* db) {
@@ -266,7 +257,8 @@ class SqliteRunWriter : public RunRecordWriter {
     }
 
     void WriteWalkableArea(const PersonTable& table) {
-        walkable_ = WalkableArea(PlacesInMetres(table, run_.persons, run_.units), run_.units);
+        walkable_ =
+            WalkableArea(PlacesInMetres(table, run_.persons, run_.units.metresPerUnit), run_.units);
         const std::string wkt = WktOf(walkable_);
         geometryHash_ = static_cast<std::int64_t>(Fnv1a64(wkt) >> 1);
         SqliteStatement insert = db_->Prepare("INSERT INTO geometry VALUES (?, ?)");

@@ -38,6 +38,16 @@ bool PassesThrough(const Segment& line, double x0, double y0, double x1, double 
 
 }  // namespace
 
+std::vector<PersonPlace> PlacesInMetres(const PersonTable& table, const std::vector<int>& persons,
+                                        double metresPerUnit) {
+    std::vector<PersonPlace> places;
+    places.reserve(persons.size());
+    for (const int i : persons) {
+        places.push_back({i, table[i].PosX * metresPerUnit, table[i].PosY * metresPerUnit});
+    }
+    return places;
+}
+
 std::int64_t FlowWindowFrames(const MeasureSettings& settings) {
     const double frames = std::round(settings.flowWindow / settings.secondsPerFrame);
     return frames >= 1.0 && std::isfinite(frames) ? static_cast<std::int64_t>(frames) : 1;
@@ -66,6 +76,9 @@ void FrameMeasures::Emit(MeasureTable table, std::span<const TableValue> values)
 
 void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> persons) {
     if (!firstFrame_) firstFrame_ = frame;
+    if (!settings_.walkable) {
+        settings_.walkable = WalkableArea(persons, {settings_.metresPerUnit, 1.0});
+    }
     const std::size_t areaCount = settings_.geometry.areas.size();
     std::vector<std::optional<double>> speeds(persons.size());
     for (std::size_t k = 0; k < persons.size(); ++k) {
@@ -157,7 +170,7 @@ void FrameMeasures::MeasureAreas(std::int64_t frame, std::span<const PersonPlace
     const std::size_t areaCount = settings_.geometry.areas.size();
     if (areaCount == 0) return;
     const std::vector<VoronoiCell> cells =
-        VoronoiCells(persons, settings_.walkable, settings_.cutOff, interest_);
+        VoronoiCells(persons, *settings_.walkable, settings_.cutOff, interest_);
     for (std::size_t area = 0; area < areaCount; ++area) {
         const Polygon& polygon = settings_.geometry.areas[area];
         std::int64_t inside = 0;

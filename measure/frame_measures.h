@@ -12,17 +12,25 @@
 
 #include "measure/measure_tables.h"
 #include "measure/metre_geometry.h"
+#include "model/person_table.h"
 
 namespace vandro {
 
 struct MeasureSettings {
     MetreGeometry geometry;  ///< the areas and lines measured
-    Polygon walkable;        ///< what the Voronoi cells are cut to
+    /// What the Voronoi cells are cut to; none: the WalkableArea of the first frame.
+    std::optional<Polygon> walkable;
+    /// Metres in a world unit: the walkable area's arena in metres.
+    double metresPerUnit = kDefaultMetresPerUnit;
     /// Seconds from one frame number to the next: a frame's time is its number times this.
     double secondsPerFrame = kDefaultSecondsPerFrame;
     std::optional<double> cutOff;  ///< metres: the circle the Voronoi cells are cut to
     double flowWindow = 1.0;       ///< seconds of the sliding window of the flow
 };
+
+/// The places of `persons` (record indices) in the table, in metres.
+std::vector<PersonPlace> PlacesInMetres(const PersonTable& table, const std::vector<int>& persons,
+                                        double metresPerUnit);
 
 /// The flow window in frames: the seconds over the frame's length, rounded, at least 1.
 std::int64_t FlowWindowFrames(const MeasureSettings& settings);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/message_text.h"
+#include "cli/plot_axes.h"
 #include "view/fonts_for_drawing.h"
 
 namespace vandro {
@@ -23,104 +24,15 @@ std::optional<double> Number(std::string_view field) {
     return value;
 }
 
-struct Range {
-    double low;
-    double high;
-};
-
-// The data's range with a little room at both ends; a single value gets room of its own.
-Range Padded(double low, double high) {
-    if (low == high) {
-        const double room = low == 0.0 ? 1.0 : std::fabs(low) * 0.1;
-        return {low - room, high + room};
-    }
-    const double room = (high - low) * 0.05;
-    return {low - room, high + room};
-}
-
-// 1, 2, 2.5 or 5 times a power of ten: about six ticks over the range.
-double TickStep(Range range) {
-    const double rough = (range.high - range.low) / 6.0;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
-        if (multiple * power >= rough) return multiple * power;
-    }
-    return 10.0 * power;
-}
-
-std::vector<double> Ticks(Range range) {
-    const double step = TickStep(range);
-    std::vector<double> ticks;
-    // At most a few ticks, also where the values are too large for the step to move them.
-    constexpr std::size_t kMostTicks = 12;
-    for (double k = std::ceil(range.low / step);
-         k * step <= range.high && ticks.size() < kMostTicks; ++k) {
-        ticks.push_back(k == 0.0 ? 0.0 : k * step);  // no "-0" label
-    }
-    return ticks;
-}
-
-// World values to pixels of the plot area; y grows upward.
-class PlotFrame {
-  public:
-    PlotFrame(QRectF area, Range x, Range y) : area_(area), x_(x), y_(y) {}
-    double X(double x) const {
-        return area_.left() + (x - x_.low) / (x_.high - x_.low) * area_.width();
-    }
-    double Y(double y) const {
-        return area_.bottom() - (y - y_.low) / (y_.high - y_.low) * area_.height();
-    }
-    QPointF Map(double x, double y) const { return {X(x), Y(y)}; }
-    const QRectF& Area() const { return area_; }
-
-  private:
-    QRectF area_;
-    Range x_;
-    Range y_;
-};
-
 const QColor kMeanColour(0, 90, 170);
 const QColor kSpreadColour(120, 160, 210);
-const QColor kGridColour(225, 225, 225);
 const QColor kNoteColour(170, 40, 0);
-
-void DrawAxes(QPainter& painter, const PlotFrame& frame, Range x, Range y) {
-    const QRectF& area = frame.Area();
-    for (const double tick : Ticks(x)) {
-        const double px = frame.X(tick);
-        painter.setPen(kGridColour);
-        painter.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
-        painter.setPen(Qt::black);
-        painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + 5));
-        painter.drawText(QRectF(px - 50, area.bottom() + 7, 100, 18), Qt::AlignHCenter,
-                         QString::number(tick, 'g', 6));
-    }
-    for (const double tick : Ticks(y)) {
-        const double py = frame.Y(tick);
-        painter.setPen(kGridColour);
-        painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
-        painter.setPen(Qt::black);
-        painter.drawLine(QPointF(area.left() - 5, py), QPointF(area.left(), py));
-        painter.drawText(QRectF(area.left() - 80, py - 9, 72, 18),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(tick, 'g', 6));
-    }
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area);
-}
 
 void DrawLabels(QPainter& painter, const MetricPlot& plot, const PlotFrame& frame, QSize size) {
     const QRectF& area = frame.Area();
     const QString field = QString::fromStdString(plot.field);
     const QString metric = QString::fromStdString(plot.metric);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(area.left(), area.bottom() + 28, area.width(), 20), Qt::AlignHCenter,
-                     field);
-    painter.save();
-    painter.translate(18, area.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-area.height() / 2, -10, area.height(), 20), Qt::AlignHCenter, metric);
-    painter.restore();
+    DrawAxisLabels(painter, frame, field, metric, 18);
     painter.drawText(QRectF(0, 6, size.width(), 20), Qt::AlignHCenter,
                      metric + " against " + field);
     if (plot.leftOut > 0) {
@@ -249,10 +161,8 @@ QImage DrawMetricPlot(const MetricPlot& plot, QSize size) {
         yLow = std::ranges::min(plot.points, {}, &PlotPoint::low).low;
         yHigh = std::ranges::max(plot.points, {}, &PlotPoint::high).high;
     }
-    const Range x = Padded(xLow, xHigh);
-    const Range y = Padded(yLow, yHigh);
-    const PlotFrame frame(area, x, y);
-    DrawAxes(painter, frame, x, y);
+    const PlotFrame frame(area, Padded(xLow, xHigh), Padded(yLow, yHigh));
+    DrawAxes(painter, frame);
     DrawLabels(painter, plot, frame, size);
     if (plot.points.empty()) {
         painter.drawText(area, Qt::AlignCenter,

@@ -895,6 +895,97 @@ const std::string kQueueSweep =
     "sweep queue.per --vary persons[1..15].SeekProxG=10:30:10 --vary persons[0].DestX=300,420 "
     "--seeds 3 --frames 60";
 
+// vandro-sim measure: of the crossing example, whose walkers pass through the middle.
+class MeasureTest : public VandroSimTest {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(Sim("build '" VANDRO_EXAMPLES_DIR "/crossing.json' -o crossing.per").status, 0);
+    }
+    static constexpr const char* kGeometry =
+        "--area '-150,-150 150,-150 150,150 -150,150' --line '0,-300 0,300' ";
+};
+
+TEST_F(MeasureTest, ARunItsSqliteFileAndItsNpyGiveTheSameTables) {
+    const std::string run = "crossing.per --frames 200 --seed 3 --metres-per-unit 0.05 ";
+    const std::string tables =
+        "--csv area_frames=areas-X.csv --csv crossings=crossings-X.csv --csv passages=p-X.csv";
+    const auto named = [&](const std::string& x) {
+        std::string text = tables;
+        for (std::size_t at; (at = text.find("-X")) != std::string::npos;) text.replace(at, 2, x);
+        return text;
+    };
+    ASSERT_EQ(Sim("measure " + run + kGeometry + named("-scene")).status, 0);
+    ASSERT_EQ(Sim("run " + run + kGeometry + "--trajectory t.sqlite").status, 0);
+    ASSERT_EQ(Sim("run " + run + "--trajectory t.npy").status, 0);
+    // The SQLite file keeps the geometry; the .npy is given it and the scale again.
+    ASSERT_EQ(Sim("measure t.sqlite " + named("-sqlite")).status, 0);
+    ASSERT_EQ(Sim("measure t.npy --metres-per-unit 0.05 " + std::string(kGeometry) + named("-npy"))
+                  .status,
+              0);
+    for (const char* table : {"areas", "crossings", "p"}) {
+        SCOPED_TRACE(table);
+        const std::string scene = Text(std::string(table) + "-scene.csv");
+        EXPECT_EQ(Text(std::string(table) + "-sqlite.csv"), scene);
+        EXPECT_EQ(Text(std::string(table) + "-npy.csv"), scene);
+    }
+    const std::vector<std::string> areas = Lines(Text("areas-scene.csv"));
+    ASSERT_EQ(areas.size(), 1u + 201);
+    EXPECT_EQ(areas[0],
+              "frame,time_s,area,persons,density_per_m2,speed_m_per_s,voronoi_density_per_m2,"
+              "voronoi_speed_m_per_s");
+    EXPECT_GT(Lines(Text("crossings-scene.csv")).size(), 10u);  // every walker crosses x = 0
+}
+
+TEST_F(MeasureTest, SeveralRunsGetARunColumnAndADiagramOfTheirOwnColours) {
+    ASSERT_EQ(Sim("run crossing.per --frames 150 --seed 1 --trajectory one.sqlite").status, 0);
+    const Outcome outcome =
+        Sim("measure one.sqlite crossing.per --frames 150 --seed 2 " + std::string(kGeometry) +
+            "-o all.sqlite --csv line_frames=flow.csv "
+            "--fundamental-diagram fd.png --steady 20:150");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Lines(Text("flow.csv"))[0], "run,frame,time_s,line,flow_per_s");
+    EXPECT_EQ(Lines(Text("flow.csv")).back().rfind("1,150,", 0), 0u);
+    const QImage diagram((folder_ / "fd.png").string().c_str());
+    EXPECT_EQ(diagram.size(), QSize(1100, 480));
+}
+
+TEST_F(MeasureTest, BadInputIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_EQ(Sim("run crossing.per --frames 20 --seed 1 --trajectory t.npy").status, 0);
+    // A plain array of 3 by 2 reals, as numpy.save writes one: no fields, two dimensions.
+    std::string dict = "{'descr': '<f8', 'fortran_order': False, 'shape': (3, 2), }";
+    dict.resize(117, ' ');
+    Write("square.npy",
+          std::string("\x93NUMPY\x01\x00\x76\x00", 10) + dict + "\n" + std::string(48, '\0'));
+    fs::create_directory(folder_ / "folder");
+    // clang-format off
+    const CommandCase cases[] = {
+        {"measure crossing.per --csv areas=a.csv", 2,
+         "--csv \"areas=a.csv\": expected TABLE=FILE, a table one of area_frames, line_frames, "
+         "crossings, time_gaps, passages\n", "", "a.csv"},
+        {"measure crossing.per", 2, "nothing to write: give -o FILE.sqlite, --csv TABLE=FILE or "
+         "--fundamental-diagram FILE.png\n"},
+        {"measure crossing.per -o m.sqlite", 2,
+         "crossing.per: nothing to measure: give --area or --line\n", "", "m.sqlite"},
+        {"measure t.npy --area '-9,-9 9,-9 9,9' --fundamental-diagram fd.png --fd-area 1 -o m.sqlite", 2,
+         "t.npy: --fd-area 1: no such area; the areas are 0 to 0\n", "", "fd.png m.sqlite"},
+        {"measure square.npy --area '-9,-9 9,-9 9,9' -o m.sqlite", 2,
+         "square.npy: not a trajectory array: not an array of records (fields by name)\n", "",
+         "m.sqlite"},
+        {"measure missing.sqlite --area '-9,-9 9,-9 9,9' -o m.sqlite", 2, "missing.sqlite: no such file\n",
+         "", "m.sqlite"},
+        {"measure t.npy --area '-9,-9 9,-9 9,9' --steady 9:3 -o m.sqlite", 2,
+         "--steady \"9:3\": expected FROM:TO, two frames with FROM at most TO\n", "", "m.sqlite"},
+        {"measure t.npy --area '0,0 1,1' -o m.sqlite", 2, "fewer than three corners", "",
+         "m.sqlite"},
+        {"measure t.npy --area '-9,-9 9,-9 9,9' -o folder", 1, "folder: is a folder\n"},
+        {"measure t.npy --area '-9,-9 9,-9 9,9' -o same.csv --csv area_frames=same.csv", 2,
+         "-o same.csv and --csv same.csv name the same file\n", "", "same.csv"},
+    };
+    // clang-format on
+    ExpectOutcomes(cases);
+    ExpectNoTemporaryFileLeft();
+}
+
 class SweepTest : public VandroSimTest {
   protected:
     void SetUp() override {

@@ -1,0 +1,311 @@
+#include "cli/measure_command.h"
+
+#include <memory>
+#include <utility>
+
+#include "base/message_text.h"
+#include "base/output_file.h"
+#include "cli/command_files.h"
+#include "cli/fundamental_diagram.h"
+#include "cli/sweep/sweep_plot.h"
+#include "formats/run_records.h"
+#include "formats/table_outputs.h"
+#include "formats/trajectory_reader.h"
+#include "measure/frame_measures.h"
+#include "model/scene.h"
+
+namespace vandro {
+namespace {
+
+// One run to measure: a scene the command runs, or a trajectory file it reads.
+struct MeasureInput {
+    std::string name;
+    std::optional<SceneContent> scene;
+    std::unique_ptr<TrajectoryReader> trajectory;
+    MeasureSettings settings;
+};
+
+struct CsvRequest {
+    MeasureTable table;
+    std::string file;
+};
+
+std::string TableNames() {
+    std::string names;
+    for (const TableSchema& schema : MeasureTableSchemas()) {
+        names += (names.empty() ? "" : ", ") + std::string(schema.name);
+    }
+    return names;
+}
+
+std::optional<std::vector<CsvRequest>> CsvRequests(const std::vector<std::string>& texts,
+                                                   std::ostream& err) {
+    std::vector<CsvRequest> requests;
+    for (const std::string& text : texts) {
+        const std::size_t equals = text.find('=');
+        const std::optional<MeasureTable> table =
+            equals == std::string::npos
+                ? std::nullopt
+                : MeasureTableNamed(std::string_view(text).substr(0, equals));
+        if (!table || equals + 1 == text.size()) {
+            err << "--csv " << Quoted(text) << ": expected TABLE=FILE, a table one of "
+                << TableNames() << '\n';
+            return std::nullopt;
+        }
+        for (const CsvRequest& earlier : requests) {
+            if (earlier.table == *table) {
+                err << "--csv: the table " << SchemaOf(*table).name << " is asked for twice\n";
+                return std::nullopt;
+            }
+        }
+        requests.push_back({*table, text.substr(equals + 1)});
+    }
+    return requests;
+}
+
+bool IsTrajectoryName(const std::string& name) {
+    const RecordFormat format = TrajectoryFormatOf(name);
+    return format == RecordFormat::Sqlite || format == RecordFormat::Npy;
+}
+
+// Opens one input and settles what it is measured with; false, with the reason, for an input
+// that cannot be measured.
+bool OpenInput(const std::string& name, const MeasureCommandOptions& options, MeasureInput& input,
+               std::ostream& err) {
+    input.name = name;
+    MeasureSettings& settings = input.settings;
+    settings.cutOff = options.cutOff;
+    settings.flowWindow = options.flowWindow;
+    settings.metresPerUnit = options.units.metresPerUnit;
+    settings.secondsPerFrame = options.units.secondsPerFrame;
+    MetreGeometry stored;
+    if (IsTrajectoryName(name)) {
+        try {
+            input.trajectory = OpenTrajectory(name, options.units);
+        } catch (const TrajectoryFileError& e) {
+            err << EscapeControls(name) << ": " << e.what() << '\n';
+            return false;
+        }
+        const TrajectoryFileFacts& facts = input.trajectory->Facts();
+        settings.metresPerUnit = facts.metresPerUnit;
+        settings.secondsPerFrame = facts.secondsPerFrame;
+        settings.walkable = facts.walkable;
+        stored = facts.geometry;
+    } else {
+        SceneContent content;
+        if (!LoadScene(name, content, err)) return false;
+        input.scene = std::move(content);
+    }
+    if (options.geometry.Empty()) {
+        settings.geometry = stored;
+    } else {
+        try {
+            settings.geometry = GeometryInMetres(options.geometry, {settings.metresPerUnit, 1.0});
+        } catch (const GeometryError& e) {
+            err << e.what() << '\n';
+            return false;
+        }
+    }
+    if (settings.geometry.areas.empty() && settings.geometry.lines.empty()) {
+        err << EscapeControls(name) << ": nothing to measure: give --area or --line\n";
+        return false;
+    }
+    return true;
+}
+
+// Hands every row on to each sink added.
+class SinkFanOut : public TableSink {
+  public:
+    void Add(TableSink& sink) { sinks_.push_back(&sink); }
+    bool Empty() const { return sinks_.empty(); }
+    void Row(std::span<const TableValue> values) override {
+        for (TableSink* sink : sinks_) sink->Row(values);
+    }
+
+  private:
+    std::vector<TableSink*> sinks_;
+};
+
+// The points of the fundamental diagram: one area's density and speed at every frame.
+class DiagramCollector : public TableSink {
+  public:
+    DiagramCollector(std::int64_t area, bool classic) : area_(area), classic_(classic) {}
+    void Row(std::span<const TableValue> values) override {
+        const auto at = [&](std::string_view column) {
+            return values[ColumnIndex(MeasureTable::AreaFrames, column)];
+        };
+        if (*at("area") != static_cast<double>(area_)) return;
+        const TableValue density = classic_ ? at("density_per_m2") : at("voronoi_density_per_m2");
+        const TableValue speed = classic_ ? at("speed_m_per_s") : at("voronoi_speed_m_per_s");
+        if (!density || !speed) return;  // the first frame has no speed
+        points.push_back({static_cast<std::int64_t>(*at("frame")), *density, *speed});
+    }
+    std::vector<DiagramPoint> points;
+
+  private:
+    std::int64_t area_;
+    bool classic_;
+};
+
+// Steps a scene and measures each frame, the set-up first.
+void MeasureScene(const MeasureInput& input, const MeasureCommandOptions& options,
+                  FrameMeasures& measures) {
+    Scene scene(MakeRunGenerator(options.seed, options.noNoise));
+    TakeContent(scene, *input.scene);
+    const std::vector<int> persons = ActivePersonsOf(scene.table);
+    RunScene(scene, RunSettings{options.frames, false}, nullptr,
+             [&](std::int64_t frame, const PersonTable& table) {
+                 measures.Frame(frame,
+                                PlacesInMetres(table, persons, input.settings.metresPerUnit));
+             });
+}
+
+// Reads a trajectory and measures each frame; false, with the reason, for a file that turns
+// out broken on the way.
+bool MeasureTrajectory(MeasureInput& input, FrameMeasures& measures, std::ostream& err) {
+    std::int64_t frame = 0;
+    std::vector<PersonPlace> persons;
+    try {
+        while (input.trajectory->NextFrame(frame, persons)) measures.Frame(frame, persons);
+    } catch (const TrajectoryFileError& e) {
+        err << EscapeControls(input.name) << ": " << e.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+struct MeasureOutputs {
+    std::optional<OutputFile> database;
+    // Outputs cannot be moved: an array of them, one a CSV asked for.
+    std::unique_ptr<std::optional<OutputFile>[]> csvFiles;
+    std::size_t csvCount = 0;
+    std::optional<OutputFile> diagram;
+
+    bool Open(const MeasureCommandOptions& options, const std::vector<CsvRequest>& csv,
+              std::ostream& err) {
+        bool opened = true;
+        if (!options.output.empty()) {
+            opened = OpenOutput(database, options.output, err, OutputFile::Temporary::Named);
+        }
+        csvFiles = std::make_unique<std::optional<OutputFile>[]>(csv.size());
+        csvCount = csv.size();
+        for (std::size_t k = 0; k < csv.size(); ++k) {
+            opened = OpenOutput(csvFiles[k], csv[k].file, err) && opened;
+        }
+        if (!options.diagram.empty()) opened = OpenOutput(diagram, options.diagram, err) && opened;
+        return opened;
+    }
+};
+
+std::string DiagramTitle(const MeasureCommandOptions& options, const std::string& densityName) {
+    std::string title = "area " + std::to_string(options.diagramArea) + ", " + densityName + ", ";
+    if (options.steady.empty()) return title + "the second half of each run";
+    const FrameSpan span = *ParseFrameSpan(options.steady);
+    return title + "frames " + std::to_string(span.first) + " to " + std::to_string(span.last);
+}
+
+bool CheckArguments(const MeasureCommandOptions& options, std::ostream& err) {
+    if (options.output.empty() && options.csv.empty() && options.diagram.empty()) {
+        err << "nothing to write: give -o FILE.sqlite, --csv TABLE=FILE or "
+               "--fundamental-diagram FILE.png\n";
+        return false;
+    }
+    if (!options.steady.empty() && !ParseFrameSpan(options.steady)) {
+        err << "--steady " << Quoted(options.steady)
+            << ": expected FROM:TO, two frames with FROM at most TO\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int MeasureCommand(const MeasureCommandOptions& options, std::ostream& err) {
+    if (!CheckArguments(options, err)) return kExitBadInput;
+    const std::optional<std::vector<CsvRequest>> csv = CsvRequests(options.csv, err);
+    if (!csv) return kExitBadInput;
+    std::vector<NamedOutput> named = {{"-o", options.output},
+                                      {"--fundamental-diagram", options.diagram}};
+    for (const CsvRequest& request : *csv) named.push_back({"--csv", request.file});
+    if (!OutputsApart(named, err)) return kExitBadInput;
+
+    std::vector<MeasureInput> inputs(options.inputs.size());
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        if (!OpenInput(options.inputs[k], options, inputs[k], err)) return kExitBadInput;
+        const std::size_t areas = inputs[k].settings.geometry.areas.size();
+        if (!options.diagram.empty() && static_cast<std::size_t>(options.diagramArea) >= areas) {
+            err << EscapeControls(inputs[k].name) << ": --fd-area " << options.diagramArea
+                << ": no such area; the areas are "
+                << (areas == 0 ? std::string("none") : "0 to " + std::to_string(areas - 1)) << '\n';
+            return kExitBadInput;
+        }
+    }
+
+    MeasureOutputs outputs;
+    if (!outputs.Open(options, *csv, err)) return kExitIoFailure;
+    // Several runs are told apart by a first column, "run", their place among the inputs.
+    const std::vector<std::string> leading =
+        inputs.size() > 1 ? std::vector<std::string>{"run"} : std::vector<std::string>{};
+    std::optional<SqliteTableFile> database;
+    if (outputs.database) database.emplace(*outputs.database, leading);
+    std::vector<std::unique_ptr<CsvTableSink>> csvSinks;
+    std::array<SinkFanOut, kMeasureTableCount> fanOut;
+    for (const TableSchema& schema : MeasureTableSchemas()) {
+        if (database)
+            fanOut[static_cast<std::size_t>(schema.table)].Add(database->Table(schema.table));
+    }
+    for (std::size_t k = 0; k < csv->size(); ++k) {
+        csvSinks.push_back(std::make_unique<CsvTableSink>(outputs.csvFiles[k]->Text(),
+                                                          SchemaOf((*csv)[k].table), leading));
+        fanOut[static_cast<std::size_t>((*csv)[k].table)].Add(*csvSinks.back());
+    }
+    MeasureSinks sinks{};
+    for (std::size_t k = 0; k < kMeasureTableCount; ++k) {
+        if (!fanOut[k].Empty()) sinks[k] = &fanOut[k];
+    }
+
+    FundamentalDiagram diagram;
+    diagram.densityName = options.classicDiagram ? "classic density" : "Voronoi density";
+    diagram.title = DiagramTitle(options, diagram.densityName);
+    const std::optional<FrameSpan> steady =
+        options.steady.empty() ? std::nullopt : ParseFrameSpan(options.steady);
+    for (std::size_t run = 0; run < inputs.size(); ++run) {
+        const std::vector<double> runColumn = {static_cast<double>(run)};
+        if (database && !leading.empty()) database->SetLeading(runColumn);
+        for (auto& sink : csvSinks) {
+            if (!leading.empty()) sink->SetLeading(runColumn);
+        }
+        DiagramCollector collector(options.diagramArea, options.classicDiagram);
+        MeasureSinks runSinks = sinks;
+        SinkFanOut areaRows;
+        if (!options.diagram.empty()) {
+            if (TableSink* rows = sinks[static_cast<std::size_t>(MeasureTable::AreaFrames)]) {
+                areaRows.Add(*rows);
+            }
+            areaRows.Add(collector);
+            runSinks[static_cast<std::size_t>(MeasureTable::AreaFrames)] = &areaRows;
+        }
+        FrameMeasures measures(inputs[run].settings, runSinks);
+        if (inputs[run].scene) {
+            MeasureScene(inputs[run], options, measures);
+        } else if (!MeasureTrajectory(inputs[run], measures, err)) {
+            return kExitBadInput;  // the outputs are abandoned: nothing is left half written
+        }
+        diagram.series.push_back(
+            {EscapeControls(inputs[run].name), SteadyPoints(collector.points, steady)});
+    }
+
+    if (database) database->Finish();
+    bool written = true;
+    if (outputs.database) written = CommitOutput(*outputs.database, err) && written;
+    for (std::size_t k = 0; k < outputs.csvCount; ++k) {
+        written = CommitOutput(*outputs.csvFiles[k], err) && written;
+    }
+    if (outputs.diagram) {
+        written =
+            CommitPng(*outputs.diagram, PngBytes(DrawFundamentalDiagram(diagram)), err) && written;
+    }
+    return written ? kExitSuccess : kExitIoFailure;
+}
+
+}  // namespace vandro
