@@ -20,6 +20,7 @@ namespace vandro {
 enum ExitStatus : int {
     kExitSuccess = 0,
     kExitIoFailure = 1,  ///< an output file could not be created or written
+    kExitDoubtful = 1,   ///< check: the scene holds doubtful values
     kExitBadInput = 2,   ///< bad arguments, or an input file that is missing or not a scene
 };
 

@@ -1,6 +1,9 @@
 #include "cli/commands.h"
 
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "base/message_text.h"
 #include "base/output_file.h"
@@ -12,6 +15,7 @@
 #include "json/scene_json.h"
 #include "model/parameter_file.h"
 #include "model/step_observers.h"
+#include "model/table_check.h"
 #include "video/video_error.h"
 #include "video/video_writer.h"
 #include "view/run_picture.h"
@@ -130,11 +134,30 @@ int OpenVideo(const RunCommandOptions& options, std::optional<VideoWriter>& vide
     return kExitSuccess;
 }
 
+// "3 doubtful values in 2 records".
+std::string DoubtfulCountText(std::span<const RecordProblem> problems) {
+    const std::size_t records = ProblemRecordCount(problems);
+    return std::to_string(problems.size()) +
+           (problems.size() == 1 ? " doubtful value in " : " doubtful values in ") +
+           std::to_string(records) + (records == 1 ? " record" : " records");
+}
+
+// A scene loads whatever its records hold; build and run say in one line when some of it is
+// doubtful, and check lists it.
+void WarnOfDoubtfulValues(const std::string& scene, const SceneContent& content,
+                          std::ostream& err) {
+    const std::vector<RecordProblem> problems = CheckTable(content.table, content.withoutActivity);
+    if (problems.empty()) return;
+    err << EscapeControls(scene) << ": warning: " << DoubtfulCountText(problems)
+        << "; vandro-sim check lists them\n";
+}
+
 }  // namespace
 
 int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     SceneContent content;
     if (!LoadScene(options.scene, content, err)) return kExitBadInput;
+    WarnOfDoubtfulValues(options.scene, content, err);
     // A scene the saved file's form cannot hold is bad input before the run, not a lost run.
     if (!options.save.empty() && !OutputCanHold(options.save, content, err)) return kExitBadInput;
     const NamedOutput named[] = {{"--trajectory", options.trajectory},
@@ -259,7 +282,25 @@ int BuildCommand(const std::string& json, const std::string& output, std::ostrea
             << " (vandro-sim convert writes it as .vsc or .json)\n";
         return kExitBadInput;
     }
+    WarnOfDoubtfulValues(json, scene, err);
     return SaveTable(output, scene.table, err);
+}
+
+int CheckCommand(const std::string& scene, std::ostream& out, std::ostream& err) {
+    SceneContent content;
+    if (!LoadScene(scene, content, err)) return kExitBadInput;
+    const std::vector<RecordProblem> problems = CheckTable(content.table, content.withoutActivity);
+    const std::string name = EscapeControls(scene);
+    for (const RecordProblem& problem : problems) {
+        out << name << ": person " << problem.person << ": " << problem.field << ": "
+            << problem.reason << '\n';
+    }
+    if (problems.empty()) {
+        out << name << ": nothing doubtful\n";
+        return kExitSuccess;
+    }
+    out << name << ": " << DoubtfulCountText(problems) << '\n';
+    return kExitDoubtful;
 }
 
 int ConvertCommand(const std::string& input, const std::string& output, std::ostream& err) {

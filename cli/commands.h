@@ -43,6 +43,11 @@ struct RunCommandOptions {
 /// vandro-sim run: loads the scene, runs it and writes what was asked for.
 int RunCommand(const RunCommandOptions& options, std::ostream& err);
 
+/// vandro-sim check: lists on `out` every doubtful value of a scene file of any form
+/// (model/table_check.h), one line each, then their count. Exit status 0 when there is none,
+/// 1 (kExitDoubtful) when there are some.
+int CheckCommand(const std::string& scene, std::ostream& out, std::ostream& err);
+
 /// vandro-sim dump: a scene file as JSON in `output` ("-": standard output).
 int DumpCommand(const std::string& scene, const std::string& output, std::ostream& err);
 

@@ -201,6 +201,13 @@ int main(int argc, char** argv) {
         ->required()
         ->check(FileName());
 
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "List every doubtful value of a scene: an Activity or a SeekMode outside its codes, a "
+        "person sought outside the table, a JSON record without an Activity. Exit status 1 when "
+        "there are some");
+    check->add_option("scene", args.scene, "Scene file to check (.per, .json or .vsc)")->required();
+
     CLI::App* create = app.add_subcommand("new", "Write the default scene to a parameter file");
     create->add_option("output", args.output, "Parameter file to write (- for standard output)")
         ->required()
@@ -249,6 +256,7 @@ int main(int argc, char** argv) {
     if (sweeps.Chosen()) return sweeps.Run(std::cerr);
     if (measure.Chosen()) return measure.Run(std::cerr);
     if (*dump) return vandro::DumpCommand(args.scene, args.output, std::cerr);
+    if (*check) return vandro::CheckCommand(args.scene, std::cout, std::cerr);
     if (*build) return vandro::BuildCommand(args.json, args.output, std::cerr);
     if (*convert) return vandro::ConvertCommand(args.scene, args.output, std::cerr);
     return vandro::NewCommand(args.output, std::cerr);

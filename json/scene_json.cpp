@@ -454,6 +454,7 @@ SceneContent SceneFromJson(const SceneJson& scene) {
         }
         listed.emplace_back(index, k);
         PersonFromJson(entry, where, table, static_cast<int>(index));
+        if (!entry.contains("Activity")) content.withoutActivity.push_back(static_cast<int>(index));
     }
     RefuseTwiceListed(std::move(listed));
     return content;

@@ -66,7 +66,8 @@ std::string SceneToJsonText(const PersonTable& table, const SceneOptions& option
 /// give are zero. Each record needs an "index" below the count, listed once. Unknown fields and
 /// keys are refused, so that a misspelt name is not silently zero. "options" may hold
 /// "avoid_range" (a finite number, at least 0), "avoid_norm" (finite, above 0) and "update"
-/// ("sequential" or "simultaneous"). Throws SceneJsonError.
+/// ("sequential" or "simultaneous"). A listed record without an "Activity" is Inactive (0), and
+/// noted in the content's `withoutActivity`. Throws SceneJsonError.
 SceneContent SceneFromJson(const SceneJson& scene);
 
 /// Parses JSON text, refusing what nlohmann alone would take: a NUL byte (nlohmann would end

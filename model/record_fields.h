@@ -63,7 +63,8 @@ inline constexpr std::array<RecordField, 42> kRecordFields = {{
     {"InitDir", offsetof(PersonRecord, InitDir), detail::kReal, "radians",
      "the heading it starts with, counter-clockwise from +x"},
     {"AvoidProxIn", detail::kAvoidProx + detail::kIn, detail::kReal, "signal units",
-     "crowding: the closeness of every other used person, summed, times 100 / used persons"},
+     "crowding: the closeness of the other used persons, summed, times 100 / used persons "
+     "(the scene's avoid_norm may give another count)"},
     {"AvoidProxR", detail::kAvoidProx + detail::kR, detail::kReal, "signal units",
      "the crowding the person takes before it slows down"},
     {"AvoidProxErr", detail::kAvoidProx + detail::kErr, detail::kReal, "signal units",

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
@@ -33,6 +34,9 @@ struct Scene {
 struct SceneContent {
     PersonTable table;
     SceneOptions options{};
+    /// The records a scene JSON listed without an Activity, read as 0 (Inactive), in the order
+    /// listed; model/table_check tells them. Empty for the other forms.
+    std::vector<int> withoutActivity{};
 };
 
 /// Puts a file's content in place of the scene's table and options; the generator stays.

@@ -48,6 +48,10 @@ struct DtypeFields {
 
 }  // namespace
 
+std::string FieldTypeName(FieldKind kind) {
+    return py::dtype(FieldFormat(kind)).attr("name").cast<std::string>();
+}
+
 py::dtype PersonDtype() {
     DtypeFields fields;
     for (const RecordField& field : RecordFields()) {

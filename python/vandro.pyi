@@ -1,5 +1,6 @@
-# The types of the module vandro, for type checkers and editors. tests/python/test_stub.py
-# checks it against the built module, name for name and parameter for parameter.
+# The types of the module vandro, for type checkers and editors. The test python_stub
+# (tests/python/CMakeLists.txt) checks it against the built module with mypy's stubtest, name
+# for name and parameter for parameter.
 
 import enum
 import os
@@ -34,6 +35,11 @@ class Field(NamedTuple):
 
 FIELDS: tuple[Field, ...]
 
+class Problem(NamedTuple):
+    person: int
+    field: str
+    reason: str
+
 _Path = str | os.PathLike[str]
 _Signals = npt.NDArray[np.void]
 
@@ -60,6 +66,7 @@ class Scene:
             signals: Literal[True], resume: bool = False) -> tuple[Trajectory, _Signals]: ...
     def measure(self, frames: int, *, seed: int | None = None, noise: bool = True,
                 resume: bool = False) -> dict[str, int | float | None]: ...
+    def check(self) -> list[Problem]: ...
     def copy(self) -> Scene: ...
     def __copy__(self) -> Scene: ...
     def __deepcopy__(self, memo: Any) -> Scene: ...

@@ -29,6 +29,7 @@
 #include "model/run_metrics.h"
 #include "model/scene.h"
 #include "model/scene_file.h"
+#include "model/table_check.h"
 #include "python/numpy_dtypes.h"
 #include "python/run_recorder.h"
 
@@ -40,8 +41,11 @@ namespace {
 // A scene as Python holds it. Steps run without the GIL, so another thread could reach the same
 // scene meanwhile; `busy` makes such a second call fail instead of two threads writing one table.
 struct PyScene {
-    explicit PyScene(Scene s) : scene(std::move(s)) {}
+    explicit PyScene(Scene s, std::vector<int> notGiven = {})
+        : scene(std::move(s)), withoutActivity(std::move(notGiven)) {}
     Scene scene;
+    /// The records the scene JSON it was made from listed without an Activity, for check().
+    std::vector<int> withoutActivity;
     std::atomic<bool> busy{false};
 };
 
@@ -64,7 +68,8 @@ class BusyScene {
 // A new scene counts its used persons, as the window's load step does, so that a step straight
 // away divides by the right count; its generator is seeded from the clock until a set-up.
 std::unique_ptr<PyScene> NewScene(SceneContent content) {
-    auto made = std::make_unique<PyScene>(Scene(RandomGenerator::FromClock()));
+    auto made = std::make_unique<PyScene>(Scene(RandomGenerator::FromClock()),
+                                          std::move(content.withoutActivity));
     TakeContent(made->scene, std::move(content));
     RecountUsed(made->scene);
     return made;
@@ -215,20 +220,35 @@ std::string ToJson(PyScene& s) {
 
 std::unique_ptr<PyScene> Copy(PyScene& s) {
     const BusyScene busy(s);
-    return std::make_unique<PyScene>(s.scene);
+    return std::make_unique<PyScene>(s.scene, s.withoutActivity);
+}
+
+// The doubtful values of the scene, as vandro-sim check lists them.
+py::list Check(PyScene& s, const py::object& problemType) {
+    std::vector<RecordProblem> problems;
+    {
+        const BusyScene busy(s);
+        problems = CheckTable(s.scene.table, s.withoutActivity);
+    }
+    py::list listed;
+    for (const RecordProblem& problem : problems) {
+        listed.append(problemType(problem.person, problem.field, problem.reason));
+    }
+    return listed;
 }
 
 // A pickled scene is all of it but the generator, which every run seeds anew: the binary scene
-// file's bytes (records, the persons sought of a large table, options) and the used count.
+// file's bytes (records, the persons sought of a large table, options), the used count and the
+// records its JSON gave without an Activity.
 py::tuple PickleState(PyScene& s) {
     const BusyScene busy(s);
     const std::vector<unsigned char> file = SceneFileBytes(s.scene.table, s.scene.options);
     return py::make_tuple(py::bytes(reinterpret_cast<const char*>(file.data()), file.size()),
-                          s.scene.usedCount);
+                          s.scene.usedCount, s.withoutActivity);
 }
 
 std::unique_ptr<PyScene> Unpickle(const py::tuple& state) {
-    if (state.size() != 2) throw py::value_error("not a pickled vandro.Scene");
+    if (state.size() != 3) throw py::value_error("not a pickled vandro.Scene");
     const auto file = state[0].cast<std::string>();
     SceneContent content;
     try {
@@ -239,6 +259,7 @@ std::unique_ptr<PyScene> Unpickle(const py::tuple& state) {
     }
     auto made = NewScene(std::move(content));
     made->scene.usedCount = state[1].cast<std::int32_t>();
+    made->withoutActivity = state[2].cast<std::vector<int>>();
     return made;
 }
 
@@ -389,24 +410,12 @@ py::object MakeIntEnum(const char* name, const char* doc,
     return made;
 }
 
-const char* FieldType(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Real:
-            return "float32";
-        case FieldKind::Int16:
-            return "int16";
-        case FieldKind::Reserved:
-            break;
-    }
-    return "uint16";
-}
-
 // The record's fields as the model's field table gives them: name, offset, type, unit, meaning.
 py::tuple FieldTable(const py::object& fieldType) {
     py::list fields;
     for (const RecordField& field : RecordFields()) {
-        fields.append(
-            fieldType(field.name, field.offset, FieldType(field.kind), field.unit, field.meaning));
+        fields.append(fieldType(field.name, field.offset, FieldTypeName(field.kind), field.unit,
+                                field.meaning));
     }
     return py::tuple(fields);
 }
@@ -430,7 +439,7 @@ std::string ModuleDoc() {
         line.resize(16, ' ');
         line += std::to_string(field.offset) + " ";
         line.resize(20, ' ');
-        line += FieldType(field.kind);
+        line += FieldTypeName(field.kind);
         line.resize(29, ' ');
         line += std::string(field.unit) + (field.unit.empty() ? "" : ": ");
         doc += line + std::string(field.meaning) + "\n";
@@ -465,6 +474,14 @@ void DefineCodesAndFields(py::module_& m) {
 }
 
 void DefineScene(py::module_& m) {
+    const py::object problemType =
+        py::module_::import("collections")
+            .attr("namedtuple")("Problem", py::make_tuple("person", "field", "reason"),
+                                py::arg("module") = "vandro");
+    problemType.attr("__doc__") =
+        "A doubtful value of a scene, as scene.check() and vandro-sim check tell it: the "
+        "person's record index, the field and why the value is doubtful.";
+    m.attr("Problem") = problemType;
     py::class_<PyScene>(m, "Scene",
                         "A scene: its table of person records (256 in a parameter file's scene), "
                         "its options, the used-person count the step divides by, and the random "
@@ -527,6 +544,15 @@ void DefineScene(py::module_& m) {
              "(world units a frame), as float; None for a measure with nothing to measure. "
              "follow_gap is the followers' mean distance to the person sought over the last "
              "quarter of the run.")
+        .def(
+            "check", [problemType](PyScene& s) { return Check(s, problemType); },
+            "check(self)\n--\n\n"
+            "The scene's doubtful values, as vandro-sim check lists them: a list of Problem "
+            "(person, field, reason) in record order. A scene loads whatever its records hold; "
+            "these are the values the step does not take as the field means them: an Activity "
+            "or a SeekMode outside its codes (Activity, SeekMode), a follower whose person "
+            "sought is outside the table, and a record its JSON gave without an Activity, "
+            "while its Activity is still 0.")
         .def("copy", &Copy,
              "copy(self)\n--\n\n"
              "An independent copy: table, used count and generator.")

@@ -160,6 +160,49 @@ TEST_F(VandroSimTest, ExitStatusesAndMessages) {
     EXPECT_FALSE(fs::exists(folder_ / "out.per"));
 }
 
+// A scene loads whatever its records hold; check lists what is doubtful in it, build and run
+// count it in one line and go on.
+TEST_F(VandroSimTest, CheckListsDoubtfulValuesAndBuildAndRunCountThem) {
+    ASSERT_EQ(Sim("new clean.per").status, 0);
+    Write("doubt.json", R"({"persons": [{"index": 0, "Activity": 1, "SeekMode": 1},
+                                       {"index": 3, "SeekMode": 5},
+                                       {"index": 5, "Activity": 7}]})");
+    const auto printed = [this](const std::string& expected) {
+        return [this, expected] { EXPECT_EQ(Text("stdout.txt"), expected); };
+    };
+    const std::string seekMode =
+        ": person 3: SeekMode: 5 is none of its codes (0 None, 1 Dest'n, 2 Person): the person "
+        "seeks no one, as with 0\n";
+    const std::string notGiven =
+        "doubt.json: person 3: Activity: not given, so 0: an Inactive obstacle, scattered at "
+        "every set-up\n";
+    const std::string activity =
+        ": person 5: Activity: 7 is none of its codes (-1 Unused, 0 Inactive, 1 Active): the "
+        "record counts as used and is avoided where it stands, but is never scattered, stepped "
+        "or drawn\n";
+    const CommandCase cases[] = {
+        {"check clean.per", 0, "", "", "", ">stdout.txt", "",
+         printed("clean.per: nothing doubtful\n")},
+        {"check doubt.json", 1, "", "", "", ">stdout.txt", "",
+         printed("doubt.json" + seekMode + notGiven + "doubt.json" + activity +
+                 "doubt.json: 3 doubtful values in 2 records\n")},
+        {"build doubt.json -o doubt.per", 0,
+         "doubt.json: warning: 3 doubtful values in 2 records; vandro-sim check lists them\n",
+         "doubt.per"},
+        // The file holds no trace of the Activity not given: it is a 0 like any other.
+        {"check doubt.per", 1, "", "", "", ">stdout.txt", "",
+         printed("doubt.per" + seekMode + "doubt.per" + activity +
+                 "doubt.per: 2 doubtful values in 2 records\n")},
+        {"run doubt.per --frames 3", 0,
+         "doubt.per: warning: 2 doubtful values in 2 records; vandro-sim check lists them\n"},
+        {"run clean.per --frames 3", 0, ""},
+        {"check missing.json", 2, "missing.json: no such file\n"},
+        {"check doubt", 2, "doubt: no such file\n"},
+        {"check", 2, "scene is required"},
+    };
+    ExpectOutcomes(cases);
+}
+
 // One hostile input or failing output each, with what it guards.
 struct GuardedCase {
     const char* guards;

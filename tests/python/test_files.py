@@ -2,7 +2,9 @@
 
 import copy
 import json
+import os
 import pickle
+import subprocess
 
 import numpy as np
 import pytest
@@ -68,6 +70,24 @@ def test_bad_json_raises_naming_the_place(text, message):
     assert str(raised.value).startswith(message)
 
 
+def test_check_lists_the_doubtful_values_as_the_runner_does(tmp_path):
+    text = ('{"persons": [{"index": 0, "Activity": 1, "SeekMode": 1}, {"index": 3, "SeekMode": 5},'
+            ' {"index": 5, "Activity": 7}]}')
+    (tmp_path / "doubt.json").write_text(text)
+    scene = vandro.from_json(text)
+    problems = scene.check()
+    assert [(p.person, p.field) for p in problems] == [(3, "SeekMode"), (3, "Activity"),
+                                                       (5, "Activity")]
+    checked = subprocess.run([os.environ["VANDRO_SIM"], "check", "doubt.json"], cwd=tmp_path,
+                             capture_output=True, text=True)
+    assert checked.returncode == 1
+    assert checked.stdout.splitlines()[:-1] == [f"doubt.json: person {p.person}: {p.field}: "
+                                                f"{p.reason}" for p in problems]
+    # An Activity set since is the user's: the record is no longer told as given without one.
+    scene.persons["Activity"][[3, 5]] = [vandro.Activity.ACTIVE, vandro.Activity.INACTIVE]
+    assert [(p.person, p.field) for p in scene.check()] == [(3, "SeekMode")]
+
+
 def test_json_builds_the_scene_it_describes():
     scene = vandro.from_json('{"persons": [{"index": 4, "Activity": 1, "InitX": 12.5}]}')
     assert scene.used_count == 1
@@ -89,7 +109,7 @@ def large_scene_with_options(examples):
     return vandro.from_json(json.dumps({
         "count": 40000,
         "options": {"avoid_range": 30.5, "avoid_norm": 12, "update": "simultaneous"},
-        "persons": [{"index": 0, "Activity": 1},
+        "persons": [{"index": 0, "Activity": 1}, {"index": 7},  # 7 has no Activity
                     {"index": 39999, "Activity": 1, "SeekMode": 2, "SeekPerNum": 39000}],
     }))
 
@@ -103,6 +123,7 @@ def test_pickles_and_copies_are_the_same_scene_and_independent(examples, make):
         assert other.persons.tobytes() == scene.persons.tobytes()
         assert other.to_json() == scene.to_json()  # the options and the persons sought
         assert other.used_count == scene.used_count
+        assert other.check() == scene.check()
         other.persons["InitX"] = 1
         assert scene.persons["InitX"][0] != 1
 
