@@ -22,7 +22,7 @@ void CopyOne(PersonTable& table, int source, const CopyOptions& options, RandomG
     PersonRecord& dst = table[target];
     const auto copyIfChecked = [&](int row) {
         if (options.rows[static_cast<std::size_t>(row)])
-            CopyField(kEditorRows[static_cast<std::size_t>(row)], src, dst);
+            CopyField(kEditorRows[static_cast<std::size_t>(row)], table, source, target);
     };
 
     if (options.randomPosition) {
@@ -36,7 +36,8 @@ void CopyOne(PersonTable& table, int source, const CopyOptions& options, RandomG
     for (int row = kInitYRow + 1; row < kSeekPerNumRow; ++row) copyIfChecked(row);
     if (options.sequencePers && dst.SeekMode == SeekMode::SeekPerson) {
         // Each follower seeks the person just below it: a queue behind person `first - 1`.
-        dst.SeekPerNum = LowSixteenBits(target - 1);
+        // Within 16 bits wherever the table has no wide column: it has at most 32768 persons.
+        SetSeekTarget(table, target, target - 1);
     } else {
         copyIfChecked(kSeekPerNumRow);
     }

@@ -26,7 +26,8 @@ struct CopyOptions {
 /// seeks a person after the copy seeks the person just below it instead of taking
 /// `SeekPerNum`.
 ///
-/// Copies nothing when `first` > `last`, when `last` > 255 or when `source` names no record;
+/// Copies nothing when `first` > `last`, when `last` is beyond the last person of the table
+/// (255 in a parameter file's) or when `source` names no record;
 /// a negative `first` copies from person 0.
 void CopyRange(PersonTable& table, int source, int first, int last, const CopyOptions& options,
                RandomGenerator& random);

@@ -1,12 +1,16 @@
 #pragma once
 // The editor's undo history: every change the boxes, the up-downs, CLEAR ABOVE, the copy and
-// the drags in the arena make to the table is one undo step. A step keeps the records it
-// changed as they were before and after; undoing writes back the fields that differ, so a
-// walker's position and working values, which the run changes meanwhile, stay as they are.
+// the drags in the arena make to the table is one undo step. A step keeps, for each record it
+// changed, which fields changed and their values on the other side of the step; undoing or
+// redoing swaps just those fields, so a walker's position and working values, which the run
+// changes meanwhile, stay as they are. A step holds one copy of the records it changed, and
+// only of those: CLEAR ABOVE over a million persons keeps one copy of their records, not two.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -24,25 +28,35 @@ struct EditKey {
     friend bool operator==(const EditKey&, const EditKey&) = default;
 };
 
+/// Persons `first` to `last` of the table, both included; the part outside the table counts
+/// for nothing.
+struct PersonRange {
+    int first;
+    int last;
+};
+
 class EditHistory {
   public:
-    /// Steps kept; the oldest goes when another comes. A step holds at most two copies of the
-    /// table (80 KB), so the history stays below 16 MB.
+    /// Steps kept at most; the oldest goes when another comes.
     static constexpr std::size_t kStepLimit = 200;
+    /// Bytes of kept records the history may hold, or the table's own size where that is
+    /// more. The oldest steps go first; the newest step stays, whatever its size.
+    static constexpr std::size_t kByteBudget = std::size_t{64} << 20;
 
     explicit EditHistory(PersonTable& table);
     EditHistory(const EditHistory&) = delete;
     EditHistory& operator=(const EditHistory&) = delete;
 
-    /// Runs `edit` and keeps what it changed in the table as one step made on `person` (the
-    /// person the editor shows again when the step is undone). Steps not yet redone are
-    /// dropped. With a key, the step merges into the one before it when that has the same key
-    /// and nothing was undone, redone or cleared between; a merged step that changes nothing
-    /// any more goes. An edit that changes nothing leaves no step. Inside another Record the
-    /// edit only runs: the outer step takes its changes. An edit that throws leaves what it
-    /// wrote as a step, and the error goes on to the caller.
-    /// Returns whether the edit changed the table.
-    bool Record(int person, std::optional<EditKey> key, const std::function<void()>& edit);
+    /// Runs `edit`, which changes persons within `reach` only, and keeps what it changed there
+    /// as one step made on `person` (the person the editor shows again when the step is
+    /// undone). Steps not yet redone are dropped. With a key, the step merges into the one
+    /// before it when that has the same key and nothing was undone, redone or cleared between;
+    /// a merged step that changes nothing any more goes. An edit that changes nothing leaves
+    /// no step. Inside another Record the edit only runs: the outer step, whose reach must
+    /// hold this one's, takes its changes. An edit that throws leaves what it wrote as a step,
+    /// and the error goes on to the caller. Returns whether the edit changed the table.
+    bool Record(int person, std::optional<EditKey> key, std::initializer_list<PersonRange> reach,
+                const std::function<void()>& edit);
 
     /// Undoes the last step, or redoes the last one undone; returns the person that step was
     /// made on, or nothing when there is no step to undo (to redo).
@@ -54,27 +68,39 @@ class EditHistory {
     bool CanUndo() const { return done_ > 0; }
     /// Steps that can be undone.
     int UndoCount() const { return static_cast<int>(done_); }
+    /// Bytes the kept steps hold.
+    std::size_t Bytes() const { return bytes_; }
 
   private:
+    /// One record a step changed: the fields it changed (bit f for kRecordFields[f], and
+    /// kWideTargetBit for the wide column's entry) with their values on the other side of the
+    /// step: before it while it is done, after it while it is undone.
     struct RecordChange {
         int index;
-        PersonRecord before;
-        PersonRecord after;
+        std::uint64_t fields;
+        std::int32_t target;
+        PersonRecord record;
     };
     struct Step {
         int person;
         std::optional<EditKey> key;
         int chain;
         std::vector<RecordChange> changes;
+
+        std::size_t Bytes() const { return changes.capacity() * sizeof(RecordChange); }
     };
 
-    bool Push(const PersonTable& before, int person, std::optional<EditKey> key);
+    std::vector<RecordChange> Snapshot(std::initializer_list<PersonRange> reach) const;
+    bool Push(std::vector<RecordChange> changes, int person, std::optional<EditKey> key);
     bool MergeIntoLast(Step& step);
+    void KeepWithinBudget();
+    void Swap(Step& step);
 
     PersonTable& table_;
     std::deque<Step> steps_;  ///< oldest first; the first `done_` can be undone, the rest redone
     std::size_t done_ = 0;
-    int depth_ = 0;  ///< Record calls under way
+    std::size_t bytes_ = 0;  ///< of every kept step
+    int depth_ = 0;          ///< Record calls under way
     int chain_ = 0;  ///< counts undos, redos and clears: steps of different chains never merge
 };
 

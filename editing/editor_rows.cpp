@@ -45,7 +45,8 @@ constexpr std::array<std::string_view, kEditorRowCount> kRowHelp = {
     "quarter of the way each frame.",
     "What the person seeks: None, its destination (Dest'n: drawn red, with a red ring at the "
     "destination) or another person (Person: drawn green). Set with the arrows.",
-    "The number of the person it follows when it seeks a person, 0 to 255.",
+    "The number of the person it follows when it seeks a person: 0 to 255 in a parameter "
+    "file's scene, 0 to its last person in a larger one.",
     "Unused (takes no part), Inactive (a fixed obstacle, placed at random at every scene "
     "set-up) or Active (a walker). Set with the arrows.",
     "Destination x, in world units (-500 to 500). Drag the red ring in the arena to move it.",
@@ -102,6 +103,37 @@ void CopyField(const EditorRow& row, const PersonRecord& src, PersonRecord& dst)
         SetRealBits(dst, row.field, GetRealBits(src, row.field));
     } else {
         SetInt16(dst, row.field, GetInt16(src, row.field));
+    }
+}
+
+int PersonIndexOf(std::int32_t value, int personCount) {
+    return personCount <= kRecordTargetPersons ? LowSixteenBits(value) : value;
+}
+
+int RowMaximum(const EditorRow& row, const PersonTable& table) {
+    if (row.kind != RowKind::PersonIndex) return row.maximum;
+    return std::max(table.Count(), 1) - 1;
+}
+
+int ShownValue(const EditorRow& row, const PersonTable& table, int i) {
+    if (row.kind != RowKind::PersonIndex) return ShownValue(row, table[i]);
+    return RoundLimited(SeekTarget(table, i), row.minimum, RowMaximum(row, table));
+}
+
+void StoreValue(const EditorRow& row, PersonTable& table, int i, std::int32_t value) {
+    if (row.kind != RowKind::PersonIndex) {
+        StoreValue(row, table[i], value);
+        return;
+    }
+    SetSeekTarget(table, i, table.HasWideTargets() ? value : LowSixteenBits(value));
+}
+
+void CopyField(const EditorRow& row, PersonTable& table, int src, int dst) {
+    // In a table with a wide column the person sought is its entry, the record's field with it.
+    if (row.kind == RowKind::PersonIndex && table.HasWideTargets()) {
+        SetSeekTarget(table, dst, SeekTarget(table, src));
+    } else {
+        CopyField(row, table[src], table[dst]);
     }
 }
 

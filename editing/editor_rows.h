@@ -25,7 +25,7 @@ inline constexpr double kDegreesPerRadian = 57.29577951308232;
 enum class RowKind {
     Real,         ///< a real, shown as a whole number
     Degrees,      ///< an angle held in radians, shown in whole degrees
-    PersonIndex,  ///< `SeekPerNum`: the low 16 bits of the box's value
+    PersonIndex,  ///< the person sought (`SeekPerNum`, or the wide column; see PersonIndexOf)
     SeekMode,     ///< shown by `SeekEd`, set by the seek-mode up-downs
     Activity,     ///< shown by `ActEdit`, set by `ActInact`
 };
@@ -124,6 +124,23 @@ void StoreValue(const EditorRow& row, PersonRecord& p, std::int32_t value);
 
 /// Copies the row's field from `src` to `dst` exactly as stored, reals bit for bit.
 void CopyField(const EditorRow& row, const PersonRecord& src, PersonRecord& dst);
+
+/// A person index as the editor takes it from a box (PERSON, SeekPerNum, FIRST, LAST). In a
+/// table of at most 32768 persons, whose every index fits the record's 16 bits, the value's low
+/// 16 bits as a signed number, as the editor of a parameter file always took it; in a longer
+/// table the value itself.
+int PersonIndexOf(std::int32_t value, int personCount);
+
+/// The largest value of a row's box for `table`: the person rows run over the table's persons,
+/// 0 to Count() - 1; every other row has its own range.
+int RowMaximum(const EditorRow& row, const PersonTable& table);
+
+/// ShownValue and StoreValue for person `i` of `table`, whose wide column holds the person
+/// sought where the table has one (SeekTarget, SetSeekTarget).
+int ShownValue(const EditorRow& row, const PersonTable& table, int i);
+void StoreValue(const EditorRow& row, PersonTable& table, int i, std::int32_t value);
+/// CopyField from person `src` to person `dst` of `table`, the wide column's entry included.
+void CopyField(const EditorRow& row, PersonTable& table, int src, int dst);
 
 /// What a row does, in words, for its tooltip.
 struct RowHelp {

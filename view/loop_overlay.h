@@ -37,7 +37,7 @@ struct LoopOverlayShapes {
 };
 
 /// The overlay of person `i` as the table stands, on the arena of `mapping`: none for an index
-/// outside 0 to 255 or an Unused record; an obstacle gets only the selection ring. The world
+/// outside the table or an Unused record; an obstacle gets only the selection ring. The world
 /// circles of the rings are ellipses where the two scales differ. A ring is left out where the
 /// reference gives no rest distance (DestinationRestDistance, SeekRestDistance).
 std::optional<LoopOverlayShapes> MakeLoopOverlay(const PersonTable& table,

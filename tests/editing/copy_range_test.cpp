@@ -226,5 +226,25 @@ TEST_F(CopyRangeTest, SourceOutsideTheTableCopiesNothing) {
     }
 }
 
+// In a table past 16-bit indices the person sought lives in the wide column: a copy of row 17
+// takes the source's entry, and Sequence Pers chains by whole indices.
+TEST(CopyRangeOfALargeTable, TheSoughtPersonIsCopiedAndChainedThroughTheWideColumn) {
+    PersonTable table(kRecordTargetPersons + 10);
+    for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
+    const int source = table.Count() - 1;
+    testing::PlaceWalker(table, source, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekPerson;
+    SetSeekTarget(table, source, 40000);
+    CopyOptions options;
+    options.rows.fill(true);
+    RandomGenerator random(3);
+    CopyRange(table, source, 5, 6, options, random);
+    EXPECT_EQ(SeekTarget(table, 5), 40000);
+    EXPECT_EQ(SeekTarget(table, 6), 40000);
+    options.sequencePers = true;
+    CopyRange(table, source, kRecordTargetPersons, kRecordTargetPersons + 2, options, random);
+    for (int k = kRecordTargetPersons; k <= kRecordTargetPersons + 2; ++k)
+        EXPECT_EQ(SeekTarget(table, k), k - 1) << k;
+}
+
 }  // namespace
 }  // namespace vandro

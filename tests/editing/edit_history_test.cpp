@@ -40,7 +40,7 @@ class EditHistoryTest : public ::testing::Test {
     bool TableIs(const PersonTable& other) const { return testing::SameBytes(table, other); }
     // One edit of person 1's InitX, as a box makes it.
     bool TypeInitX(float x, std::optional<EditKey> key = EditKey{1, 0, 0}) {
-        return history.Record(1, key, [&] { table[1].InitX = x; });
+        return history.Record(1, key, {{1, 1}}, [&] { table[1].InitX = x; });
     }
 
     PersonTable table;
@@ -51,7 +51,7 @@ TEST_F(EditHistoryTest, AStepUndoesAndRedoesEveryFieldOfTheRecordsItChangedByteF
     table[3] = EveryFieldDistinct();
     table[200] = EveryFieldDistinct();
     const PersonTable before = table;
-    ASSERT_TRUE(history.Record(3, std::nullopt, [&] {
+    ASSERT_TRUE(history.Record(3, std::nullopt, {{3, 3}, {200, 200}}, [&] {
         ClearRecord(table, 3);  // CLEAR ABOVE: every field of the record changes
         ClearRecord(table, 200);
     }));
@@ -74,7 +74,7 @@ TEST_F(EditHistoryTest, NothingToUndoOrRedoSaysSoAndANewEditDropsTheStepsUndone)
 }
 
 TEST_F(EditHistoryTest, AnEditThatChangesNothingLeavesNoStepAndSaysSo) {
-    EXPECT_FALSE(history.Record(1, std::nullopt, [] {}));
+    EXPECT_FALSE(history.Record(1, std::nullopt, {{0, 255}}, [] {}));
     EXPECT_FALSE(TypeInitX(table[1].InitX));
     EXPECT_FALSE(history.CanUndo());
 }
@@ -157,7 +157,7 @@ TEST_F(EditHistoryTest, UndoLeavesWhatTheRunChangedMeanwhile) {
 }
 
 TEST_F(EditHistoryTest, AnEditInsideAnotherIsPartOfItsStep) {
-    history.Record(4, std::nullopt, [&] {
+    history.Record(4, std::nullopt, {{1, 4}}, [&] {
         table[4].InitX = 1.0f;
         EXPECT_FALSE(TypeInitX(2.0f));  // the outer step tells
     });
@@ -167,7 +167,7 @@ TEST_F(EditHistoryTest, AnEditInsideAnotherIsPartOfItsStep) {
 }
 
 TEST_F(EditHistoryTest, WhatAFailedEditWroteIsAStepAndTheErrorGoesOn) {
-    EXPECT_THROW(history.Record(1, std::nullopt,
+    EXPECT_THROW(history.Record(1, std::nullopt, {{1, 1}},
                                 [&] {
                                     table[1].InitX = 9.0f;
                                     throw std::runtime_error("failed");
@@ -185,6 +185,61 @@ TEST_F(EditHistoryTest, TheOldestStepGoesBeyondTheLimit) {
     while (history.Undo()) {
     }
     EXPECT_EQ(table[1].InitX, 1.0f);  // the first edit can no longer be undone
+}
+
+// CLEAR ABOVE in a large scene: the step keeps the records it cleared once, a wide reach that
+// changes little keeps little, and the oldest steps go when the records kept pass the budget.
+TEST(EditHistoryOfALargeTable, AStepKeepsOneCopyOfWhatItChangedWithinTheBudget) {
+    constexpr int kPersons = 200'000;
+    PersonTable table(kPersons);
+    for (int i = 0; i < kPersons; ++i) table[i].InitX = static_cast<float>(i);
+    const PersonTable start = table;
+    EditHistory history(table);
+    const auto clearAbove = [&](int current) {
+        return history.Record(current, std::nullopt, {{current, kPersons - 1}}, [&] {
+            for (int k = current + 1; k < kPersons; ++k) ClearRecord(table, k);
+        });
+    };
+    ASSERT_TRUE(clearAbove(0));
+    const std::size_t cleared = (kPersons - 1) * sizeof(PersonRecord);
+    EXPECT_GE(history.Bytes(), cleared);
+    EXPECT_LT(history.Bytes(), cleared + cleared / 4);  // one copy and a little bookkeeping
+    const PersonTable afterClear = table;
+    history.Undo();
+    EXPECT_TRUE(testing::SameBytes(table, start));
+    history.Redo();
+    EXPECT_TRUE(testing::SameBytes(table, afterClear));
+
+    history.Clear();
+    history.Record(0, std::nullopt, {{0, kPersons - 1}}, [&] { table[7].InitY = 1.0f; });
+    EXPECT_LT(history.Bytes(), std::size_t{4096});
+
+    // Two clears of 35 MB each pass the 64 MiB budget: the first goes, the newest stays.
+    history.Clear();
+    table = start;
+    clearAbove(0);
+    table = start;  // a load would clear the history; here the next clear finds work again
+    clearAbove(1);
+    EXPECT_EQ(history.UndoCount(), 1);
+    EXPECT_LE(history.Bytes(), std::max(EditHistory::kByteBudget, table.Records().size_bytes()));
+    EXPECT_EQ(history.Undo(), 1);
+}
+
+TEST(EditHistoryOfALargeTable, UndoAndRedoBringBackTheWideColumnsSoughtPerson) {
+    PersonTable table(kRecordTargetPersons + 100);
+    ASSERT_TRUE(table.HasWideTargets());
+    const int last = table.Count() - 1;
+    SetSeekTarget(table, last, 12);
+    EditHistory history(table);
+    ASSERT_TRUE(history.Record(last, std::nullopt, {{last, last}},
+                               [&] { SetSeekTarget(table, last, last - 1); }));
+    EXPECT_EQ(table[last].SeekPerNum, -1);  // beyond what the record's own field holds
+    history.Undo();
+    EXPECT_EQ(SeekTarget(table, last), 12);
+    EXPECT_EQ(table[last].SeekPerNum, 12);
+    history.Redo();
+    EXPECT_EQ(SeekTarget(table, last), last - 1);
+    EXPECT_EQ(table[last].SeekPerNum, -1);
 }
 
 }  // namespace

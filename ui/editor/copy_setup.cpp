@@ -87,11 +87,11 @@ void CopySetUp::CopyExecClick() {
 }
 
 void CopySetUp::StartCopyChange() {
-    if (startCopy_->HasIntegerText()) copyFirst_ = LowSixteenBits(startCopy_->Value());
+    if (startCopy_->HasIntegerText()) copyFirst_ = PersonIndexOf(startCopy_->Value(), personCount_);
 }
 
 void CopySetUp::EndCopyChange() {
-    if (endCopy_->HasIntegerText()) copyLast_ = LowSixteenBits(endCopy_->Value());
+    if (endCopy_->HasIntegerText()) copyLast_ = PersonIndexOf(endCopy_->Value(), personCount_);
 }
 
 void CopySetUp::SetAllClick() { SetAllRowsChecked(true); }

@@ -38,8 +38,11 @@ class CopySetUp : public QObject {
 
     bool CopyPanelShown() const;
     bool RandomPosition() const;
-    std::int16_t CopyFirst() const { return copyFirst_; }
-    std::int16_t CopyLast() const { return copyLast_; }
+    /// The range as FIRST and LAST last held it (PersonIndexOf the table's count).
+    int CopyFirst() const { return copyFirst_; }
+    int CopyLast() const { return copyLast_; }
+    /// The persons of the table the range names: how FIRST and LAST read their values.
+    void SetPersonCount(int count) { personCount_ = count; }
 
   signals:
     /// EXEC COPY: the person the editor shows is to be copied onto persons `first` to `last`
@@ -57,8 +60,9 @@ class CopySetUp : public QObject {
 
     ErrorReporter& reporter_;
 
-    std::int16_t copyFirst_ = 0;
-    std::int16_t copyLast_ = 0;
+    int copyFirst_ = 0;
+    int copyLast_ = 0;
+    int personCount_ = kFilePersonCount;
 
     std::array<QCheckBox*, kEditorRowCount> checkBoxes_{};
     QPushButton* setAll_ = nullptr;

@@ -220,7 +220,12 @@ PersonRecord* ParamEditPanel::ShownRecord() {
 void ParamEditPanel::AnswerTableLoaded() {
     // The rows written back below belong to person 0.
     currentPerson_ = 0;
+    setPersonNum_->SetRange(0, std::max(scene_.table.Count(), 1) - 1);
     setPersonNum_->SetValue(0);
+    const EditorRow& sought = kEditorRows[kSeekPerNumRow];
+    spinEdits_[static_cast<std::size_t>(sought.spinEdit - 1)]->SetRange(
+        sought.minimum, RowMaximum(sought, scene_.table));
+    copy_->SetPersonCount(scene_.table.Count());
     DrawRowLabels();
     ShowPerson(0);
     // Steps made on the table that was there before do not fit the one loaded.
@@ -241,7 +246,7 @@ void ParamEditPanel::ShowPerson(int i) {
     for (const EditorRow& row : kEditorRows) {
         if (row.HasSpinEdit())
             spinEdits_[static_cast<std::size_t>(row.spinEdit - 1)]->SetValue(
-                ShownValue(row, scene_.table[i]));
+                ShownValue(row, scene_.table, i));
     }
     const PersonRecord& person = scene_.table[i];
     if (const auto text = SeekModeText(person.SeekMode)) seekEd_->setText(ModeText(*text));
@@ -259,7 +264,7 @@ void ParamEditPanel::SelectPerson(int i) {
 
 void ParamEditPanel::SetPersonNumChange() {
     if (!setPersonNum_->HasIntegerText()) return;
-    currentPerson_ = LowSixteenBits(setPersonNum_->Value());
+    currentPerson_ = PersonIndexOf(setPersonNum_->Value(), scene_.table.Count());
     ShowPerson(currentPerson_);
     emit currentPersonChanged(currentPerson_);
 }
@@ -274,14 +279,19 @@ void ParamEditPanel::ShowRestored(std::optional<int> person) {
     emit tableEdited();
 }
 
-void ParamEditPanel::Edit(std::optional<EditKey> key, const std::function<void()>& edit) {
-    if (history_.Record(currentPerson_, key, edit)) emit tableEdited();
+void ParamEditPanel::Edit(std::optional<EditKey> key, std::initializer_list<PersonRange> reach,
+                          const std::function<void()>& edit) {
+    if (history_.Record(currentPerson_, key, reach, edit)) emit tableEdited();
+}
+
+void ParamEditPanel::EditShown(std::optional<EditKey> key, const std::function<void()>& edit) {
+    Edit(key, {{currentPerson_, currentPerson_}}, edit);
 }
 
 // The copy may move the person shown (Random Position over the source): the boxes show the
 // record again, and what the show writes back belongs to the copy's step.
 void ParamEditPanel::CopyShownPerson(int first, int last, const CopyOptions& options) {
-    Edit(std::nullopt, [&] {
+    Edit(std::nullopt, {{first, last}, {currentPerson_, currentPerson_}}, [&] {
         CopyRange(scene_.table, currentPerson_, first, last, options, scene_.random);
         ShowPerson(currentPerson_);
     });
@@ -289,18 +299,17 @@ void ParamEditPanel::CopyShownPerson(int first, int last, const CopyOptions& opt
 
 void ParamEditPanel::SpinEditChange(int spinEdit) {
     const SpinEdit& box = *spinEdits_.at(static_cast<std::size_t>(spinEdit - 1));
-    PersonRecord* person = ShownRecord();
-    if (showingOnly_ || person == nullptr || !box.HasIntegerText()) return;
+    if (showingOnly_ || ShownRecord() == nullptr || !box.HasIntegerText()) return;
     const EditorRow& row = RowOfSpinEdit(spinEdit);
     // The value as typed, even outside the box's range: the box limits it when left.
-    const auto store = [&] { StoreValue(row, *person, box.Value()); };
+    const auto store = [&] { StoreValue(row, scene_.table, currentPerson_, box.Value()); };
     // A show's write-back joins the step under way (CLEAR ABOVE, a copy), if any.
     if (showing_ > 0) {
         store();
         return;
     }
     const int rowIndex = static_cast<int>(&row - kEditorRows.data());
-    Edit(EditKey{currentPerson_, rowIndex, 0}, store);
+    EditShown(EditKey{currentPerson_, rowIndex, 0}, store);
 }
 
 void ParamEditPanel::DragStartTo(double x, double y, bool movePosition, int drag) {
@@ -325,7 +334,7 @@ void ParamEditPanel::DragBoxesTo(int rowX, int rowY, double x, double y, int dra
         spinEdits_[static_cast<std::size_t>(r.spinEdit - 1)]->SetValue(
             RoundLimited(value, r.minimum, r.maximum));
     };
-    Edit(EditKey{currentPerson_, rowX, drag}, [&] {
+    EditShown(EditKey{currentPerson_, rowX, drag}, [&] {
         moveBox(rowX, x);
         moveBox(rowY, y);
         after();
@@ -335,7 +344,7 @@ void ParamEditPanel::DragBoxesTo(int rowX, int rowY, double x, double y, int dra
 void ParamEditPanel::SetSeekMode(int seekMode) {
     PersonRecord* person = ShownRecord();
     if (person == nullptr) return;
-    Edit(std::nullopt, [&] { person->SeekMode = static_cast<std::int16_t>(seekMode); });
+    EditShown(std::nullopt, [&] { person->SeekMode = static_cast<std::int16_t>(seekMode); });
     if (const auto text = SeekModeText(seekMode)) seekEd_->setText(ModeText(*text));
 }
 
@@ -348,13 +357,15 @@ void ParamEditPanel::ActInactClick() {
     PersonRecord* person = ShownRecord();
     if (person == nullptr) return;
     const int activity = actInact_->Position() - 1;
-    Edit(std::nullopt, [&] { person->Activity = static_cast<std::int16_t>(activity); });
+    EditShown(std::nullopt, [&] { person->Activity = static_cast<std::int16_t>(activity); });
     if (const auto text = ActivityText(activity)) actEdit_->setText(ModeText(*text));
 }
 
 void ParamEditPanel::ClearAllClick() {
     const int current = currentPerson_;
-    Edit(std::nullopt, [&] {
+    // The person shown is within reach too: showing it again writes its boxes back.
+    const int last = IsPersonIndex(scene_.table, current) ? scene_.table.Count() - 1 : current;
+    Edit(std::nullopt, {{current, last}}, [&] {
         // With a selector outside the table no record is addressed, so none is cleared.
         if (IsPersonIndex(scene_.table, current)) {
             for (int k = current + 1; k < scene_.table.Count(); ++k) ClearRecord(scene_.table, k);

@@ -48,18 +48,18 @@ class ParamEditPanel : public QFrame {
     void Close();
     bool EditMode() const { return editMode_; }
 
-    /// The person shown, as the selector last set it: 0 to 255, or outside when a value
-    /// typed into the selector names no record.
+    /// The person shown, as the selector last set it: 0 to the table's last person, or
+    /// outside when a value typed into the selector names no record.
     int CurrentPerson() const { return currentPerson_; }
 
-    /// The answer to a finished load step: the selector to 0, the row labels drawn, person 0
-    /// shown.
+    /// The answer to a finished load step: the selector and the person boxes over the table's
+    /// persons, the selector to 0, the row labels drawn, person 0 shown.
     void AnswerTableLoaded();
     /// Draws the twenty row labels into `Image1`.
     void DrawRowLabels();
     /// Puts person `i`'s values into the rows. Every box whose text changes writes its rounded
-    /// and limited value back into the record of the current person. An index outside 0 to
-    /// 255 shows nothing.
+    /// and limited value back into the record of the current person. An index outside the
+    /// table shows nothing.
     void ShowPerson(int i);
     /// Sets the selector to `i`, which shows that person (a click on the person in the arena).
     void SelectPerson(int i);
@@ -109,13 +109,17 @@ class ParamEditPanel : public QFrame {
     /// The record of the current person, or nullptr when the selector names no record.
     PersonRecord* ShownRecord();
     void SetSeekMode(int seekMode);
-    /// Runs `edit` as one undo step made on the current person.
-    void Edit(std::optional<EditKey> key, const std::function<void()>& edit);
+    /// Runs `edit`, which changes persons within `reach` only, as one undo step made on the
+    /// current person.
+    void Edit(std::optional<EditKey> key, std::initializer_list<PersonRange> reach,
+              const std::function<void()>& edit);
+    /// The same for an edit of the current person alone.
+    void EditShown(std::optional<EditKey> key, const std::function<void()>& edit);
 
     Scene& scene_;
     ErrorReporter& reporter_;
     bool editMode_ = false;
-    std::int16_t currentPerson_ = 0;
+    int currentPerson_ = 0;
     EditHistory history_;
     int showing_ = 0;           ///< ShowPerson calls under way: box changes are write-backs
     bool showingOnly_ = false;  ///< an undo shows a record: the boxes write nothing back

@@ -86,14 +86,15 @@ QString SeekModeNumberText(std::int16_t mode) {
         .arg(mode);
 }
 
-QString TitleText(int i, const PersonRecord& p) {
+QString TitleText(const PersonTable& table, int i) {
+    const PersonRecord& p = table[i];
     const QString person = QStringLiteral("Person %1").arg(i);
     switch (p.Activity) {
         case Activity::Active:
             if (p.SeekMode == SeekMode::SeekPerson) {
                 return QStringLiteral("%1: Active, follows person %2")
                     .arg(person)
-                    .arg(p.SeekPerNum);
+                    .arg(SeekTarget(table, i));
             }
             if (p.SeekMode == SeekMode::SeekDestination) {
                 return QStringLiteral("%1: Active, seeks its destination").arg(person);
@@ -363,7 +364,7 @@ void LoopInspector::ShowValues() {
     // Nothing to show in a closed window; opening it shows the values as they stand.
     if (isHidden()) return;
     const PersonRecord& p = table_[person_];
-    title_->setText(TitleText(person_, p));
+    title_->setText(TitleText(table_, person_));
     ShowLoops(p);
     ShowNumbers(p);
 }
@@ -390,7 +391,7 @@ void LoopInspector::ShowNumbers(const PersonRecord& p) {
     leftSum_->setText(SignalText(last, &StepSignals::leftSum));
     rightSum_->setText(SignalText(last, &StepSignals::rightSum));
     seekMode_->setText(SeekModeNumberText(p.SeekMode));
-    sought_->setText(QString::number(p.SeekPerNum));
+    sought_->setText(QString::number(SeekTarget(table_, person_)));
 }
 
 bool LoopInspector::OverlayOn() const { return overlayBox_->isChecked(); }

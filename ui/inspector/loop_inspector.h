@@ -39,9 +39,9 @@ class LoopInspector : public QWidget {
     LoopInspector(const PersonTable& table, LastStepSignals& stepSignals, const ArenaView& view,
                   FrameLoop& loop, const RunTimeline& timeline, QWidget& canvas, QWidget* parent);
 
-    /// The person shown, 0 to 255.
+    /// The person shown, a record of the table.
     int Person() const { return person_; }
-    /// Shows person `i`; an index outside 0 to 255 is ignored. Another person than the one
+    /// Shows person `i`; an index outside the table is ignored. Another person than the one
     /// shown empties the plot.
     void SelectPerson(int i);
 
