@@ -35,11 +35,13 @@ class CMakeBuild(build_ext):
 
     def build_extension(self, ext):
         cmake_build = pathlib.Path(os.environ.get("VANDRO_CMAKE_BUILD_DIR", TOP / WORK / "cmake"))
-        if not (cmake_build / "CMakeCache.txt").exists():
-            generator = ["-G", "Ninja"] if shutil.which("ninja") else []
-            self.spawn(["cmake", "-S", str(TOP), "-B", str(cmake_build), *generator,
-                        "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVANDRO_PYTHON_ONLY=ON",
-                        f"-DPython3_EXECUTABLE={sys.executable}"])
+        # Configured at every build, not only the first: the interpreter named in the cache may
+        # be a venv's that is gone since, and the build must take the one running now.
+        fresh = not (cmake_build / "CMakeCache.txt").exists()
+        generator = ["-G", "Ninja"] if fresh and shutil.which("ninja") else []
+        self.spawn(["cmake", "-S", str(TOP), "-B", str(cmake_build), *generator,
+                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVANDRO_PYTHON_ONLY=ON",
+                    f"-DPython3_EXECUTABLE={sys.executable}"])
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))
         self.spawn(["cmake", "--build", str(cmake_build), "--target", "vandro_python",
                     "--parallel", jobs])
