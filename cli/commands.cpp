@@ -173,12 +173,14 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (videoStatus == kExitBadInput) return kExitBadInput;
     RunOutputs outputs;
     if (!outputs.Open(options, err) || videoStatus != kExitSuccess) return kExitIoFailure;
-    const RunDescription run{options.units,
+    const MeasurementGeometry& geometry =
+        options.geometry.Empty() ? content.options.measurement : options.geometry;
+    const RunDescription run{options.units.Over(content.options.units),
                              options.seed,
                              options.frames,
                              options.every,
                              ActivePersonsOf(content.table),
-                             options.geometry,
+                             geometry,
                              VANDRO_VERSION};
     RecordWriters records(options, outputs, run);
     std::optional<TrajectoryWriter> trajectory;

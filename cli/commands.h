@@ -26,8 +26,8 @@ struct RunCommandOptions {
     std::string trajectory;
     std::string loopSignals;       ///< every loop's values: a CSV, an .npy or an SQLite file
     std::int64_t every = 1;        ///< the trajectory and the signals keep every K-th frame
-    SceneUnits units;              ///< the scale of the SQLite and text files
-    MeasurementGeometry geometry;  ///< kept in an SQLite file with the trajectory
+    UnitsChoice units;             ///< in place of the scene's scale, for the files in metres
+    MeasurementGeometry geometry;  ///< in place of the scene's own when not empty
     std::string save;           ///< the final scene, in the form its name asks for; none when empty
     bool showProgress = false;  ///< a progress bar on `err`
     std::string png;            ///< a picture of the last frame, none when empty

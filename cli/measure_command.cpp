@@ -76,12 +76,10 @@ bool OpenInput(const std::string& name, const MeasureCommandOptions& options, Me
     MeasureSettings& settings = input.settings;
     settings.cutOff = options.cutOff;
     settings.flowWindow = options.flowWindow;
-    settings.metresPerUnit = options.units.metresPerUnit;
-    settings.secondsPerFrame = options.units.secondsPerFrame;
     MetreGeometry stored;
     if (IsTrajectoryName(name)) {
         try {
-            input.trajectory = OpenTrajectory(name, options.units);
+            input.trajectory = OpenTrajectory(name, options.units.Over(SceneUnits{}));
         } catch (const TrajectoryFileError& e) {
             err << EscapeControls(name) << ": " << e.what() << '\n';
             return false;
@@ -94,6 +92,15 @@ bool OpenInput(const std::string& name, const MeasureCommandOptions& options, Me
     } else {
         SceneContent content;
         if (!LoadScene(name, content, err)) return false;
+        const SceneUnits units = options.units.Over(content.options.units);
+        settings.metresPerUnit = units.metresPerUnit;
+        settings.secondsPerFrame = units.secondsPerFrame;
+        try {
+            stored = GeometryInMetres(content.options.measurement, units);
+        } catch (const GeometryError& e) {
+            err << EscapeControls(name) << ": " << e.what() << '\n';
+            return false;
+        }
         input.scene = std::move(content);
     }
     if (options.geometry.Empty()) {

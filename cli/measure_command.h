@@ -17,9 +17,12 @@ namespace vandro {
 struct MeasureCommandOptions {
     /// Trajectories (.sqlite, .sqlite3, .db, .npy) and scene files to run, one run each.
     std::vector<std::string> inputs;
-    /// The areas and lines, world units; when empty, those an SQLite file holds.
+    /// The areas and lines, world units; when empty, the input's own (an SQLite file's, a
+    /// scene file's).
     MeasurementGeometry geometry;
-    SceneUnits units;                   ///< of a scene run and of an .npy
+    /// In place of a scene's scale; the scale of an .npy (the defaults for what is not given).
+    /// An SQLite file keeps its own.
+    UnitsChoice units;
     std::int64_t frames = 300;          ///< steps of a scene's run
     std::optional<std::uint64_t> seed;  ///< of a scene's run; none: seeded from the clock
     bool noNoise = false;               ///< a scene's run without heading noise

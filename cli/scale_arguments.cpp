@@ -9,18 +9,21 @@ namespace vandro {
 void ScaleArguments::AddTo(CLI::App& command) {
     command
         .add_option("--metres-per-unit", metresPerUnit_,
-                    "Metres in a world unit (default 0.04: a person's radius of 5 units is 0.2 m)")
+                    "Metres in a world unit, in place of the scene's own (default 0.04: a "
+                    "person's radius of 5 units is 0.2 m)")
         ->check(Scale())
         ->type_name("M");
     command
         .add_option("--seconds-per-frame", secondsPerFrame_,
-                    "Seconds a frame lasts (default 1/30, as the window runs)")
+                    "Seconds a frame lasts, in place of the scene's own (default 1/30, as the "
+                    "window runs)")
         ->check(Scale())
         ->type_name("S");
     command
         .add_option("--area", areas_,
                     "A measurement area: its corners in world units, 'x,y x,y x,y ...' (may be "
-                    "given again: areas 0, 1, ...)")
+                    "given again: areas 0, 1, ...); the areas and lines given replace the "
+                    "scene's own")
         ->type_name("'x,y x,y x,y...'");
     command
         .add_option("--line", lines_,
@@ -30,8 +33,8 @@ void ScaleArguments::AddTo(CLI::App& command) {
         ->type_name("'x,y x,y'");
 }
 
-SceneUnits ScaleArguments::Units() const {
-    SceneUnits units;
+UnitsChoice ScaleArguments::Units() const {
+    UnitsChoice units;
     if (!metresPerUnit_.empty()) units.metresPerUnit = *ParseScale(metresPerUnit_);
     if (!secondsPerFrame_.empty()) units.secondsPerFrame = *ParseScale(secondsPerFrame_);
     return units;

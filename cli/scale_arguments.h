@@ -19,10 +19,11 @@ class ScaleArguments {
     /// parse.
     void AddTo(CLI::App& command);
 
-    /// The scale given, the defaults for what is not.
-    SceneUnits Units() const;
-    /// The areas and lines given, in order; none, with the reason on `err`, when one is not a
-    /// list of points or cannot be measured (fewer than three corners, zero length).
+    /// The scale given, in place of a scene's own.
+    UnitsChoice Units() const;
+    /// The areas and lines given, in order (empty when none is: the scene's own are measured);
+    /// none, with the reason on `err`, when one is not a list of points or cannot be measured
+    /// (fewer than three corners, crossing itself, zero length).
     std::optional<MeasurementGeometry> Geometry(std::ostream& err) const;
 
   private:

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <set>
 
 #include "base/message_text.h"
+#include "base/number_text.h"
 #include "base/small_file.h"
 #include "model/record_fields.h"
 
@@ -292,7 +294,9 @@ void RefuseUnknownKeys(const SceneJson& object, const std::string& where,
 const SceneJson& PersonsArray(const SceneJson& scene) {
     if (!scene.is_object()) throw SceneJsonError("expected an object with a \"persons\" array");
     // "description" lets a scene say what it shows; JSON has no comments.
-    RefuseUnknownKeys(scene, "", {"count", "options", "persons", "description"});
+    RefuseUnknownKeys(
+        scene, "",
+        {"count", "options", "persons", "description", "measurement_areas", "measurement_lines"});
     const auto persons = scene.find("persons");
     if (persons == scene.end() || !persons->is_array()) {
         throw SceneJsonError("persons: expected an array");
@@ -311,13 +315,30 @@ double OptionFromJson(const SceneJson& value, const std::string& where, bool zer
     return v;
 }
 
+// A scale, metres a unit or seconds a frame: a finite number above 0, read in single precision
+// as every real of scene JSON and kept as the shortest decimal that reads back as it (so 0.04
+// stays 0.04).
+double ScaleFromJson(const SceneJson& value, const std::string& where) {
+    const float single = RealFromJson(value, where);
+    if (!std::isfinite(single) || !(single > 0.0f)) {
+        throw SceneJsonError(where + ": expected a finite number above 0");
+    }
+    const std::string text = ShortestText(single);
+    double scale = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (!IsScale(scale)) throw SceneJsonError(where + ": expected a finite number above 0");
+    return scale;
+}
+
 SceneOptions OptionsFromJson(const SceneJson& scene) {
     SceneOptions options;
     const auto found = scene.find("options");
     if (found == scene.end()) return options;
     const SceneJson& object = *found;
     if (!object.is_object()) throw SceneJsonError("options: expected an object");
-    RefuseUnknownKeys(object, "options", {"avoid_range", "avoid_norm", "update"});
+    RefuseUnknownKeys(
+        object, "options",
+        {"avoid_range", "avoid_norm", "update", "metres_per_unit", "seconds_per_frame"});
     if (const auto range = object.find("avoid_range"); range != object.end()) {
         options.avoidRange = OptionFromJson(*range, "options.avoid_range", true);
     }
@@ -338,7 +359,67 @@ SceneOptions OptionsFromJson(const SceneJson& scene) {
                                  R"( is not "sequential" or "simultaneous")");
         }
     }
+    if (const auto metres = object.find("metres_per_unit"); metres != object.end()) {
+        options.units.metresPerUnit = ScaleFromJson(*metres, "options.metres_per_unit");
+    }
+    if (const auto seconds = object.find("seconds_per_frame"); seconds != object.end()) {
+        options.units.secondsPerFrame = ScaleFromJson(*seconds, "options.seconds_per_frame");
+    }
     return options;
+}
+
+// A point, [x, y] in world units.
+WorldPoint PointFromJson(const SceneJson& value, const std::string& where) {
+    if (!value.is_array() || value.size() != 2) throw SceneJsonError(where + ": expected [x, y]");
+    return {RealFromJson(value[0], Element(where, 0)), RealFromJson(value[1], Element(where, 1))};
+}
+
+SceneJson PointToJson(const WorldPoint& point) {
+    return SceneJson::array(
+        {RealToJson(static_cast<float>(point.x)), RealToJson(static_cast<float>(point.y))});
+}
+
+// "measurement_areas": [[[x, y], [x, y], [x, y], ...], ...] and
+// "measurement_lines": [{"from": [x, y], "to": [x, y]}, ...].
+MeasurementGeometry MeasurementFromJson(const SceneJson& scene) {
+    MeasurementGeometry geometry;
+    if (const auto areas = scene.find("measurement_areas"); areas != scene.end()) {
+        if (!areas->is_array()) throw SceneJsonError("measurement_areas: expected an array");
+        for (std::size_t k = 0; k < areas->size(); ++k) {
+            const std::string where = Element("measurement_areas", k);
+            const SceneJson& corners = (*areas)[k];
+            if (!corners.is_array()) throw SceneJsonError(where + ": expected an array of [x, y]");
+            MeasurementArea area;
+            for (std::size_t c = 0; c < corners.size(); ++c) {
+                area.corners.push_back(PointFromJson(corners[c], Element(where, c)));
+            }
+            geometry.areas.push_back(std::move(area));
+        }
+    }
+    if (const auto lines = scene.find("measurement_lines"); lines != scene.end()) {
+        if (!lines->is_array()) throw SceneJsonError("measurement_lines: expected an array");
+        for (std::size_t k = 0; k < lines->size(); ++k) {
+            const std::string where = Element("measurement_lines", k);
+            const SceneJson& line = (*lines)[k];
+            if (!line.is_object())
+                throw SceneJsonError(where + R"(: expected {"from": .., "to": ..})");
+            RefuseUnknownKeys(line, where, {"from", "to"});
+            if (!line.contains("from") || !line.contains("to")) {
+                throw SceneJsonError(where + R"(: expected {"from": [x, y], "to": [x, y]})");
+            }
+            geometry.lines.push_back({PointFromJson(line["from"], where + ".from"),
+                                      PointFromJson(line["to"], where + ".to")});
+        }
+    }
+    if (const auto problem = GeometryProblem(geometry)) throw SceneJsonError(*problem);
+    return geometry;
+}
+
+// The options the "options" object holds: all but the measurement geometry.
+bool StepOrUnitOptionsSet(const SceneOptions& options) {
+    SceneOptions those = options;
+    those.measurement = {};
+    return !AreDefault(those);
 }
 
 SceneJson OptionsToJson(const SceneOptions& options) {
@@ -348,7 +429,39 @@ SceneJson OptionsToJson(const SceneOptions& options) {
     if (options.avoidNorm)
         object["avoid_norm"] = RealToJson(static_cast<float>(*options.avoidNorm));
     if (options.update == UpdateOrder::Simultaneous) object["update"] = "simultaneous";
+    const SceneUnits defaults;
+    if (options.units.metresPerUnit != defaults.metresPerUnit) {
+        object["metres_per_unit"] = static_cast<float>(options.units.metresPerUnit);
+    }
+    if (options.units.secondsPerFrame != defaults.secondsPerFrame) {
+        object["seconds_per_frame"] = static_cast<float>(options.units.secondsPerFrame);
+    }
     return object;
+}
+
+// The measurement geometry's lines of the scene's text, each ended by ",\n".
+std::string MeasurementToJsonText(const MeasurementGeometry& geometry) {
+    std::string text;
+    if (!geometry.areas.empty()) {
+        SceneJson areas = SceneJson::array();
+        for (const MeasurementArea& area : geometry.areas) {
+            SceneJson corners = SceneJson::array();
+            for (const WorldPoint& corner : area.corners) corners.push_back(PointToJson(corner));
+            areas.push_back(std::move(corners));
+        }
+        text += " \"measurement_areas\": " + areas.dump() + ",\n";
+    }
+    if (!geometry.lines.empty()) {
+        SceneJson lines = SceneJson::array();
+        for (const MeasurementLine& line : geometry.lines) {
+            SceneJson object = SceneJson::object();
+            object["from"] = PointToJson(line.from);
+            object["to"] = PointToJson(line.to);
+            lines.push_back(std::move(object));
+        }
+        text += " \"measurement_lines\": " + lines.dump() + ",\n";
+    }
+    return text;
 }
 
 // The persons of the scene: "count", or one more than the largest index listed and at least
@@ -416,7 +529,10 @@ std::optional<std::string> JsonTooLargeReason(const PersonTable& table) {
 std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options) {
     if (const auto reason = JsonTooLargeReason(table)) throw SceneJsonError(*reason);
     std::string text = "{\"count\": " + std::to_string(table.Count()) + ",\n";
-    if (!AreDefault(options)) text += " \"options\": " + OptionsToJson(options).dump() + ",\n";
+    if (StepOrUnitOptionsSet(options)) {
+        text += " \"options\": " + OptionsToJson(options).dump() + ",\n";
+    }
+    text += MeasurementToJsonText(options.measurement);
     text += " \"persons\": [\n";
     const auto refuseWhenTooLong = [&text](int persons) {
         if (text.size() <= kMaxSceneJsonBytes) return;
@@ -438,6 +554,7 @@ std::string SceneToJsonText(const PersonTable& table, const SceneOptions& option
 SceneContent SceneFromJson(const SceneJson& scene) {
     const SceneJson& persons = PersonsArray(scene);
     SceneContent content{PersonTable(CountFromJson(scene, persons)), OptionsFromJson(scene)};
+    content.options.measurement = MeasurementFromJson(scene);
     PersonTable& table = content.table;
     for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
 

@@ -42,6 +42,12 @@ using Tag = std::array<unsigned char, 4>;
 /// The persons sought, one signed 32-bit number a person, in a scene of more than 32768.
 constexpr Tag kSeekTargetsTag = {'S', 'E', 'E', 'K'};
 constexpr std::size_t kTargetBytes = 4;
+/// The scene's scale: metres a unit and seconds a frame, two doubles. The step reads neither, so
+/// a program that does not know the section may skip it: its tag begins with a small letter.
+constexpr Tag kUnitsTag = {'u', 'n', 'i', 't'};
+constexpr std::size_t kUnitsBytes = 16;
+/// The measurement areas and lines, world units as doubles; skipped like the scale.
+constexpr Tag kMeasurementTag = {'m', 'e', 'a', 's'};
 
 // Records are read and written this many at a time: 640 KiB.
 constexpr std::size_t kRecordsPerChunk = 4096;
@@ -115,7 +121,76 @@ std::optional<std::string> OptionsProblem(const SceneOptions& options) {
     if (options.avoidNorm && !(std::isfinite(*options.avoidNorm) && *options.avoidNorm > 0)) {
         return "avoid_norm must be a finite number above 0";
     }
-    return std::nullopt;
+    if (const auto problem = UnitsProblem(options.units)) return problem;
+    return GeometryProblem(options.measurement);
+}
+
+void PutDouble(std::vector<unsigned char>& out, double value) {
+    const std::size_t at = out.size();
+    out.resize(at + 8);
+    Put64(&out[at], std::bit_cast<std::uint64_t>(value));
+}
+
+void PutCount(std::vector<unsigned char>& out, std::size_t value) {
+    const std::size_t at = out.size();
+    out.resize(at + 4);
+    Put32(&out[at], static_cast<std::uint32_t>(value));
+}
+
+// The scale's section: none for the default scale.
+std::vector<unsigned char> UnitsPayload(const SceneOptions& options) {
+    if (options.units == SceneUnits{}) return {};
+    std::vector<unsigned char> payload;
+    PutDouble(payload, options.units.metresPerUnit);
+    PutDouble(payload, options.units.secondsPerFrame);
+    return payload;
+}
+
+// The measurement section: the counts of areas and lines (two 32-bit numbers); each area's
+// count of corners and 4 zero bytes, then its corners as x, y doubles; each line's from and to
+// as x, y doubles. None without areas or lines.
+std::vector<unsigned char> MeasurementPayload(const SceneOptions& options) {
+    const MeasurementGeometry& geometry = options.measurement;
+    if (geometry.Empty()) return {};
+    std::vector<unsigned char> payload;
+    PutCount(payload, geometry.areas.size());
+    PutCount(payload, geometry.lines.size());
+    for (const MeasurementArea& area : geometry.areas) {
+        PutCount(payload, area.corners.size());
+        PutCount(payload, 0);
+        for (const WorldPoint& p : area.corners) {
+            PutDouble(payload, p.x);
+            PutDouble(payload, p.y);
+        }
+    }
+    for (const MeasurementLine& line : geometry.lines) {
+        for (const WorldPoint& p : {line.from, line.to}) {
+            PutDouble(payload, p.x);
+            PutDouble(payload, p.y);
+        }
+    }
+    return payload;
+}
+
+// The sections after the seek targets, as tag and payload, in the order they are written.
+std::vector<std::pair<Tag, std::vector<unsigned char>>> OptionSections(
+    const SceneOptions& options) {
+    std::vector<std::pair<Tag, std::vector<unsigned char>>> sections;
+    if (auto units = UnitsPayload(options); !units.empty()) {
+        sections.emplace_back(kUnitsTag, std::move(units));
+    }
+    if (auto measurement = MeasurementPayload(options); !measurement.empty()) {
+        sections.emplace_back(kMeasurementTag, std::move(measurement));
+    }
+    return sections;
+}
+
+std::uint64_t OptionSectionBytes(const SceneOptions& options) {
+    std::uint64_t bytes = 0;
+    for (const auto& [tag, payload] : OptionSections(options)) {
+        bytes += kSectionHeaderBytes + PaddedTo8(payload.size());
+    }
+    return bytes;
 }
 
 std::array<unsigned char, kSceneFileHeaderBytes> EncodeHeader(const PersonTable& table,
@@ -124,7 +199,7 @@ std::array<unsigned char, kSceneFileHeaderBytes> EncodeHeader(const PersonTable&
     std::copy(kSceneFileMagic.begin(), kSceneFileMagic.end(), header.begin());
     Put32(&header[kVersionAt], kSceneFileVersion);
     Put32(&header[kPersonsAt], static_cast<std::uint32_t>(table.Count()));
-    Put64(&header[kFileSizeAt], SceneFileSize(table.Count()));
+    Put64(&header[kFileSizeAt], SceneFileSize(table.Count()) + OptionSectionBytes(options));
     const std::uint32_t flags =
         (options.avoidRange ? kRangeGiven : 0) | (options.avoidNorm ? kNormGiven : 0);
     Put32(&header[kFlagsAt], flags);
@@ -287,8 +362,9 @@ void ReadInChunks(ByteSource& source, std::uint64_t bytes,
 
 class SectionReader {
   public:
-    SectionReader(ByteSource& source, std::uint64_t fileSize, PersonTable& table)
-        : source_(source), fileSize_(fileSize), table_(table) {}
+    SectionReader(ByteSource& source, std::uint64_t fileSize, PersonTable& table,
+                  SceneOptions& options)
+        : source_(source), fileSize_(fileSize), table_(table), options_(options) {}
 
     void ReadAll(std::uint64_t at) {
         for (int number = 1; at < fileSize_; ++number) at = ReadOne(number, at);
@@ -326,6 +402,10 @@ class SectionReader {
         }
         if (tag == kSeekTargetsTag) {
             ReadTargets(named, length);
+        } else if (tag == kUnitsTag) {
+            ReadUnits(named, length);
+        } else if (tag == kMeasurementTag) {
+            ReadMeasurement(named, length);
         } else if (MustBeUnderstood(tag)) {
             Refuse(named +
                    ": a section this program does not know, which it may not skip (its "
@@ -359,6 +439,69 @@ class SectionReader {
         targetsRead_ = true;
     }
 
+    // A known section read whole, once; its length is bounded by the file's size.
+    std::vector<unsigned char> ReadPayload(const std::string& where, std::uint64_t length,
+                                           bool& seen) {
+        if (seen) Refuse(where + ": the second section of its kind");
+        seen = true;
+        std::vector<unsigned char> payload(static_cast<std::size_t>(length));
+        source_.Read(payload);
+        return payload;
+    }
+
+    void ReadUnits(const std::string& where, std::uint64_t length) {
+        if (length != kUnitsBytes) {
+            Refuse(where + ": " + std::to_string(length) + " bytes, but the scale takes " +
+                   std::to_string(kUnitsBytes));
+        }
+        const std::vector<unsigned char> payload = ReadPayload(where, length, unitsRead_);
+        options_.units.metresPerUnit = std::bit_cast<double>(Get64(&payload[0]));
+        options_.units.secondsPerFrame = std::bit_cast<double>(Get64(&payload[8]));
+        if (const auto problem = UnitsProblem(options_.units)) Refuse(where + ": " + *problem);
+    }
+
+    void ReadMeasurement(const std::string& where, std::uint64_t length) {
+        const std::vector<unsigned char> payload = ReadPayload(where, length, measurementRead_);
+        std::size_t at = 0;
+        const auto need = [&](std::uint64_t bytes) {
+            if (bytes > payload.size() - at) {
+                Refuse(where + ": its " + std::to_string(length) +
+                       " bytes end before the areas and lines it counts");
+            }
+        };
+        const auto count = [&] {
+            need(4);
+            at += 4;
+            return Get32(&payload[at - 4]);
+        };
+        const auto real = [&] {
+            need(8);
+            at += 8;
+            return std::bit_cast<double>(Get64(&payload[at - 8]));
+        };
+        MeasurementGeometry& geometry = options_.measurement;
+        const std::uint32_t areas = count();
+        const std::uint32_t lines = count();
+        for (std::uint32_t a = 0; a < areas; ++a) {
+            const std::uint32_t corners = count();
+            if (count() != 0) Refuse(where + ": the 4 bytes after an area's count are not zero");
+            need(std::uint64_t{corners} * 16);  // before reserving any
+            MeasurementArea area;
+            for (std::uint32_t c = 0; c < corners; ++c) area.corners.push_back({real(), real()});
+            geometry.areas.push_back(std::move(area));
+        }
+        for (std::uint32_t l = 0; l < lines; ++l) {
+            need(32);
+            const WorldPoint from{real(), real()};
+            geometry.lines.push_back({from, {real(), real()}});
+        }
+        if (at != payload.size()) {
+            Refuse(where + ": " + std::to_string(payload.size() - at) +
+                   " bytes after the areas and lines it counts");
+        }
+        if (const auto problem = GeometryProblem(geometry)) Refuse(where + ": " + *problem);
+    }
+
     void ReadPadding(const std::string& where, std::uint64_t length) {
         std::array<unsigned char, 8> padding{};
         const auto bytes = static_cast<std::size_t>(PaddedTo8(length) - length);
@@ -372,7 +515,10 @@ class SectionReader {
     ByteSource& source_;
     std::uint64_t fileSize_;
     PersonTable& table_;
+    SceneOptions& options_;
     bool targetsRead_ = false;
+    bool unitsRead_ = false;
+    bool measurementRead_ = false;
 };
 
 SceneContent Decode(ByteSource& source, std::uint64_t fileSize) {
@@ -392,7 +538,7 @@ SceneContent Decode(ByteSource& source, std::uint64_t fileSize) {
     const int persons = DecodeHeader(header, fileSize);
     SceneContent content{PersonTable(persons), DecodeOptions(header.data())};
     DecodeRecords(source, content.table);
-    SectionReader(source, fileSize, content.table)
+    SectionReader(source, fileSize, content.table, content.options)
         .ReadAll(kSceneFileHeaderBytes + static_cast<std::uint64_t>(persons) * kRecordBytes);
     return content;
 }
@@ -424,28 +570,40 @@ void EncodeSceneFile(const PersonTable& table, const SceneOptions& options, cons
         sink(chunk);
     }
 
-    if (!table.HasWideTargets()) return;
-    const std::uint64_t length = persons * kTargetBytes;
-    std::array<unsigned char, kSectionHeaderBytes> head{};
-    std::copy(kSeekTargetsTag.begin(), kSeekTargetsTag.end(), head.begin());
-    Put64(&head[8], length);
-    sink(head);
-    const std::span<const std::int32_t> targets = table.WideTargets();
-    for (std::size_t first = 0; first < persons; first += kRecordsPerChunk) {
-        const std::size_t count = std::min(kRecordsPerChunk, persons - first);
-        chunk.resize(count * kTargetBytes);
-        for (std::size_t k = 0; k < count; ++k) {
-            Put32(&chunk[k * kTargetBytes], static_cast<std::uint32_t>(targets[first + k]));
-        }
-        sink(chunk);
-    }
     const std::array<unsigned char, 8> padding{};
-    sink(std::span(padding.data(), static_cast<std::size_t>(PaddedTo8(length) - length)));
+    const auto sinkHead = [&](const Tag& tag, std::uint64_t length) {
+        std::array<unsigned char, kSectionHeaderBytes> head{};
+        std::copy(tag.begin(), tag.end(), head.begin());
+        Put64(&head[8], length);
+        sink(head);
+    };
+    const auto sinkPadding = [&](std::uint64_t length) {
+        sink(std::span(padding.data(), static_cast<std::size_t>(PaddedTo8(length) - length)));
+    };
+    if (table.HasWideTargets()) {
+        const std::uint64_t length = persons * kTargetBytes;
+        sinkHead(kSeekTargetsTag, length);
+        const std::span<const std::int32_t> targets = table.WideTargets();
+        for (std::size_t first = 0; first < persons; first += kRecordsPerChunk) {
+            const std::size_t count = std::min(kRecordsPerChunk, persons - first);
+            chunk.resize(count * kTargetBytes);
+            for (std::size_t k = 0; k < count; ++k) {
+                Put32(&chunk[k * kTargetBytes], static_cast<std::uint32_t>(targets[first + k]));
+            }
+            sink(chunk);
+        }
+        sinkPadding(length);
+    }
+    for (const auto& [tag, payload] : OptionSections(options)) {
+        sinkHead(tag, payload.size());
+        sink(payload);
+        sinkPadding(payload.size());
+    }
 }
 
 std::vector<unsigned char> SceneFileBytes(const PersonTable& table, const SceneOptions& options) {
     std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<std::size_t>(SceneFileSize(table.Count())));
+    bytes.reserve(static_cast<std::size_t>(SceneFileSize(table.Count())));  // and the sections
     EncodeSceneFile(table, options, [&bytes](std::span<const unsigned char> piece) {
         bytes.insert(bytes.end(), piece.begin(), piece.end());
     });

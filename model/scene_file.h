@@ -49,7 +49,8 @@ class SceneFileError : public std::runtime_error {
     Kind kind_;
 };
 
-/// The size in bytes of the binary scene file of a table of `persons` persons.
+/// The size in bytes of the binary scene file of a table of `persons` persons, without the
+/// sections of a scale or measurement geometry other than the defaults.
 std::uint64_t SceneFileSize(int persons);
 
 /// The file's bytes, handed to `sink` in pieces, in order: the header, the records a few

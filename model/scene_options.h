@@ -1,9 +1,13 @@
 #pragma once
-// The options of a scene that change how the step senses and moves. A parameter file holds none:
-// its scene has the defaults, which give the step's results as they have always been. Scene
-// JSON and the binary scene form store them.
+// The options of a scene: those that change how the step senses and moves, and what the scene
+// says for its exports and measures (its scale and where it is measured), which the step never
+// reads. A parameter file holds none: its scene has the defaults, which give the step's results
+// as they have always been. Scene JSON and the binary scene form store them.
 
 #include <optional>
+
+#include "model/measurement_geometry.h"
+#include "model/scene_units.h"
 
 namespace vandro {
 
@@ -25,6 +29,11 @@ struct SceneOptions {
     /// count, as last counted. A fixed number keeps sensing local in a large crowd.
     std::optional<double> avoidNorm;
     UpdateOrder update = UpdateOrder::Sequential;
+    /// What a world unit and a frame are in metres and seconds, for the exports and the
+    /// measures; the step reads none of it.
+    SceneUnits units{};
+    /// The scene's measurement areas and lines, world units; the step reads none of it.
+    MeasurementGeometry measurement{};
 
     bool operator==(const SceneOptions&) const = default;
 };

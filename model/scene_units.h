@@ -25,6 +25,18 @@ struct SceneUnits {
     bool operator==(const SceneUnits&) const = default;
 };
 
+/// A scale given in place of a scene's own (on the command line, by a caller): each part that is
+/// given replaces the scene's.
+struct UnitsChoice {
+    std::optional<double> metresPerUnit;
+    std::optional<double> secondsPerFrame;
+
+    SceneUnits Over(const SceneUnits& scene) const {
+        return {metresPerUnit.value_or(scene.metresPerUnit),
+                secondsPerFrame.value_or(scene.secondsPerFrame)};
+    }
+};
+
 /// True for a scale that measures can use: a finite number above 0 whose inverse is finite.
 inline bool IsScale(double value) {
     return std::isfinite(value) && value > 0.0 && std::isfinite(1.0 / value);

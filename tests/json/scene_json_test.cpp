@@ -157,6 +157,23 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
          "options.update: \"parallel\" is not \"sequential\" or \"simultaneous\""},
         {R"({"options": {"update": 1}, "persons": []})",
          "options.update: expected \"sequential\" or \"simultaneous\""},
+        {R"({"options": {"metres_per_unit": 0}, "persons": []})",
+         "options.metres_per_unit: expected a finite number above 0"},
+        {R"({"options": {"seconds_per_frame": "NaN"}, "persons": []})",
+         "options.seconds_per_frame: expected a finite number above 0"},
+        {R"({"measurement_areas": [[[0, 0], [1, 1]]], "persons": []})",
+         "measurement_areas[0]: fewer than three corners (2)"},
+        {R"({"measurement_areas": [[[0, 0], [1, 0], [2, 0]]], "persons": []})",
+         "measurement_areas[0]: encloses no area"},
+        {R"({"measurement_areas": [[[0, 0], [1], [2, 0]]], "persons": []})",
+         "measurement_areas[0][1]: expected [x, y]"},
+        {R"({"measurement_areas": {}, "persons": []})", "measurement_areas: expected an array"},
+        {R"({"measurement_lines": [{"from": [0, 0]}], "persons": []})",
+         "measurement_lines[0]: expected {\"from\": [x, y], \"to\": [x, y]}"},
+        {R"({"measurement_lines": [{"from": [0, 0], "to": [0, 0]}], "persons": []})",
+         "measurement_lines[0]: has zero length"},
+        {R"({"measurement_lines": [{"from": [0, 0], "to": [1, 0], "via": 2}], "persons": []})",
+         "measurement_lines[0].via: unknown key"},
         {R"({"persons": [{"index": 2}, {"index": 2}]})",
          "persons[1].index: person 2 is listed twice (first at persons[0])"},
         {R"({"persons": [{"index": 0}, {"index": 1}, {"index": 2}, {"index": 3, "InitX": "x"}]})",
@@ -293,6 +310,26 @@ TEST(SceneJson, CarriesOptionsAndTheWideSeekTargetsOfALargeScene) {
     const SceneContent back = SceneFromJsonText(SceneToJsonText(scene.table, scene.options));
     EXPECT_EQ(back.options, scene.options);
     EXPECT_EQ(testing::FirstDifference(back.table, scene.table), "");
+}
+
+// The scale and the measurement geometry: read, kept as written (0.04 is the double 0.04, not
+// the float nearest it) and written back as they were read.
+TEST(SceneJson, CarriesTheScaleAndTheMeasurementGeometry) {
+    const std::string text = R"({"options": {"metres_per_unit": 0.04, "seconds_per_frame": 0.1},
+        "measurement_areas": [[[-150, -150], [150, -150], [150, 150.5], [-150, 150]]],
+        "measurement_lines": [{"from": [0, -300], "to": [0, 300]}], "persons": []})";
+    const SceneContent scene = SceneFromJsonText(text);
+    EXPECT_EQ(scene.options.units, (SceneUnits{0.04, 0.1}));
+    ASSERT_EQ(scene.options.measurement.areas.size(), 1u);
+    EXPECT_EQ(scene.options.measurement.areas[0].corners[2], (WorldPoint{150, 150.5}));
+    EXPECT_EQ(scene.options.measurement.lines.at(0).to, (WorldPoint{0, 300}));
+    const std::string written = SceneToJsonText(scene.table, scene.options);
+    EXPECT_EQ(SceneFromJsonText(written).options, scene.options);
+    // Without them the text has neither; the default scale is not written.
+    EXPECT_EQ(SceneToJsonText(scene.table, {}).find("measurement"), std::string::npos);
+    SceneOptions defaults;
+    defaults.measurement = scene.options.measurement;
+    EXPECT_EQ(SceneToJsonText(scene.table, defaults).find("options"), std::string::npos);
 }
 
 }  // namespace

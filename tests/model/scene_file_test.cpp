@@ -266,5 +266,94 @@ TEST(SceneFile, RefusesToWriteOptionsItCouldNotReadBack) {
     EXPECT_THROW(SceneFileBytes(PersonTable(0), {}), std::invalid_argument);
 }
 
+// The scale and the measurement geometry, which the step never reads, travel in sections of
+// their own with small first letters, so a program that does not know them still reads the
+// scene.
+TEST(SceneFile, TheScaleAndTheMeasurementGeometryComeBackFromSectionsOfTheirOwn) {
+    PersonTable table = RandomTable(40001, 3);
+    SceneOptions options{12.0, std::nullopt, UpdateOrder::Sequential};
+    options.units = {0.05, 0.1};
+    options.measurement.areas = {MeasurementArea{{{0, 0}, {10.5, 0}, {10.5, -3}}}};
+    options.measurement.lines = {{{1, 2}, {3, 4}}, {{-7, 0}, {-7, 1e30}}};
+    const Bytes bytes = SceneFileBytes(table, options);
+    const SceneContent back = DecodeSceneFile(bytes);
+    EXPECT_EQ(back.options, options);
+    EXPECT_TRUE(SameBytes(back.table, table));
+    EXPECT_EQ(SceneFileBytes(back.table, back.options), bytes);
+    // The default scale and no geometry add no section: the bytes of a scene without them.
+    SceneOptions plain = options;
+    plain.units = {};
+    plain.measurement = {};
+    EXPECT_EQ(SceneFileBytes(table, plain).size(), SceneFileSize(40001));
+}
+
+TEST(SceneFile, RefusesABadScaleOrGeometrySection) {
+    const Bytes good = SceneFileBytes(RandomTable(2, 1), {});
+    const auto doubles = [](std::initializer_list<double> values) {
+        Bytes bytes;
+        for (const double v : values) {
+            const auto bits = std::bit_cast<std::uint64_t>(v);
+            for (int b = 0; b < 8; ++b)
+                bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
+        }
+        return bytes;
+    };
+    const auto counts = [](std::initializer_list<std::uint32_t> values) {
+        Bytes bytes;
+        for (const std::uint32_t v : values) {
+            for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(v >> (8 * b)));
+        }
+        return bytes;
+    };
+    const auto join = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Bytes triangle = join(counts({3, 0}), doubles({0, 0, 1, 0, 0, 1}));
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a scale of 8 bytes", WithSection(good, "unit", doubles({0.04})),
+         "section 1 at byte 384 (\"unit\"): 8 bytes, but the scale takes 16"},
+        {"a scale of 0", WithSection(good, "unit", doubles({0.0, 0.1})),
+         "section 1 at byte 384 (\"unit\"): metres_per_unit: expected a finite number above 0"},
+        {"a NaN frame", WithSection(good, "unit", doubles({0.04, std::nan("")})),
+         "section 1 at byte 384 (\"unit\"): seconds_per_frame: expected a finite number above 0"},
+        {"the scale twice",
+         WithSection(WithSection(good, "unit", doubles({1, 1})), "unit", doubles({1, 1})),
+         "section 2 at byte 416 (\"unit\"): the second section of its kind"},
+        {"more areas than bytes", WithSection(good, "meas", counts({1000000, 0})),
+         "section 1 at byte 384 (\"meas\"): its 8 bytes end before the areas and lines it counts"},
+        {"more corners than bytes",
+         WithSection(good, "meas", join(counts({1, 0, 4000000000u, 0}), {})),
+         "section 1 at byte 384 (\"meas\"): its 16 bytes end before"},
+        {"bytes left over",
+         WithSection(good, "meas", join(join(counts({1, 0}), triangle), Bytes(8, 0))),
+         "section 1 at byte 384 (\"meas\"): 8 bytes after the areas and lines it counts"},
+        {"an area of two corners",
+         WithSection(good, "meas", join(counts({1, 0, 2, 0}), doubles({0, 0, 1, 1}))),
+         "section 1 at byte 384 (\"meas\"): measurement_areas[0]: fewer than three corners (2)"},
+        {"a line of zero length",
+         WithSection(good, "meas", join(counts({0, 1}), doubles({5, 5, 5, 5}))),
+         "section 1 at byte 384 (\"meas\"): measurement_lines[0]: has zero length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            DecodeSceneFile(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+    // What a file could not hold is not written.
+    SceneOptions bad;
+    bad.units.metresPerUnit = -1;
+    EXPECT_THROW(SceneFileBytes(RandomTable(2, 1), bad), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace vandro
