@@ -1,7 +1,8 @@
 """Builds the Python module vandro with the project's CMake, for `pip install .` and `pip wheel .`.
 
 CMake builds the module alone (VANDRO_PYTHON_ONLY: the model, the parameter file, the scene
-JSON, the measures and the trajectory files, no Qt) in build-pip/cmake, or in the CMake build folder VANDRO_CMAKE_BUILD_DIR names;
+JSON, the measures and the trajectory files, and the view that draws its pictures with Qt's Gui
+library) in build-pip/cmake, or in the CMake build folder VANDRO_CMAKE_BUILD_DIR names;
 setuptools only carries what it built into the wheel: the module, its stub beside it and as
 vandro-stubs, the example scenes in share/vandro/examples and the Python examples in
 share/vandro/python-examples. CMAKE_BUILD_PARALLEL_LEVEL sets how many compile jobs run.

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/output_file.h"
 #include "formats/run_records.h"
 #include "json/scene_json.h"
 #include "model/parameter_file.h"
@@ -32,6 +33,7 @@
 #include "model/table_check.h"
 #include "python/numpy_dtypes.h"
 #include "python/run_recorder.h"
+#include "view/run_picture.h"
 
 namespace py = pybind11;
 
@@ -341,6 +343,68 @@ py::object Run(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> see
     return py::make_tuple(result, rows);
 }
 
+// The picture of a run, drawn by the runner's own picture code: what vandro-sim run --png
+// writes for the same scene, seed, frames and options.
+RunPictureOptions PictureOptionsOf(const std::string& colourBy, const std::string& colourRange,
+                                   bool trails, std::pair<int, int> size) {
+    const std::optional<ColourSignal> signal = ColourSignalNamed(colourBy);
+    if (!signal) {
+        std::string names;
+        for (const ColourSignalInfo& info : ColourSignals()) {
+            names += (names.empty() ? "" : ", ") + std::string(info.name);
+        }
+        throw py::value_error("colour_by must be one of " + names + ", not '" + colourBy + "'");
+    }
+    if (colourRange != "fixed" && colourRange != "run") {
+        throw py::value_error("colour_range must be 'fixed' or 'run', not '" + colourRange + "'");
+    }
+    constexpr int kMaxSide = 10000;
+    const auto [width, height] = size;
+    if (width <= kArenaLeft || width > kMaxSide || height < 1 || height > kMaxSide) {
+        throw py::value_error(
+            "size must be (width, height) in pixels, width 81 to 10000, height "
+            "1 to 10000");
+    }
+    return RunPictureOptions{QSize(width, height), trails, *signal,
+                             colourRange == "run" ? ColourRange::RunSoFar : ColourRange::Fixed};
+}
+
+void Picture(PyScene& s, std::int64_t frames, const std::filesystem::path& path,
+             std::optional<std::uint64_t> seed, bool noise, bool resume,
+             const std::string& colourBy, const std::string& colourRange, bool trails,
+             std::pair<int, int> size) {
+    RequireFrameCount(frames);
+    const RunPictureOptions options = PictureOptionsOf(colourBy, colourRange, trails, size);
+    const BusyScene busy(s);
+    std::optional<OutputFile> output;
+    try {
+        output.emplace(path.string());
+    } catch (const OutputError& e) {
+        Raise(PyExc_OSError, path.string() + ": " + e.what());
+    }
+    // Made while the GIL is held: with colouring it makes the application its text needs.
+    RunPicture picture(s.scene, options);
+    InterruptCheck interrupt;
+    {
+        const py::gil_scoped_release release;
+        s.scene.random = MakeRunGenerator(seed, !noise);
+        RunScene(s.scene, RunSettings{frames, resume}, &picture.Observer(),
+                 [&](std::int64_t frame, const PersonTable&) {
+                     if (frame == 0) picture.DrawSetUp();
+                     interrupt.AfterFrame();
+                 });
+    }
+    const QByteArray png = picture.EncodePng();
+    if (png.isEmpty())
+        Raise(PyExc_RuntimeError, path.string() + ": the picture could not be encoded");
+    try {
+        output->Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+        output->Commit();
+    } catch (const OutputError& e) {
+        Raise(PyExc_OSError, path.string() + ": " + e.what());
+    }
+}
+
 // A run as a sweep makes it, and its measures by the summary's column names: counts as int,
 // the other measures as float, None for a measure with nothing to measure.
 py::dict Measure(PyScene& s, std::int64_t frames, std::optional<std::uint64_t> seed, bool noise,
@@ -534,6 +598,20 @@ void DefineScene(py::module_& m) {
              "`signals` also a signal_dtype array of shape (frames, Active persons): each "
              "stepped person's loops after frames 1 to `frames`. Releases the GIL while it "
              "steps; on the main thread Ctrl+C stops it within a tenth of a second.")
+        .def("picture", &Picture, py::arg("frames"), py::arg("path"), py::kw_only(),
+             py::arg("seed") = py::none(), py::arg("noise") = true, py::arg("resume") = false,
+             py::arg("colour_by") = "none", py::arg("colour_range") = "fixed",
+             py::arg("trails") = false, py::arg("size") = std::pair<int, int>{1080, 800},
+             "picture(self, frames, path, *, seed=None, noise=True, resume=False, "
+             "colour_by='none', colour_range='fixed', trails=False, size=(1080, 800))\n--\n\n"
+             "Runs as run does and writes a PNG picture of the last frame to `path`, drawn as "
+             "the window draws it: the same file as vandro-sim run --png with --colour-by, "
+             "--colour-range, --trails and --size. colour_by fills the walkers' circles by a "
+             "signal ('none', 'speed', 'crowding', 'AvoidProxErr', 'AvoidDirErr', "
+             "'SeekProxErr', 'SeekDirErr', 'DestProxErr', 'DestDirErr', 'heading'), with a "
+             "legend; colour_range 'run' spans the run's range so far instead of the signal's "
+             "fixed one. size is (width, height) in pixels. Raises ValueError for a bad option "
+             "and OSError naming the file when it cannot be written.")
         .def("measure", &Measure, py::arg("frames"), py::kw_only(), py::arg("seed") = py::none(),
              py::arg("noise") = true, py::arg("resume") = false,
              "measure(self, frames, *, seed=None, noise=True, resume=False)\n--\n\n"

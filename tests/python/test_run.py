@@ -186,3 +186,34 @@ def test_records_written_by_another_thread_during_a_run_stay_within_the_table(ex
         stop.set()
         writer.join()
     assert trajectory.shape[0] == 2001
+
+
+# (options of scene.picture, the same as vandro-sim run's): plain, and coloured with a legend.
+PICTURES = [
+    ({}, []),
+    ({"colour_by": "crowding", "colour_range": "run", "trails": True, "size": (640, 480)},
+     ["--colour-by", "crowding", "--colour-range", "run", "--trails", "--size", "640x480"]),
+]
+
+
+@pytest.mark.parametrize("options, arguments", PICTURES)
+def test_a_picture_is_the_runners_png_byte_for_byte(examples, sim, tmp_path, options, arguments):
+    scene = vandro.load(examples / "crossing.per")
+    scene.picture(60, tmp_path / "python.png", seed=3, **options)
+    sim("run", examples / "crossing.per", "--frames", 60, "--seed", 3, "--png",
+        tmp_path / "sim.png", *arguments)
+    assert (tmp_path / "python.png").read_bytes() == (tmp_path / "sim.png").read_bytes()
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"colour_by": "pink"}, "colour_by must be one of none, speed, crowding"),
+    ({"colour_range": "wide"}, "colour_range must be 'fixed' or 'run'"),
+    ({"size": (80, 600)}, "size must be"),
+])
+def test_a_picture_with_a_bad_option_is_refused_before_any_step(tmp_path, options, message):
+    scene = vandro.default_scene()
+    before = scene.persons.copy()
+    with pytest.raises(ValueError, match=message):
+        scene.picture(10, tmp_path / "p.png", **options)
+    assert not (tmp_path / "p.png").exists()
+    assert (scene.persons == before).all()
