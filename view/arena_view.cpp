@@ -109,11 +109,10 @@ const FigureStamp& StampOfSize(int halfSize) {
     return found->second;
 }
 
-// Fills the runs around `centre` within `clip`, which lies inside the image.
-void PutRuns(QImage& image, const QRect& clip, QPoint centre, const std::vector<PixelRun>& runs,
-             QRgb colour) {
-    const qsizetype stride = image.bytesPerLine();
-    uchar* const bits = image.bits();  // detaches once, not at every run
+// Fills the runs around `centre` within `clip`, which lies inside the image whose rows start at
+// `bits`, `stride` bytes apart.
+void PutRuns(uchar* bits, qsizetype stride, const QRect& clip, QPoint centre,
+             const std::vector<PixelRun>& runs, QRgb colour) {
     for (const PixelRun& run : runs) {
         const int y = centre.y() + run.dy;
         if (y < clip.top() || y > clip.bottom()) continue;
@@ -122,6 +121,24 @@ void PutRuns(QImage& image, const QRect& clip, QPoint centre, const std::vector<
         if (first >= end) continue;
         QRgb* const row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + first, row + end, colour);
+    }
+}
+
+// The colours as the image holds them, taken once: a frame draws several figures a person.
+const QRgb kArenaRgb = kArenaColour.rgb();
+const QRgb kObstacleRgb = kObstacleColour.rgb();
+const QRgb kMarkerRgb = kSeekDestinationColour.rgb();
+const QRgb kSeekPersonRgb = kSeekPersonColour.rgb();
+const QRgb kSeekNothingRgb = kSeekNothingColour.rgb();
+
+QRgb OutlineRgb(const PersonRecord& person) {
+    switch (person.SeekMode) {
+        case SeekMode::SeekDestination:
+            return kMarkerRgb;
+        case SeekMode::SeekPerson:
+            return kSeekPersonRgb;
+        default:
+            return kSeekNothingRgb;
     }
 }
 
@@ -163,16 +180,7 @@ std::vector<QRgb> ArenaColours() {
             kSeekDestinationColour.rgb(), kSeekPersonColour.rgb(), kSeekNothingColour.rgb()};
 }
 
-QColor PersonColour(const PersonRecord& person) {
-    switch (person.SeekMode) {
-        case SeekMode::SeekDestination:
-            return kSeekDestinationColour;
-        case SeekMode::SeekPerson:
-            return kSeekPersonColour;
-        default:
-            return kSeekNothingColour;
-    }
-}
+QColor PersonColour(const PersonRecord& person) { return QColor::fromRgb(OutlineRgb(person)); }
 
 ArenaView::ArenaView(const PersonTable& table) : table_(table) {}
 
@@ -260,7 +268,7 @@ void ArenaView::DrawObstaclesAndCacheActive() {
         const PersonRecord& p = table_[i];
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
         if (p.Activity == Activity::Inactive) {
-            DrawFigure(point, *personStamp_, kObstacleColour);
+            DrawFigure(point, *personStamp_, kObstacleRgb);
         } else if (p.Activity == Activity::Active) {
             cacheX_[static_cast<std::size_t>(i)] = point.x();
             cacheY_[static_cast<std::size_t>(i)] = point.y();
@@ -278,7 +286,7 @@ void ArenaView::DrawPersonsAsTheyStand() {
     }
     for (int i = 0; i < table_.Count(); ++i) {
         if (table_[i].Activity != Activity::Active) continue;
-        DrawFigure(CachedPoint(i), *personStamp_, PersonColour(table_[i]));
+        DrawFigure(CachedPoint(i), *personStamp_, OutlineRgb(table_[i]));
         shown_[static_cast<std::size_t>(i)] = true;
     }
     walkersShown_ = true;
@@ -288,7 +296,7 @@ void ArenaView::BeforeMove(int i) {
     if (!IsCached(i)) return;
     const PersonRecord& p = table_[i];
     if (p.SeekMode == SeekMode::SeekDestination) DrawMarker(i);
-    DrawFigure(CachedPoint(i), *personStamp_, kArenaColour);
+    EraseFigure(CachedPoint(i), *personStamp_);
 }
 
 void ArenaView::AfterMove(int i) {
@@ -298,7 +306,7 @@ void ArenaView::AfterMove(int i) {
     const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
     cacheX_[static_cast<std::size_t>(i)] = point.x();
     cacheY_[static_cast<std::size_t>(i)] = point.y();
-    const QColor colour = PersonColour(p);
+    const QRgb colour = OutlineRgb(p);
     DrawFigure(point, *personStamp_, colour);
     shown_[static_cast<std::size_t>(i)] = true;
     if (trailsOn_) {
@@ -314,8 +322,8 @@ void ArenaView::DrawMarker(int i) {
     const QPoint point = ScreenPoint(mapping_, p.DestX, p.DestY);
     std::optional<QPoint>& last = marker_[static_cast<std::size_t>(i)];
     // Erased as a person's circle is: the white of the whole figure, where it was drawn.
-    if (last && *last != point) DrawFigure(*last, *markerStamp_, kArenaColour);
-    DrawFigure(point, *markerStamp_, kSeekDestinationColour);
+    if (last && *last != point) EraseFigure(*last, *markerStamp_);
+    DrawFigure(point, *markerStamp_, kMarkerRgb);
     last = point;
 }
 
@@ -380,18 +388,29 @@ bool ArenaView::Shown(int i) const { return IsCached(i) && shown_[static_cast<st
 
 QRegion ArenaView::TakeChangedRegion() { return changed_.Take(); }
 
-void ArenaView::DrawFigure(QPoint centre, const FigureStamp& stamp, const QColor& penColour) {
-    const QRect covered =
-        FigureBox(centre, stamp.halfSize).adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
-    if (!covered.intersects(drawable_)) return;
-    // The erasing circle is the same stamp in white, so it covers exactly the drawn pixels.
-    if (penColour == kArenaColour) {
-        PutRuns(image_, drawable_, centre, stamp.cover, kArenaColour.rgb());
-    } else {
-        PutRuns(image_, drawable_, centre, stamp.fill, kArenaColour.rgb());
-        PutRuns(image_, drawable_, centre, stamp.pen, penColour.rgb());
-    }
-    changed_.Mark(covered);
+// The pixels a figure covers, its pen's reach included, when any of them may be drawn.
+std::optional<QRect> ArenaView::CoveredBox(QPoint centre, const FigureStamp& stamp) const {
+    const int reach = stamp.halfSize + kPenReach;
+    const QRect covered(centre.x() - reach, centre.y() - reach, 2 * reach + 1, 2 * reach + 1);
+    if (!covered.intersects(drawable_)) return std::nullopt;
+    return covered;
+}
+
+void ArenaView::DrawFigure(QPoint centre, const FigureStamp& stamp, QRgb pen) {
+    const std::optional<QRect> covered = CoveredBox(centre, stamp);
+    if (!covered) return;
+    uchar* const bits = image_.bits();  // detaches once, not at every run
+    PutRuns(bits, image_.bytesPerLine(), drawable_, centre, stamp.fill, kArenaRgb);
+    PutRuns(bits, image_.bytesPerLine(), drawable_, centre, stamp.pen, pen);
+    changed_.Mark(*covered);
+}
+
+// The erasing circle is the same stamp in white, so it covers exactly the drawn pixels.
+void ArenaView::EraseFigure(QPoint centre, const FigureStamp& stamp) {
+    const std::optional<QRect> covered = CoveredBox(centre, stamp);
+    if (!covered) return;
+    PutRuns(image_.bits(), image_.bytesPerLine(), drawable_, centre, stamp.cover, kArenaRgb);
+    changed_.Mark(*covered);
 }
 
 }  // namespace vandro

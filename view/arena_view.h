@@ -184,7 +184,10 @@ class ArenaView : public StepObserver {
     void SetDrawable();
     void DrawObstaclesAndCacheActive();
     void DrawPersonsAsTheyStand();
-    void DrawFigure(QPoint centre, const FigureStamp& stamp, const QColor& penColour);
+    std::optional<QRect> CoveredBox(QPoint centre, const FigureStamp& stamp) const;
+    /// A figure outlined in `pen`, white inside; EraseFigure paints all of it white.
+    void DrawFigure(QPoint centre, const FigureStamp& stamp, QRgb pen);
+    void EraseFigure(QPoint centre, const FigureStamp& stamp);
     void DrawMarker(int i);
 
     const PersonTable& table_;

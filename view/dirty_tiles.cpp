@@ -13,13 +13,18 @@ void DirtyTiles::Resize(QSize imageSize) {
 }
 
 void DirtyTiles::Mark(const QRect& rect) {
-    const QRect inside = rect & QRect(QPoint(0, 0), size_);
-    if (inside.isEmpty()) return;
-    const int lastColumn = inside.right() / kTileSize;
-    const int lastRow = inside.bottom() / kTileSize;
-    for (int row = inside.top() / kTileSize; row <= lastRow; ++row) {
+    // Within the image, in plain integers: a frame marks several figures a person.
+    const int left = std::max(rect.left(), 0);
+    const int top = std::max(rect.top(), 0);
+    const int right = std::min(rect.right(), size_.width() - 1);
+    const int bottom = std::min(rect.bottom(), size_.height() - 1);
+    if (left > right || top > bottom) return;
+    const int firstColumn = left / kTileSize;
+    const int lastColumn = right / kTileSize;
+    const int lastRow = bottom / kTileSize;
+    for (int row = top / kTileSize; row <= lastRow; ++row) {
         std::uint8_t* tiles = marked_.data() + static_cast<std::size_t>(row) * columns_;
-        for (int column = inside.left() / kTileSize; column <= lastColumn; ++column) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
             markedCount_ += tiles[column] == 0 ? 1 : 0;
             tiles[column] = 1;
         }
