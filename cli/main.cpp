@@ -73,21 +73,11 @@ CLI::Validator PictureSize() {
         "WxH");
 }
 
-// The names --colour-by takes, as "none, speed, crowding, ...".
-std::string ColourSignalNames() {
-    std::string names;
-    for (const vandro::ColourSignalInfo& info : vandro::ColourSignals()) {
-        if (!names.empty()) names += ", ";
-        names += info.name;
-    }
-    return names;
-}
-
 CLI::Validator ColourSignalName() {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
             if (vandro::ColourSignalNamed(text)) return {};
-            return "expected one of " + ColourSignalNames() + ", not " + text;
+            return "expected one of " + vandro::ColourSignalNameList() + ", not " + text;
         },
         "NAME");
 }
@@ -150,7 +140,7 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     run->add_option("--colour-by", args.colourBy,
                     "Fill the persons' circles of the picture and the video by a signal, with a "
                     "legend: " +
-                        ColourSignalNames() + " (crowding is AvoidProxIn; default none)")
+                        vandro::ColourSignalNameList() + " (crowding is AvoidProxIn; default none)")
         ->check(ColourSignalName());
     run->add_option("--colour-range", args.colourRange,
                     "What the colours of --colour-by span: fixed, the signal's own range "

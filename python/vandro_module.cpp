@@ -349,11 +349,8 @@ RunPictureOptions PictureOptionsOf(const std::string& colourBy, const std::strin
                                    bool trails, std::pair<int, int> size) {
     const std::optional<ColourSignal> signal = ColourSignalNamed(colourBy);
     if (!signal) {
-        std::string names;
-        for (const ColourSignalInfo& info : ColourSignals()) {
-            names += (names.empty() ? "" : ", ") + std::string(info.name);
-        }
-        throw py::value_error("colour_by must be one of " + names + ", not '" + colourBy + "'");
+        throw py::value_error("colour_by must be one of " + ColourSignalNameList() + ", not '" +
+                              colourBy + "'");
     }
     if (colourRange != "fixed" && colourRange != "run") {
         throw py::value_error("colour_range must be 'fixed' or 'run', not '" + colourRange + "'");

@@ -61,6 +61,15 @@ std::optional<ColourSignal> ColourSignalNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string ColourSignalNameList() {
+    std::string names;
+    for (const ColourSignalInfo& info : kSignals) {
+        if (!names.empty()) names += ", ";
+        names += info.name;
+    }
+    return names;
+}
+
 ColourSignal NextColourSignal(ColourSignal signal) {
     return static_cast<ColourSignal>((static_cast<int>(signal) + 1) % kColourSignalCount);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "model/person_table.h"
@@ -47,6 +48,9 @@ const ColourSignalInfo& InfoOf(ColourSignal signal);
 /// The signal named `name` (as ColourSignalInfo::name, in any letter case, "AvoidProxIn" for
 /// crowding too); none for any other text.
 std::optional<ColourSignal> ColourSignalNamed(std::string_view name);
+
+/// Every signal's name, as "none, speed, crowding, ...", for messages and help.
+std::string ColourSignalNameList();
 
 /// The next signal of the C key, None after the last.
 ColourSignal NextColourSignal(ColourSignal signal);
