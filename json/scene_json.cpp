@@ -11,6 +11,7 @@
 #include "base/message_text.h"
 #include "base/number_text.h"
 #include "base/small_file.h"
+#include "model/person_groups.h"
 #include "model/record_fields.h"
 
 namespace vandro {
@@ -268,9 +269,9 @@ std::optional<std::int32_t> TargetFromJson(const SceneJson& entry, const std::st
                                                      wide ? Limits::max() : RecordLimits::max()));
 }
 
-// A listed record starts all zero: the fields it does not give stay zero.
-void PersonFromJson(const SceneJson& entry, const std::string& where, PersonTable& table,
-                    int index) {
+// A record from a person object: it starts all zero, so the fields it does not give stay zero.
+// `index` and `SeekPerNum` are the caller's.
+PersonRecord RecordFromJson(const SceneJson& entry, const std::string& where) {
     PersonRecord person{};
     for (const auto& [key, value] : entry.items()) {
         if (key == "index" || key == kSeekPerNum) continue;
@@ -278,7 +279,12 @@ void PersonFromJson(const SceneJson& entry, const std::string& where, PersonTabl
         if (!field) throw SceneJsonError(Member(where, key) + ": unknown field");
         FieldFromJson(person, *field, value, Member(where, key));
     }
-    table[index] = person;
+    return person;
+}
+
+void PersonFromJson(const SceneJson& entry, const std::string& where, PersonTable& table,
+                    int index) {
+    table[index] = RecordFromJson(entry, where);
     SetSeekTarget(table, index, TargetFromJson(entry, where, table.HasWideTargets()).value_or(0));
 }
 
@@ -291,17 +297,29 @@ void RefuseUnknownKeys(const SceneJson& object, const std::string& where,
     }
 }
 
-const SceneJson& PersonsArray(const SceneJson& scene) {
+// The scene's "persons" and "groups"; either may be left out where the other is given.
+struct Listings {
+    const SceneJson& persons;
+    const SceneJson& groups;
+};
+
+Listings ListingsOf(const SceneJson& scene) {
     if (!scene.is_object()) throw SceneJsonError("expected an object with a \"persons\" array");
     // "description" lets a scene say what it shows; JSON has no comments.
-    RefuseUnknownKeys(
-        scene, "",
-        {"count", "options", "persons", "description", "measurement_areas", "measurement_lines"});
+    RefuseUnknownKeys(scene, "",
+                      {"count", "options", "persons", "groups", "description", "measurement_areas",
+                       "measurement_lines"});
+    static const SceneJson kNone = SceneJson::array();
     const auto persons = scene.find("persons");
-    if (persons == scene.end() || !persons->is_array()) {
+    const auto groups = scene.find("groups");
+    if (groups != scene.end() && !groups->is_array()) {
+        throw SceneJsonError("groups: expected an array");
+    }
+    if ((persons == scene.end() && groups == scene.end()) ||
+        (persons != scene.end() && !persons->is_array())) {
         throw SceneJsonError("persons: expected an array");
     }
-    return *persons;
+    return {persons == scene.end() ? kNone : *persons, groups == scene.end() ? kNone : *groups};
 }
 
 // A real option, read as a single-precision number like the records' reals: finite, and at
@@ -464,9 +482,189 @@ std::string MeasurementToJsonText(const MeasurementGeometry& geometry) {
     return text;
 }
 
-// The persons of the scene: "count", or one more than the largest index listed and at least
+// The persons a group makes, read before the table is made, since they may decide its count.
+struct GroupSpan {
+    std::int64_t first;
+    std::int64_t count;
+};
+
+std::vector<GroupSpan> GroupSpans(const SceneJson& groups) {
+    std::vector<GroupSpan> spans;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const std::string where = Element("groups", k);
+        const SceneJson& group = groups[k];
+        if (!group.is_object()) throw SceneJsonError(where + ": expected an object");
+        const auto member = [&](const char* key) -> const SceneJson& {
+            const auto found = group.find(key);
+            if (found == group.end()) throw SceneJsonError(Member(where, key) + ": missing");
+            return *found;
+        };
+        const GroupSpan span{
+            IntegerFromJson(member("first"), where + ".first", 0, kMaxPersonCount - 1),
+            IntegerFromJson(member("count"), where + ".count", 1, kMaxPersonCount)};
+        if (span.first + span.count > kMaxPersonCount) {
+            throw SceneJsonError(where + ": persons " + std::to_string(span.first) + " to " +
+                                 std::to_string(span.first + span.count - 1) +
+                                 " are more than the " + std::to_string(kMaxPersonCount) +
+                                 " a scene may hold");
+        }
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+// A real of a group's place, heading or destination: single precision as the records' reals,
+// and finite.
+double FiniteFromJson(const SceneJson& value, const std::string& where) {
+    const float v = RealFromJson(value, where);
+    if (!std::isfinite(v)) throw SceneJsonError(where + ": expected a finite number");
+    return v;
+}
+
+std::vector<double> NumbersFromJson(const SceneJson& value, const std::string& where,
+                                    std::size_t count, const char* form) {
+    if (!value.is_array() || value.size() != count) {
+        throw SceneJsonError(where + ": expected " + form);
+    }
+    std::vector<double> numbers;
+    for (std::size_t k = 0; k < count; ++k) {
+        numbers.push_back(FiniteFromJson(value[k], Element(where, k)));
+    }
+    return numbers;
+}
+
+WorldPoint FinitePointFromJson(const SceneJson& value, const std::string& where) {
+    const std::vector<double> xy = NumbersFromJson(value, where, 2, "[x, y]");
+    return {xy[0], xy[1]};
+}
+
+std::uint64_t SeedFromJson(const SceneJson& place, const std::string& where) {
+    const auto seed = place.find("seed");
+    if (seed == place.end()) throw SceneJsonError(where + ".seed: missing");
+    if (seed->is_number_unsigned()) return seed->get<std::uint64_t>();
+    if (seed->is_number_integer() && seed->get<std::int64_t>() >= 0) {
+        return static_cast<std::uint64_t>(seed->get<std::int64_t>());
+    }
+    throw SceneJsonError(where + ".seed: expected an integer from 0 to 18446744073709551615");
+}
+
+GridPlace GridFromJson(const SceneJson& grid, const std::string& where) {
+    if (!grid.is_object()) throw SceneJsonError(where + ": expected an object");
+    RefuseUnknownKeys(grid, where, {"x0", "y0", "dx", "dy", "columns"});
+    const auto member = [&](const char* key) -> const SceneJson& {
+        const auto found = grid.find(key);
+        if (found == grid.end()) throw SceneJsonError(Member(where, key) + ": missing");
+        return *found;
+    };
+    GridPlace place;
+    place.x0 = FiniteFromJson(member("x0"), where + ".x0");
+    place.y0 = FiniteFromJson(member("y0"), where + ".y0");
+    place.dx = FiniteFromJson(member("dx"), where + ".dx");
+    place.dy = FiniteFromJson(member("dy"), where + ".dy");
+    place.columns = static_cast<int>(
+        IntegerFromJson(member("columns"), where + ".columns", 1, kMaxPersonCount));
+    return place;
+}
+
+GroupPlace PlaceFromJson(const SceneJson& place, const std::string& where) {
+    constexpr const char* kForms = R"(: expected one of "grid", "rectangle" and "circle")";
+    if (!place.is_object()) throw SceneJsonError(where + kForms);
+    RefuseUnknownKeys(place, where, {"grid", "rectangle", "circle", "seed"});
+    const auto grid = place.find("grid");
+    const auto rectangle = place.find("rectangle");
+    const auto circle = place.find("circle");
+    const int forms = (grid != place.end()) + (rectangle != place.end()) + (circle != place.end());
+    if (forms != 1) throw SceneJsonError(where + kForms);
+    if (grid != place.end()) {
+        if (place.contains("seed")) throw SceneJsonError(where + ".seed: a grid draws nothing");
+        return GridFromJson(*grid, where + ".grid");
+    }
+    if (rectangle != place.end()) {
+        const std::vector<double> corners =
+            NumbersFromJson(*rectangle, where + ".rectangle", 4, "[x0, y0, x1, y1]");
+        return RectanglePlace{corners[0], corners[1], corners[2], corners[3],
+                              SeedFromJson(place, where)};
+    }
+    const std::vector<double> disc = NumbersFromJson(*circle, where + ".circle", 3, "[x, y, r]");
+    if (disc[2] < 0.0) throw SceneJsonError(where + ".circle[2]: the radius is below 0");
+    return CirclePlace{disc[0], disc[1], disc[2], SeedFromJson(place, where)};
+}
+
+// The template's fields that the group sets, and by which of its keys.
+void RefuseFieldsTheGroupSets(const SceneJson& group, const SceneJson& person,
+                              const std::string& where) {
+    std::vector<std::pair<std::string_view, const char*>> set = {
+        {"InitX", "place"},
+        {"InitY", "place"},
+        {"PosX", "place"},
+        {"PosY", "place"},
+        {"Heading", "place and its heading"}};
+    if (group.contains("heading_to")) set.emplace_back("InitDir", "heading_to");
+    for (const char* key : {"destination", "destination_offset"}) {
+        if (group.contains(key)) {
+            set.emplace_back("DestX", key);
+            set.emplace_back("DestY", key);
+        }
+    }
+    for (const auto& [field, by] : set) {
+        if (person.contains(field)) {
+            throw SceneJsonError(Member(where, field) + ": set by the group's " + by);
+        }
+    }
+}
+
+PersonGroup GroupFromJson(const SceneJson& group, const std::string& where, const GroupSpan& span,
+                          bool wide) {
+    RefuseUnknownKeys(
+        group, where,
+        {"template", "first", "count", "place", "heading_to", "destination", "destination_offset"});
+    PersonGroup made;
+    made.first = static_cast<int>(span.first);
+    made.count = static_cast<int>(span.count);
+    const auto person = group.find("template");
+    if (person == group.end()) throw SceneJsonError(where + ".template: missing");
+    const std::string templateWhere = where + ".template";
+    if (!person->is_object()) throw SceneJsonError(templateWhere + ": expected an object");
+    if (person->contains("index")) {
+        throw SceneJsonError(templateWhere + ".index: a group's persons are counted from first");
+    }
+    RefuseFieldsTheGroupSets(group, *person, templateWhere);
+    made.person = RecordFromJson(*person, templateWhere);
+    made.seekTarget = TargetFromJson(*person, templateWhere, wide).value_or(0);
+
+    const auto place = group.find("place");
+    if (place == group.end()) throw SceneJsonError(where + ".place: missing");
+    made.place = PlaceFromJson(*place, where + ".place");
+
+    if (const auto heading = group.find("heading_to"); heading != group.end()) {
+        if (heading->is_string() && heading->get_ref<const std::string&>() == "destination") {
+            made.heading.rule = GroupHeading::Rule::ToDestination;
+        } else if (heading->is_array()) {
+            made.heading = {GroupHeading::Rule::ToPoint,
+                            FinitePointFromJson(*heading, where + ".heading_to")};
+        } else {
+            throw SceneJsonError(where + R"(.heading_to: expected [x, y] or "destination")");
+        }
+    }
+    const auto destination = group.find("destination");
+    const auto offset = group.find("destination_offset");
+    if (destination != group.end() && offset != group.end()) {
+        throw SceneJsonError(where + ".destination_offset: the group gives a destination already");
+    }
+    if (destination != group.end()) {
+        made.destination = {GroupDestination::Rule::AtPoint,
+                            FinitePointFromJson(*destination, where + ".destination")};
+    } else if (offset != group.end()) {
+        made.destination = {GroupDestination::Rule::FromStart,
+                            FinitePointFromJson(*offset, where + ".destination_offset")};
+    }
+    return made;
+}
+
+// The persons of the scene: "count", or one more than the largest index made and at least
 // 256, so that a scene file written before scenes had a count gives the table it always gave.
-int CountFromJson(const SceneJson& scene, const SceneJson& persons) {
+int CountFromJson(const SceneJson& scene, const SceneJson& persons,
+                  const std::vector<GroupSpan>& spans) {
     if (const auto count = scene.find("count"); count != scene.end()) {
         return static_cast<int>(IntegerFromJson(*count, "count", 1, kMaxPersonCount));
     }
@@ -477,17 +675,34 @@ int CountFromJson(const SceneJson& scene, const SceneJson& persons) {
             throw SceneJsonError(Element("persons", k) + ": expected an object");
         count = std::max(count, IndexFromJson(entry, Element("persons", k)) + 1);
     }
+    for (const GroupSpan& span : spans) count = std::max(count, span.first + span.count);
     return static_cast<int>(count);
 }
 
-// Refuses a person listed twice, naming where it was listed first.
-void RefuseTwiceListed(std::vector<std::pair<std::int64_t, std::size_t>> listed) {
-    std::sort(listed.begin(), listed.end());
-    for (std::size_t k = 1; k < listed.size(); ++k) {
-        if (listed[k].first != listed[k - 1].first) continue;
-        throw SceneJsonError(Element("persons", listed[k].second) + ".index: person " +
-                             std::to_string(listed[k].first) + " is listed twice (first at " +
-                             Element("persons", listed[k - 1].second) + ")");
+// Persons that one entry makes: persons[k] one, groups[k] a run of them.
+struct Made {
+    std::int64_t first;
+    std::int64_t last;
+    std::string where;  ///< "persons[3]" or "groups[1]"
+    bool listed;        ///< a person of "persons"
+    std::string Place() const { return listed ? where + ".index" : where; }
+};
+
+// Refuses a person made twice, naming both places.
+void RefuseMadeTwice(std::vector<Made> made) {
+    std::stable_sort(made.begin(), made.end(),
+                     [](const Made& a, const Made& b) { return a.first < b.first; });
+    for (std::size_t k = 1; k < made.size(); ++k) {
+        const Made& earlier = made[k - 1];
+        const Made& later = made[k];
+        if (later.first > earlier.last) continue;
+        const std::string person = "person " + std::to_string(later.first);
+        if (earlier.listed && later.listed) {
+            throw SceneJsonError(later.Place() + ": " + person + " is listed twice (first at " +
+                                 earlier.where + ")");
+        }
+        throw SceneJsonError(later.Place() + ": " + person + " is made by " + earlier.where +
+                             " too");
     }
 }
 
@@ -552,14 +767,16 @@ std::string SceneToJsonText(const PersonTable& table, const SceneOptions& option
 }
 
 SceneContent SceneFromJson(const SceneJson& scene) {
-    const SceneJson& persons = PersonsArray(scene);
-    SceneContent content{PersonTable(CountFromJson(scene, persons)), OptionsFromJson(scene)};
+    const Listings listings = ListingsOf(scene);
+    const SceneJson& persons = listings.persons;
+    const std::vector<GroupSpan> spans = GroupSpans(listings.groups);
+    SceneContent content{PersonTable(CountFromJson(scene, persons, spans)), OptionsFromJson(scene)};
     content.options.measurement = MeasurementFromJson(scene);
     PersonTable& table = content.table;
     for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);
 
-    std::vector<std::pair<std::int64_t, std::size_t>> listed;
-    listed.reserve(persons.size());
+    std::vector<Made> made;
+    made.reserve(persons.size() + spans.size());
     for (std::size_t k = 0; k < persons.size(); ++k) {
         const std::string where = Element("persons", k);
         const SceneJson& entry = persons[k];
@@ -569,11 +786,24 @@ SceneContent SceneFromJson(const SceneJson& scene) {
             throw SceneJsonError(where + ".index: " + std::to_string(index) +
                                  " is not below the count " + std::to_string(table.Count()));
         }
-        listed.emplace_back(index, k);
+        made.push_back({index, index, where, true});
         PersonFromJson(entry, where, table, static_cast<int>(index));
         if (!entry.contains("Activity")) content.withoutActivity.push_back(static_cast<int>(index));
     }
-    RefuseTwiceListed(std::move(listed));
+    std::vector<PersonGroup> groups;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const std::string where = Element("groups", k);
+        const GroupSpan& span = spans[k];
+        if (span.first + span.count > table.Count()) {
+            throw SceneJsonError(where + ": persons " + std::to_string(span.first) + " to " +
+                                 std::to_string(span.first + span.count - 1) +
+                                 " run past the count " + std::to_string(table.Count()));
+        }
+        groups.push_back(GroupFromJson(listings.groups[k], where, span, table.HasWideTargets()));
+        made.push_back({span.first, span.first + span.count - 1, where, false});
+    }
+    RefuseMadeTwice(std::move(made));
+    for (const PersonGroup& group : groups) PlaceGroup(table, group);
     return content;
 }
 

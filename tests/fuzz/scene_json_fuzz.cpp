@@ -24,17 +24,26 @@ bool AsksForManyPersons(const vandro::SceneJson& scene) {
     if (count != scene.end() && count->is_number_integer()) {
         return count->get<std::int64_t>() > kMostPersons;
     }
-    const auto persons = scene.find("persons");
-    if (persons == scene.end() || !persons->is_array()) return false;
-    for (const auto& entry : *persons) {
-        if (!entry.is_object()) continue;
-        const auto index = entry.find("index");
-        if (index != entry.end() && index->is_number_integer() &&
-            index->get<std::int64_t>() >= kMostPersons) {
-            return true;
+    // The largest index, or a group's first and count, that a scene without a count ends at.
+    const auto past = [](const vandro::SceneJson& entries, const char* key, const char* more) {
+        if (!entries.is_array()) return false;
+        for (const auto& entry : entries) {
+            if (!entry.is_object()) continue;
+            const auto at = entry.find(key);
+            if (at == entry.end() || !at->is_number_integer()) continue;
+            std::int64_t end = at->get<std::int64_t>();
+            const auto count = more ? entry.find(more) : entry.end();
+            if (count != entry.end() && count->is_number_integer()) {
+                end += count->get<std::int64_t>();
+            }
+            if (end >= kMostPersons) return true;
         }
-    }
-    return false;
+        return false;
+    };
+    const auto persons = scene.find("persons");
+    const auto groups = scene.find("groups");
+    return (persons != scene.end() && past(*persons, "index", nullptr)) ||
+           (groups != scene.end() && past(*groups, "first", "count"));
 }
 
 bool SameRecords(const vandro::PersonTable& a, const vandro::PersonTable& b) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/parameter_file.h"
+#include "model/person_groups.h"
 #include "model/record_fields.h"
 #include "tests/support/step_comparison.h"
 #include "tests/support/table_builders.h"
@@ -196,6 +197,83 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
          "duplicate key \"InitX\" at persons[1]"},
         {R"({"description": {"a": [0, [], {"b": 1, "b": 2}]}, "persons": []})",
          "duplicate key \"b\" at description.a[2]"},
+        // Groups.
+        {R"({"groups": {}})", "groups: expected an array"},
+        {R"({"groups": [1]})", "groups[0]: expected an object"},
+        {R"({"groups": [{"count": 5, "template": {}, "place": {}}]})", "groups[0].first: missing"},
+        {R"({"groups": [{"first": 0, "count": 0}]})",
+         "groups[0].count: expected an integer from 1 to 16777216"},
+        {R"({"groups": [{"first": -1, "count": 5}]})",
+         "groups[0].first: expected an integer from 0 to 16777215"},
+        {R"({"groups": [{"first": 16777000, "count": 1000}]})",
+         "groups[0]: persons 16777000 to 16777999 are more than the 16777216 a scene may hold"},
+        {R"({"count": 2000, "groups": [{"first": 1900, "count": 200}]})",
+         "groups[0]: persons 1900 to 2099 run past the count 2000"},
+        {R"({"groups": [{"first": 0, "count": 5, "place": {"grid": {}}}]})",
+         "groups[0].template: missing"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {"index": 3}}]})",
+         "groups[0].template.index: a group's persons are counted from first"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {"InitX": 3}}]})",
+         "groups[0].template.InitX: set by the group's place"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {"DestY": 3},
+             "destination_offset": [800, 0]}]})",
+         "groups[0].template.DestY: set by the group's destination_offset"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {"InitDir": 3},
+             "heading_to": "destination"}]})",
+         "groups[0].template.InitDir: set by the group's heading_to"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {"Walk": 1}}]})",
+         "groups[0].template.Walk: unknown field"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {}}]})", "groups[0].place: missing"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {}, "place": {}}]})",
+         "groups[0].place: expected one of \"grid\", \"rectangle\" and \"circle\""},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"rectangle": [0, 0, 1, 1], "circle": [0, 0, 1], "seed": 1}}]})",
+         "groups[0].place: expected one of \"grid\", \"rectangle\" and \"circle\""},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"grid": {"x0": 0, "y0": 0, "dx": 1, "dy": 1}}}]})",
+         "groups[0].place.grid.columns: missing"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"grid": {"x0": 0, "y0": 0, "dx": "Infinity", "dy": 1, "columns": 2}}}]})",
+         "groups[0].place.grid.dx: expected a finite number"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"grid": {"x0": 0, "y0": 0, "dx": 1, "dy": 1, "columns": 2}, "seed": 1}}]})",
+         "groups[0].place.seed: a grid draws nothing"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"rectangle": [0, 0, 1]}}]})",
+         "groups[0].place.rectangle: expected [x0, y0, x1, y1]"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"rectangle": [0, 0, 1, 1]}}]})",
+         "groups[0].place.seed: missing"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": -1}}]})",
+         "groups[0].place.seed: expected an integer from 0 to 18446744073709551615"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"circle": [0, 0, -10], "seed": 1}}]})",
+         "groups[0].place.circle[2]: the radius is below 0"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": 1}, "heading_to": "north"}]})",
+         "groups[0].heading_to: expected [x, y] or \"destination\""},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": 1}, "destination": [0, "NaN"]}]})",
+         "groups[0].destination[1]: expected a finite number"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": 1}, "destination": [0, 0],
+             "destination_offset": [1, 1]}]})",
+         "groups[0].destination_offset: the group gives a destination already"},
+        {R"({"groups": [{"first": 0, "count": 5, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": 1}, "speed": 2}]})",
+         "groups[0].speed: unknown key"},
+        // A person is made once: by one listing or by one group.
+        {R"({"persons": [{"index": 7}], "groups": [{"first": 5, "count": 5, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": 1}}]})",
+         "persons[0].index: person 7 is made by groups[0] too"},
+        {R"({"persons": [{"index": 5}], "groups": [{"first": 5, "count": 5, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": 1}}]})",
+         "groups[0]: person 5 is made by persons[0] too"},
+        {R"({"groups": [{"first": 0, "count": 10, "template": {},
+             "place": {"circle": [0, 0, 10], "seed": 1}},
+            {"first": 9, "count": 10, "template": {}, "place": {"circle": [0, 0, 10], "seed": 2}}]})",
+         "groups[1]: person 9 is made by groups[0] too"},
     };
     for (const BadScene& c : cases) {
         try {
@@ -205,6 +283,72 @@ TEST(SceneJson, RefusesBadScenesNamingThePlaceAndTheReason) {
             EXPECT_STREQ(e.what(), c.message) << c.json;
         }
     }
+}
+
+// Each group's persons as the model's PlaceGroup makes them, the listed persons as before, and
+// the count one more than the last person made.
+TEST(SceneJson, GroupsMakeTheirPersonsFromATemplate) {
+    const SceneContent scene = SceneFromJsonText(R"({"persons": [{"index": 0, "Activity": 0}],
+        "groups": [
+         {"template": {"AvoidProxR": 100, "AvoidProxG": 60, "DestProxR": 250, "DestProxG": 15,
+                       "DestDirG": 100, "SeekMode": 1, "Activity": 1},
+          "first": 1, "count": 30,
+          "place": {"grid": {"x0": -450, "y0": -200, "dx": 12, "dy": 15, "columns": 4}},
+          "destination_offset": [900, 0], "heading_to": "destination"},
+         {"template": {"InitDir": 1.5, "SeekMode": 2, "SeekPerNum": 1, "Activity": 1},
+          "first": 300, "count": 40,
+          "place": {"circle": [100, 50, 60], "seed": 12}, "destination": [0, 0]}]})");
+    PersonTable expected(340);
+    for (int i = 0; i < expected.Count(); ++i) ClearRecord(expected, i);
+    expected[0] = PersonRecord{};
+    PersonGroup grid;
+    grid.person.AvoidProx.R = 100, grid.person.AvoidProx.G = 60;
+    grid.person.DestProx.R = 250, grid.person.DestProx.G = 15, grid.person.DestDir.G = 100;
+    grid.person.SeekMode = SeekMode::SeekDestination, grid.person.Activity = Activity::Active;
+    grid.first = 1, grid.count = 30;
+    grid.place = GridPlace{-450, -200, 12, 15, 4};
+    grid.destination = {GroupDestination::Rule::FromStart, {900, 0}};
+    grid.heading.rule = GroupHeading::Rule::ToDestination;
+    PlaceGroup(expected, grid);
+    PersonGroup circle;
+    circle.person.InitDir = 1.5f;
+    circle.person.SeekMode = SeekMode::SeekPerson, circle.person.Activity = Activity::Active;
+    circle.seekTarget = 1;
+    circle.first = 300, circle.count = 40;
+    circle.place = CirclePlace{100, 50, 60, 12};
+    circle.destination = {GroupDestination::Rule::AtPoint, {0, 0}};
+    PlaceGroup(expected, circle);
+    EXPECT_EQ(testing::FirstDifference(scene.table, expected), "");
+
+    // The walkers of the grid go straight across, each in its own lane.
+    EXPECT_EQ(scene.table[6].InitX, -438.0f);
+    EXPECT_EQ(scene.table[6].InitY, -185.0f);
+    EXPECT_EQ(scene.table[6].DestX, 462.0f);
+    EXPECT_EQ(scene.table[6].InitDir, 0.0f);
+    // A dump lists every person: it builds into the same table.
+    const SceneContent back = SceneFromJsonText(SceneToJsonText(scene.table, scene.options));
+    EXPECT_EQ(testing::FirstDifference(back.table, scene.table), "");
+}
+
+TEST(SceneJson, TwentyThousandPersonsAreAFewLines) {
+    const std::string text = R"({"count": 20000, "options": {"avoid_range": 50, "avoid_norm": 100},
+        "groups": [{"template": {"AvoidProxR": 100, "AvoidProxG": 60, "DestProxR": 250,
+                                 "DestProxG": 15, "DestDirG": 100, "SeekMode": 1, "Activity": 1},
+                    "first": 0, "count": 20000,
+                    "place": {"rectangle": [-2000, -2000, 2000, 2000], "seed": 3},
+                    "destination": [0, 0], "heading_to": [0, 0]}]})";
+    EXPECT_LT(text.size(), 500u);
+    const SceneContent scene = SceneFromJsonText(text);
+    ASSERT_EQ(scene.table.Count(), 20000);
+    EXPECT_EQ(CountUsed(scene.table), 20000);
+    for (const PersonRecord& p : scene.table) {
+        ASSERT_TRUE(std::abs(p.InitX) <= 2000.0f && std::abs(p.InitY) <= 2000.0f);
+    }
+    // Without a count the scene ends with the last person a group makes.
+    EXPECT_EQ(SceneFromJsonText(R"({"groups": [{"template": {}, "first": 300, "count": 5,
+        "place": {"grid": {"x0": 0, "y0": 0, "dx": 1, "dy": 1, "columns": 5}}}]})")
+                  .table.Count(),
+              305);
 }
 
 TEST(SceneJson, ReportsTextThatIsNotJson) {
