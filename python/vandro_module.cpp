@@ -1,5 +1,5 @@
-// The Python module vandro: scenes as NumPy arrays over the table's own memory, the parameter
-// file, the scene JSON and headless runs, with the model's own functions, so a run gives what
+// The Python module vandro: scenes as NumPy arrays over the table's own memory, scene files of
+// every form and headless runs, with the model's own functions, so a run gives what
 // vandro-sim gives for the same scene, seed and frames.
 
 #include <pybind11/numpy.h>
@@ -23,6 +23,7 @@
 
 #include "base/output_file.h"
 #include "formats/run_records.h"
+#include "json/scene_files.h"
 #include "json/scene_json.h"
 #include "model/parameter_file.h"
 #include "model/person_table.h"
@@ -155,33 +156,33 @@ class InterruptCheck {
     Clock::time_point next_ = Clock::now() + kInterval;
 };
 
-PyObject* LoadErrorType(LoadStatus status) {
-    switch (status) {
-        case LoadStatus::Missing:
+PyObject* LoadErrorType(SceneLoadError::Kind kind) {
+    switch (kind) {
+        case SceneLoadError::Kind::Missing:
             return PyExc_FileNotFoundError;
-        case LoadStatus::TooShort:
+        case SceneLoadError::Kind::Invalid:
             return PyExc_ValueError;
-        case LoadStatus::Loaded:
-        case LoadStatus::Unreadable:
+        case SceneLoadError::Kind::Unreadable:
             break;
     }
     return PyExc_OSError;
 }
 
 std::unique_ptr<PyScene> Load(const std::filesystem::path& path) {
-    PersonTable table{};
-    const LoadResult result = ReadParameterFile(path, table);
-    if (!result.Loaded()) {
-        Raise(LoadErrorType(result.status), path.string() + ": " + LoadFailureReason(result));
+    try {
+        return NewScene(LoadSceneFile(path.string()));
+    } catch (const SceneLoadError& e) {
+        Raise(LoadErrorType(e.What()), path.string() + ": " + e.what());
     }
-    return NewScene({std::move(table)});
 }
 
 void Save(PyScene& s, const std::filesystem::path& path) {
     const BusyScene busy(s);
     SaveStatus status = SaveStatus::Saved;
     try {
-        status = WriteParameterFile(path, s.scene.table);
+        status = SaveSceneFile(path.string(), s.scene.table, s.scene.options);
+    } catch (const SceneFormError& e) {
+        Raise(PyExc_ValueError, path.string() + ": " + e.what());
     } catch (const ParameterFileError& e) {
         Raise(PyExc_OSError, path.string() + ": " + e.what());
     }
@@ -566,9 +567,12 @@ void DefineScene(py::module_& m) {
             "the step divides the crowding by it.")
         .def("save", &Save, py::arg("path"),
              "save(self, path)\n--\n\n"
-             "Writes the scene to a parameter file (40960 bytes), through a temporary file that "
-             "replaces the target only when complete. Raises OSError naming the file and the "
-             "reason.")
+             "Writes the scene in the form the name asks for: scene JSON (.json), the binary "
+             "scene file (.vsc) or, for any other name, a parameter file (40960 bytes, at most "
+             "256 persons and no options), through a temporary file that replaces the target "
+             "only when complete. Raises ValueError for a scene the form cannot hold, before "
+             "anything is written, and OSError for a file that cannot be written, each naming "
+             "the file and the reason.")
         .def("to_json", &ToJson,
              "to_json(self)\n--\n\n"
              "The scene as scene JSON text, every record and the options, as vandro-sim dump "
@@ -646,9 +650,10 @@ void DefineScene(py::module_& m) {
 void DefineFunctions(py::module_& m) {
     m.def("load", &Load, py::arg("path"),
           "load(path)\n--\n\n"
-          "Reads a parameter file (a str or a path): its first 40960 bytes. Raises "
-          "FileNotFoundError, OSError (cannot be read) or ValueError (shorter than 40960 "
-          "bytes), each naming the file and the reason.");
+          "Reads a scene file (a str or a path) of the form its name asks for: scene JSON "
+          "(.json), the binary scene file (.vsc) or, for any other name, a parameter file (its "
+          "first 40960 bytes). Raises FileNotFoundError, OSError (cannot be read) or ValueError "
+          "(not a scene of that form), each naming the file and the reason.");
     m.def("default_scene", &DefaultSceneOf,
           "default_scene()\n--\n\n"
           "The scene without a file, 256 records: one walker from (-450, 100) to (450, -350), the "

@@ -25,10 +25,25 @@ def short_file(folder):
     return folder / "short.per"
 
 
+def bad_json(folder):
+    (folder / "bad.json").write_text('{"persons": [{"index": 3, "InitX": true}]}')
+    return folder / "bad.json"
+
+
+def cut_binary(folder):
+    vandro.Scene(3).save(folder / "whole.vsc")
+    (folder / "cut.vsc").write_bytes((folder / "whole.vsc").read_bytes()[:-1])
+    return folder / "cut.vsc"
+
+
 @pytest.mark.parametrize("make, error, reason", [
     (missing_file, FileNotFoundError, "no such file"),
     (a_folder, OSError, "cannot be read"),
     (short_file, ValueError, "not a parameter file (100 bytes, need 40960)"),
+    (lambda folder: folder / "missing.vsc", FileNotFoundError, "no such file"),
+    (bad_json, ValueError, "persons[0].InitX: expected a number"),
+    (cut_binary, ValueError,
+     "header: it gives the file's size as 544 bytes, but the file holds 543 (cut short)"),
 ])
 def test_a_failed_load_raises_naming_the_file_and_the_reason(tmp_path, make, error, reason):
     path = make(tmp_path)
@@ -51,6 +66,40 @@ def test_a_saved_scene_loads_byte_for_byte_working_values_included(examples, tmp
     again = vandro.load(tmp_path / "mid-run.per")
     assert again.persons.tobytes() == scene.persons.tobytes()
     assert again.used_count == 16
+
+
+@pytest.mark.parametrize("name", ["scene.vsc", "scene.json", "SCENE.VSC"])
+def test_every_form_saves_and_loads_the_whole_scene(examples, tmp_path, name):
+    scene = large_scene_with_options(examples)
+    scene.persons["InitX"] = np.arange(40000, dtype=np.float32)
+    scene.save(tmp_path / name)
+    again = vandro.load(tmp_path / name)
+    assert again.persons.tobytes() == scene.persons.tobytes()
+    assert again.to_json() == scene.to_json()  # the options and the persons sought
+    assert again.used_count == scene.used_count
+
+
+def test_a_scene_a_parameter_file_cannot_hold_is_refused_before_anything_is_written(
+        examples, tmp_path):
+    for scene, reason in [(vandro.Scene(300), "a parameter file holds 256 persons; this scene "
+                           "has 300"),
+                          (vandro.from_json('{"options": {"update": "simultaneous"}, '
+                                            '"persons": []}'),
+                           "a parameter file cannot hold the scene's options")]:
+        with pytest.raises(ValueError) as raised:
+            scene.save(tmp_path / "scene.per")
+        assert str(raised.value) == f"{tmp_path / 'scene.per'}: {reason}"
+        assert not (tmp_path / "scene.per").exists()
+
+
+def test_a_binary_scene_runs_as_the_runner_runs_it(examples, tmp_path, sim, read_trajectory):
+    sim("convert", examples / "crossing.per", tmp_path / "crossing.vsc")
+    sim("run", tmp_path / "crossing.vsc", "--frames", 50, "--seed", 4,
+        "--trajectory", tmp_path / "t.csv")
+    expected, persons = read_trajectory(tmp_path / "t.csv")
+    trajectory = vandro.load(tmp_path / "crossing.vsc").run(50, seed=4)
+    assert trajectory.tobytes() == expected.tobytes()
+    assert (trajectory.persons == persons).all()
 
 
 def test_the_json_is_the_runners_and_reads_back(examples, sim):
