@@ -21,7 +21,7 @@ from setuptools.command.build_ext import build_ext
 
 TOP = pathlib.Path(__file__).resolve().parent
 WORK = "build-pip"  # setuptools' and CMake's work, relative to the top as setuptools wants it
-EXAMPLE_SCENES = ["crossing", "obstacles", "queue"]
+EXAMPLE_SCENES = ["crossing.per", "obstacles.per", "queue.per", "crowd-crossing.vsc", "plaza.vsc"]
 PYTHON_EXAMPLES = ["python/examples/sweep.py", "python/examples/tour.py"]
 
 
@@ -60,14 +60,15 @@ class CMakeBuild(build_ext):
 
     @staticmethod
     def build_example_scenes(module_folder):
-        """The example scenes' JSON made into parameter files by the module just built, as
-        vandro-sim build makes them."""
+        """The example scenes' JSON made into parameter files and binary scene files by the
+        module just built, as vandro-sim makes them."""
         (TOP / WORK / "examples").mkdir(parents=True, exist_ok=True)
         make = "import sys, vandro; vandro.from_json(open(sys.argv[1]).read()).save(sys.argv[2])"
         environment = {**os.environ, "PYTHONPATH": str(module_folder)}
         for scene in EXAMPLE_SCENES:
-            subprocess.run([sys.executable, "-c", make, str(TOP / "examples" / f"{scene}.json"),
-                            str(TOP / WORK / "examples" / f"{scene}.per")],
+            source = TOP / "examples" / (pathlib.Path(scene).stem + ".json")
+            subprocess.run([sys.executable, "-c", make, str(source),
+                            str(TOP / WORK / "examples" / scene)],
                            env=environment, check=True)
 
 
@@ -78,7 +79,7 @@ setup(
     ext_modules=[Extension("vandro", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
     data_files=[
-        ("share/vandro/examples", [f"{WORK}/examples/{scene}.per" for scene in EXAMPLE_SCENES]),
+        ("share/vandro/examples", [f"{WORK}/examples/{scene}" for scene in EXAMPLE_SCENES]),
         ("share/vandro/python-examples", PYTHON_EXAMPLES),
     ],
     options={"build": {"build_base": f"{WORK}/setuptools"},
