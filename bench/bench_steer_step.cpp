@@ -1,13 +1,24 @@
-// One frame of the steering step: the reference and the fast step side by side, on crowds of
-// 16, 64 and 256 Active persons (the rest Unused). Compare the two within one run.
+// The steering step per frame: the reference and the fast step side by side, and the fast step
+// at scale. Compare within one run (the machine may be shared), medians of repetitions:
+//   build/bench/bench_steer_step --benchmark_repetitions=5 --benchmark_report_aggregates_only
 //
-// Both steps are timed on the same states of one run of the crowd: the cost of the reference's
-// C library calls grows as the walkers close in on their destination (by a quarter over the
-// first 1000 frames), so a step timed on later frames than the other would look slower.
+// - BM_ReferenceSteerStep, BM_SteerStep (the fastest kernel), BM_SteerStepAvx2,
+//   BM_SteerStepPortable: crowds of 16, 64 and 256 Active persons (the rest Unused), all timed
+//   on the same states of one run of the crowd: the cost of the reference's C library calls
+//   grows as the walkers close in on their destination (by a quarter over the first 1000
+//   frames), so a step timed on later frames than the other would look slower.
+// - BM_LargeCrowd/N/range/order/threads: N Active persons at one a 400 square units, scanned
+//   within a range of 50 (range 1, the norm 100) or all of them (range 0); order 0 sequential,
+//   1 simultaneous; threads 0 for every core. BM_LargeCrowdReference the same by the reference.
+// - BM_ScanKernel/kernel: one person's scan of 4096 others, with the cycles a scanned pair
+//   takes on this core (the clock measured by BM_CoreClock's chain of dependent additions).
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "bench/crowd.h"
@@ -15,6 +26,8 @@
 #include "model/person_table.h"
 #include "model/scene_reset.h"
 #include "model/steer_step.h"
+#include "model/steer_step_parts.h"
+#include "model/used_persons.h"
 
 namespace {
 
@@ -58,10 +71,11 @@ void StepCrowd(benchmark::State& state, StepFunction step) {
 // avoidance sums too near a rounding boundary or a tie to be vouched for), per frame.
 void StepCrowdWith(benchmark::State& state, vandro::ScanKernel kernel) {
     vandro::ScanCounts counts;
+    vandro::StepWorkspace workspace;
     StepCrowd(state, [&](vandro::PersonTable& table, std::int32_t used,
                          vandro::RandomGenerator& random, vandro::StepObserver* observer) {
-        vandro::SteerStepWith(vandro::StepChoice{kernel, 0}, table, vandro::RulesOf({}, used),
-                              random, observer, &counts);
+        vandro::SteerStepWith({kernel, 1}, table, vandro::RulesOf({}, used), random, observer,
+                              workspace, &counts);
     });
     state.counters["rescans/frame"] = benchmark::Counter(
         static_cast<double>(counts.referenceScans) / static_cast<double>(state.iterations()));
@@ -74,12 +88,132 @@ void BM_ReferenceSteerStep(benchmark::State& state) {
     });
 }
 void BM_SteerStep(benchmark::State& state) { StepCrowdWith(state, vandro::FastestScanKernel()); }
+void BM_SteerStepAvx2(benchmark::State& state) { StepCrowdWith(state, vandro::ScanKernel::Avx2); }
 void BM_SteerStepPortable(benchmark::State& state) {
     StepCrowdWith(state, vandro::ScanKernel::Portable);
 }
 
 BENCHMARK(BM_ReferenceSteerStep)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteerStep)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteerStepAvx2)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteerStepPortable)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// --- Large crowds ----------------------------------------------------------------------------
+
+constexpr double kAreaPerPerson = 400.0;  // square units a person
+
+vandro::SceneOptions LargeCrowdOptions(const benchmark::State& state) {
+    vandro::SceneOptions options;
+    if (state.range(1) != 0) {
+        options.avoidRange = 50.0;
+        options.avoidNorm = 100.0;
+    }
+    options.update =
+        state.range(2) != 0 ? vandro::UpdateOrder::Simultaneous : vandro::UpdateOrder::Sequential;
+    return options;
+}
+
+// Steps a large crowd frame after frame from its scattered start; counts the pairs weighed.
+void StepLargeCrowd(
+    benchmark::State& state,
+    const std::function<void(vandro::PersonTable&, const vandro::StepRules&,
+                             vandro::RandomGenerator&, vandro::ScanCounts&)>& step) {
+    const int count = static_cast<int>(state.range(0));
+    vandro::PersonTable table = vandro::bench::ScatteredCrowd(count, kAreaPerPerson);
+    const vandro::StepRules rules = vandro::RulesOf(LargeCrowdOptions(state), count);
+    vandro::RandomGenerator random(1);
+    vandro::ScanCounts counts;
+    for (auto _ : state) {
+        step(table, rules, random, counts);
+        benchmark::DoNotOptimize(table);
+    }
+    state.counters["pairs/frame"] = benchmark::Counter(static_cast<double>(counts.pairs) /
+                                                       static_cast<double>(state.iterations()));
+}
+
+void BM_LargeCrowd(benchmark::State& state) {
+    vandro::StepWorkspace workspace;
+    const vandro::StepChoice choice{vandro::FastestScanKernel(), static_cast<int>(state.range(3))};
+    StepLargeCrowd(state, [&](vandro::PersonTable& table, const vandro::StepRules& rules,
+                              vandro::RandomGenerator& random, vandro::ScanCounts& counts) {
+        vandro::SteerStepWith(choice, table, rules, random, nullptr, workspace, &counts);
+    });
+}
+
+void BM_LargeCrowdReference(benchmark::State& state) {
+    StepLargeCrowd(state, [&](vandro::PersonTable& table, const vandro::StepRules& rules,
+                              vandro::RandomGenerator& random, vandro::ScanCounts&) {
+        vandro::ReferenceSteerStep(table, rules, random, nullptr);
+    });
+}
+
+// {count, range, order, threads}: within the range at four sizes, on one core sequential and
+// simultaneous, and simultaneous on every core; everybody scanned at three.
+void LargeCrowds(benchmark::internal::Benchmark* b) {
+    for (const int count : {256, 1000, 10000, 100000}) {
+        b->Args({count, 1, 0, 1})->Args({count, 1, 1, 1})->Args({count, 1, 1, 0});
+    }
+    for (const int count : {1000, 4096, 10000}) b->Args({count, 0, 0, 1})->Args({count, 0, 1, 0});
+}
+BENCHMARK(BM_LargeCrowd)->Apply(LargeCrowds)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The reference's O(N^2) takes seconds a frame beyond 10,000 persons: it runs where the grid's
+// gain can be seen.
+BENCHMARK(BM_LargeCrowdReference)
+    ->Args({1000, 1, 0, 1})
+    ->Args({10000, 1, 0, 1})
+    ->Args({1000, 0, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// --- The kernels and the core's clock --------------------------------------------------------
+
+// Nanoseconds a cycle of this core, from a chain of dependent additions, one a cycle: measured
+// once, so that the kernels' cycles a pair come out in the same run.
+double NanosecondsPerCycle() {
+    static const double measured = [] {
+        constexpr long kLinks = 200'000'000;
+        std::uint64_t x = 1;
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < kLinks / 4; ++i) {
+            asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0" : "+r"(x));
+        }
+        const std::chrono::duration<double, std::nano> took =
+            std::chrono::steady_clock::now() - start;
+        return took.count() / kLinks;
+    }();
+    return measured;
+}
+
+void BM_CoreClock(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(NanosecondsPerCycle());
+    state.counters["GHz"] = 1.0 / NanosecondsPerCycle();
+}
+BENCHMARK(BM_CoreClock)->Iterations(1);
+
+// One person of a large crowd scanning 4096 others, with each kernel.
+void BM_ScanKernel(benchmark::State& state) {
+    const auto kernel = static_cast<vandro::ScanKernel>(state.range(0));
+    if (!vandro::ScanKernelAvailable(kernel)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    constexpr int kOthers = 4096;
+    const vandro::PersonTable crowd = vandro::bench::ScatteredCrowd(kOthers + 1, kAreaPerPerson);
+    vandro::steer::UsedPersons used;
+    used.Refill(crowd);
+    const vandro::steer::ScanList list = used.AsSeenBy(kOthers);
+    const vandro::PersonRecord& p = crowd[kOthers];
+    const vandro::steer::ListScan scan = vandro::steer::ListScanOf(kernel);
+    auto lanes = std::make_unique<vandro::steer::ScanLanes>();
+    for (auto _ : state) benchmark::DoNotOptimize(scan(list, p, *lanes));
+    state.SetItemsProcessed(state.iterations() * kOthers);
+    state.counters["cycles/pair"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kOthers * NanosecondsPerCycle() * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScanKernel)
+    ->Arg(static_cast<int>(vandro::ScanKernel::Portable))
+    ->Arg(static_cast<int>(vandro::ScanKernel::Avx2))
+    ->Arg(static_cast<int>(vandro::ScanKernel::Avx512));
 
 }  // namespace

@@ -139,15 +139,24 @@ void WeighBlock(int first, ScanLanes& lanes) {
     const D weight = L::Mul(vec::CosOuter<L>(vec::CosQuarter<L>(rel)),
                             Closeness<L>(L::Load(&lanes.distance2[first])));
     const auto onLeft = L::Greater(rel, L::Splat(0.0));
-    L::Store(&lanes.left[first], L::Keep(onLeft, weight));
-    L::Store(&lanes.right[first], L::KeepNot(onLeft, weight));
+    const D left = L::Keep(onLeft, weight);
+    const D right = L::KeepNot(onLeft, weight);
+    // As pairs {left, right}: the even slots' pairs, then the odd slots'.
+    L::Store(&lanes.sides[2 * first], L::PairsOfEven(left, right));
+    L::Store(&lanes.sides[2 * first + L::kWidth], L::PairsOfOdd(left, right));
 }
 
 // Phase 4 for the block from `first` on: their weights added to {left, right}, one slot after
 // the other in the list's order, as the reference adds them.
 template <class L>
 __m128d AddBlock(__m128d sums, int first, const ScanLanes& lanes) {
-    return L::AddInOrder(sums, L::Load(&lanes.left[first]), L::Load(&lanes.right[first]));
+    const double* even = &lanes.sides[2 * first];
+    const double* odd = even + L::kWidth;
+    for (int k = 0; k < L::kWidth; k += 2) {
+        sums = _mm_add_pd(sums, _mm_load_pd(even + k));
+        sums = _mm_add_pd(sums, _mm_load_pd(odd + k));
+    }
+    return sums;
 }
 
 // The slots [start, start + n) of `list`, n at most a tile, added to `sums`.

@@ -1,8 +1,12 @@
 #include "model/fast_steer_step.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "model/neighbour_grid.h"
 #include "model/steer_step_parts.h"
 #include "model/step_workspace_parts.h"
 #include "model/used_persons.h"
@@ -22,6 +26,15 @@ SideSums ScanListPortable(const ScanList& list, const PersonRecord& p, ScanLanes
         sums.right += seen.onLeft ? 0.0 : weight;
     }
     return sums;
+}
+
+ListScan ListScanOf(ScanKernel kernel) {
+#if defined(VANDRO_VECTOR_SCAN)
+    if (kernel == ScanKernel::Avx2) return ScanListAvx2;
+    if (kernel == ScanKernel::Avx512) return ScanListAvx512;
+#endif
+    (void)kernel;
+    return ScanListPortable;
 }
 
 }  // namespace steer
@@ -56,12 +69,7 @@ bool ProcessorHas(ScanKernel kernel) {
 }
 
 steer::ListScan ScanOf(ScanKernel kernel) {
-    if (!ScanKernelAvailable(kernel)) return steer::ScanListPortable;
-#if defined(VANDRO_VECTOR_SCAN)
-    if (kernel == ScanKernel::Avx2) return steer::ScanListAvx2;
-    if (kernel == ScanKernel::Avx512) return steer::ScanListAvx512;
-#endif
-    return steer::ScanListPortable;
+    return steer::ListScanOf(ScanKernelAvailable(kernel) ? kernel : ScanKernel::Portable);
 }
 
 // The vector kernels take p's own values as they come in a running scene; anything else (a
@@ -71,68 +79,63 @@ bool VectorCanScan(const PersonRecord& p) {
            std::isfinite(p.PosY);
 }
 
-// Decides, exactly as the reference does, whether another person is within a range: its gap
-// (centre distance less two radii, floored at 0) below the range. Most pairs are decided by
-// their squared distance alone, far from the boundary; the rest as the reference decides them.
-class GapTest {
-  public:
-    // `range`: world units, above 0 (a range of 0 or below, or NaN, takes nobody).
-    explicit GapTest(double range) : range_(range) {
-        const double reach = range + 2.0 * kPersonRadius;  // the centre distance at the range
-        // d^2 below `sureIn` gives, through the reference's sqrt and two subtractions, a gap at
-        // least reach * 2^-32 below the range; d^2 above `sureOut` one as far above it. Each of
-        // those roundings, and those of reach and these bounds, is within 2^-52 relatively.
-        sureIn_ = reach * reach * (1.0 - 0x1p-30);
-        sureOut_ = reach * reach * (1.0 + 0x1p-30);
-    }
-
-    bool Within(float px, float py, float x, float y) const {
-        // The reference's dx, dy and squared distance (see RangeAndBearing).
-        const float dx = static_cast<float>(static_cast<double>(x) - px);
-        const float dy = static_cast<float>(static_cast<double>(y) - py);
-        const double d2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
-        if (d2 < sureIn_) return true;
-        if (d2 > sureOut_) return false;
-        return steer::WithinRange(steer::GapOf(std::sqrt(d2)), range_);  // NaN is never within
-    }
-
-  private:
-    double range_;
-    double sureIn_;
-    double sureOut_;
-};
-
-// Puts into `scratch` the others of `used` within `test` of the person in slot `self`, in slot
-// order, and returns them as a list.
-ScanList OthersWithin(const UsedPersons& used, int self, const PersonRecord& p, const GapTest& test,
-                      ScanScratch& scratch) {
-    scratch.x.clear();
-    scratch.y.clear();
-    for (int k = 0; k < used.count; ++k) {
-        if (k == self || !test.Within(p.PosX, p.PosY, used.x[k], used.y[k])) continue;
-        scratch.x.push_back(used.x[k]);
-        scratch.y.push_back(used.y[k]);
-    }
-    const int count = static_cast<int>(scratch.x.size());
-    scratch.x.resize(static_cast<std::size_t>(steer::WholeBlocks(count)), 0.0f);
-    scratch.y.resize(static_cast<std::size_t>(steer::WholeBlocks(count)), 0.0f);
-    return {scratch.x.data(), scratch.y.data(), count, -1};
-}
-
 // What the frame needs to know to find each person's avoidance sums.
 struct FrameScan {
     steer::ListScan scan;
     const StepRules& rules;
     const UsedPersons& used;
+    bool sensesNobody;                   ///< the range leaves everybody out: 0 or below, or NaN
+    std::optional<steer::GapTest> test;  ///< with a range above 0
+    const steer::NeighbourGrid* grid;    ///< with a range, when the grid narrows the scan
 };
+
+FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::WorkspaceParts& parts) {
+    FrameScan frame{ScanOf(kernel), rules, parts.used, false, std::nullopt, nullptr};
+    if (!rules.avoidRange) return frame;
+    const double range = *rules.avoidRange;
+    frame.sensesNobody = !(range > 0.0);
+    if (frame.sensesNobody) return frame;
+    frame.test.emplace(range);
+    if (std::isfinite(range) && parts.grid.Build(parts.used, range)) frame.grid = &parts.grid;
+    return frame;
+}
+
+// The others within range of a person standing at (px, py), a finite position, in slot
+// `self`: their slots in `scratch`, in slot order, and their positions as a list.
+ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
+    const UsedPersons& used = frame.used;
+    std::vector<std::int32_t>& slots = scratch.slots;
+    slots.clear();
+    if (frame.grid) {
+        frame.grid->Collect(used, px, py, self, *frame.test, slots);
+        // The grid finds them cell by cell; the sums add them in slot order, which is index
+        // order, as the reference adds them.
+        std::sort(slots.begin(), slots.end());
+    } else {
+        for (int k = 0; k < used.count; ++k) {
+            if (k != self && frame.test->Within(px, py, used.x[k], used.y[k])) slots.push_back(k);
+        }
+    }
+    const auto count = static_cast<int>(slots.size());
+    const auto blocks = static_cast<std::size_t>(steer::WholeBlocks(count));
+    scratch.x.resize(blocks);
+    scratch.y.resize(blocks);
+    for (int k = 0; k < count; ++k) {
+        scratch.x[k] = used.x[slots[k]];
+        scratch.y[k] = used.y[slots[k]];
+    }
+    std::fill(scratch.x.begin() + count, scratch.x.end(), 0.0f);
+    std::fill(scratch.y.begin() + count, scratch.y.end(), 0.0f);
+    return {scratch.x.data(), scratch.y.data(), count, -1};
+}
 
 // The others that the person p in slot `self` senses: everybody listed, or those within the
 // range. None when the range takes nobody, or p stands nowhere (then no gap is below it).
 ScanList SensedBy(const FrameScan& frame, const PersonRecord& p, int self, ScanScratch& scratch) {
-    const std::optional<double>& range = frame.rules.avoidRange;
-    if (!range) return frame.used.AsSeenBy(self);
-    if (!(*range > 0.0) || !std::isfinite(p.PosX) || !std::isfinite(p.PosY)) return {};
-    return OthersWithin(frame.used, self, p, GapTest(*range), scratch);
+    if (!frame.rules.avoidRange) return frame.used.AsSeenBy(self);
+    const float px = p.PosX, py = p.PosY;  // read once: the grid's cells follow from them
+    if (frame.sensesNobody || !std::isfinite(px) || !std::isfinite(py)) return {};
+    return OthersWithin(frame, px, py, self, scratch);
 }
 
 // The normalised avoidance sums of person p in slot `self`; the reference's where the kernel's
@@ -169,50 +172,107 @@ std::optional<steer::TargetSight> TargetOf(const PersonTable& table, const UsedP
                               used.y[static_cast<std::size_t>(slot)]};
 }
 
-// Sequential order: each person in turn, the next ones seeing its new position.
-void SequentialFrame(const FrameScan& frame, PersonTable& table, UsedPersons& used,
-                     RandomGenerator& random, StepObserver* observer, ScanScratch& scratch) {
+// Sequential order: each person in turn, the next ones seeing its new position in the listing
+// and in the grid.
+void SequentialFrame(const FrameScan& frame, PersonTable& table, steer::WorkspaceParts& parts,
+                     RandomGenerator& random, StepObserver* observer) {
+    UsedPersons& used = parts.used;
     for (const int i : used.active) {
         PersonRecord& p = table[i];
-        const SideSums sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
+        const int slot = used.SlotOf(i);
+        const SideSums sums = AvoidanceSums(frame, p, slot, parts.shares.front());
         steer::StepPerson(table, i, sums, TargetOf(table, used, i), random, observer);
         used.Moved(p, i);
+        if (frame.grid) parts.grid.Moved(slot, used.x[slot], used.y[slot]);
     }
+}
+
+// Shares of a simultaneous frame's persons: enough to keep every core busy to the end, each
+// of enough persons to outweigh handing it out.
+constexpr std::size_t kMostShares = 64;
+constexpr std::size_t kFewestInAShare = 16;
+
+// Runs body(k, scratch) for k = 0 to count - 1 as `threads` says (0: on every core): the k
+// split into fixed shares, each run with its own working values. Which thread takes which
+// share decides nothing: each call works on its own person.
+template <class Body>
+void ForEachPerson(int threads, steer::WorkspaceParts& parts, std::size_t count, Body body) {
+    const std::size_t shares =
+        std::clamp<std::size_t>((count + kFewestInAShare - 1) / kFewestInAShare, 1, kMostShares);
+    if (parts.shares.size() < shares) parts.shares.resize(shares);
+    const auto runShare = [&](std::size_t share) {
+        ScanScratch& scratch = parts.shares[share];
+        const std::size_t end = (share + 1) * count / shares;
+        for (std::size_t k = share * count / shares; k < end; ++k) body(k, scratch);
+    };
+    if (threads == 1) {
+        for (std::size_t share = 0; share < shares; ++share) runShare(share);
+        return;
+    }
+    const auto runAll = [&] { tbb::parallel_for(std::size_t{0}, shares, runShare); };
+    if (threads <= 0) {
+        runAll();
+        return;
+    }
+    if (!parts.arena || parts.arena->max_concurrency() != threads) {
+        parts.arena = std::make_unique<tbb::task_arena>(threads);
+    }
+    parts.arena->execute(runAll);
 }
 
 // Simultaneous order: the noise drawn for every person in index order; then each person's
 // loops, heading and move computed from the listing, which keeps the positions at the start
-// of the frame; then, in index order, the observer's calls around each stored move.
-void SimultaneousFrame(const FrameScan& frame, PersonTable& table, steer::WorkspaceParts& parts,
-                       RandomGenerator& random, StepObserver* observer) {
+// of the frame, on as many threads as `threads` says; then, in index order, the observer's
+// calls around each stored move. Without an observer each move is stored at once: nobody
+// reads a record's position during the frame (only the listing's, and those of Unused records,
+// which never move).
+void SimultaneousFrame(const FrameScan& frame, int threads, PersonTable& table,
+                       steer::WorkspaceParts& parts, RandomGenerator& random,
+                       StepObserver* observer) {
     const UsedPersons& used = parts.used;
     std::vector<steer::PersonOutcome>& outcomes = parts.outcomes;
     outcomes.resize(used.active.size());
     for (steer::PersonOutcome& outcome : outcomes) outcome.u = random.UniformReal();
 
-    for (std::size_t k = 0; k < used.active.size(); ++k) {
+    ForEachPerson(threads, parts, used.active.size(), [&](std::size_t k, ScanScratch& scratch) {
         const int i = used.active[k];
         PersonRecord& p = table[i];
         steer::PersonOutcome& outcome = outcomes[k];
-        outcome.sums = AvoidanceSums(frame, p, used.SlotOf(i), parts.scratch);
+        outcome.sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
         outcome.speed = steer::SteerPerson(p, outcome.sums, outcome.u, TargetOf(table, used, i));
         const steer::Position moved = steer::MovedPosition(p, outcome.speed);
+        if (!observer) {
+            p.PosX = moved.x;
+            p.PosY = moved.y;
+        }
         outcome.x = moved.x;
         outcome.y = moved.y;
-    }
+    });
+    if (!observer) return;
 
     for (std::size_t k = 0; k < used.active.size(); ++k) {
         const int i = used.active[k];
         const steer::PersonOutcome& outcome = outcomes[k];
-        if (observer) {
-            observer->Stepped(
-                i, StepSignals{outcome.sums.left, outcome.sums.right, outcome.speed, outcome.u});
-            observer->BeforeMove(i);
-        }
+        observer->Stepped(
+            i, StepSignals{outcome.sums.left, outcome.sums.right, outcome.speed, outcome.u});
+        observer->BeforeMove(i);
         table[i].PosX = outcome.x;
         table[i].PosY = outcome.y;
-        if (observer) observer->AfterMove(i);
+        observer->AfterMove(i);
     }
+}
+
+// Room for the others of a person that senses `others` of them. The buffers grow to twice
+// that, and at least to twice what they held, so that a crowd that grows denser frame by frame
+// makes them grow only a few times in a run.
+void ReserveFor(int others, ScanScratch& scratch) {
+    const auto room = static_cast<std::size_t>(steer::WholeBlocks(others));
+    const auto grow = [&](auto& buffer) {
+        if (buffer.capacity() < room) buffer.reserve(2 * std::max(room, buffer.capacity()));
+    };
+    grow(scratch.slots);
+    grow(scratch.x);
+    grow(scratch.y);
 }
 
 void AddCounts(ScanCounts& to, const ScanCounts& from) {
@@ -276,14 +336,18 @@ void SteerStepWith(const StepChoice& choice, PersonTable& table, const StepRules
     // Who takes part, and in which slot, is read once: the frame steps the persons listed
     // Active here, whatever their records say later in the frame.
     parts.used.Refill(table);
-    parts.scratch.counts = {};
-    const FrameScan frame{ScanOf(choice.kernel), rules, parts.used};
-    if (rules.update == UpdateOrder::Sequential) {
-        SequentialFrame(frame, table, parts.used, random, observer, parts.scratch);
-    } else {
-        SimultaneousFrame(frame, table, parts, random, observer);
+    const FrameScan frame = FrameScanOf(choice.kernel, rules, parts);
+    for (ScanScratch& scratch : parts.shares) {
+        scratch.counts = {};
+        if (frame.grid) ReserveFor(frame.grid->MostNear(), scratch);
     }
-    if (counts) AddCounts(*counts, parts.scratch.counts);
+    if (rules.update == UpdateOrder::Sequential) {
+        SequentialFrame(frame, table, parts, random, observer);
+    } else {
+        SimultaneousFrame(frame, choice.threads, table, parts, random, observer);
+    }
+    if (!counts) return;
+    for (const ScanScratch& scratch : parts.shares) AddCounts(*counts, scratch.counts);
 }
 
 void SteerStepWith(const StepChoice& choice, PersonTable& table, const StepRules& rules,

@@ -60,7 +60,8 @@ float RelativeBearing(const PersonRecord& p, float otherX, float otherY) {
     return Relative(p, RangeAndBearing(p.PosX, p.PosY, otherX, otherY).bearing);
 }
 
-OtherWeight WeighSeen(const PersonRecord& p, const RangeBearing& seen) {
+OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY) {
+    const RangeBearing seen = RangeAndBearing(p.PosX, p.PosY, otherX, otherY);
     const double gap = GapOf(seen.distance);
     const float rel = Relative(p, seen.bearing);
     double c = std::cos(rel / 4.0);
@@ -72,8 +73,10 @@ OtherWeight WeighSeen(const PersonRecord& p, const RangeBearing& seen) {
     return {w, rel > 0.0f};
 }
 
-OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY) {
-    return WeighSeen(p, RangeAndBearing(p.PosX, p.PosY, otherX, otherY));
+double DistanceBetween(float fromX, float fromY, float toX, float toY) {
+    const float dx = Single(static_cast<double>(toX) - fromX);
+    const float dy = Single(static_cast<double>(toY) - fromY);
+    return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
 }
 
 SideSums ScanOthers(const PersonTable& seen, int i, const std::optional<double>& range) {
@@ -82,9 +85,12 @@ SideSums ScanOthers(const PersonTable& seen, int i, const std::optional<double>&
     for (int j = 0; j < seen.Count(); ++j) {
         const PersonRecord& other = seen[j];
         if (j == i || other.Activity == Activity::Unused) continue;
-        const RangeBearing rb = RangeAndBearing(p.PosX, p.PosY, other.PosX, other.PosY);
-        if (!WithinRange(GapOf(rb.distance), range)) continue;
-        const OtherWeight weight = WeighSeen(p, rb);
+        // With a range, the distance alone decides, before the bearing is worked out.
+        if (range &&
+            !WithinRange(GapOf(DistanceBetween(p.PosX, p.PosY, other.PosX, other.PosY)), range)) {
+            continue;
+        }
+        const OtherWeight weight = WeighOther(p, other.PosX, other.PosY);
         if (weight.onLeft) {
             sums.left += weight.weight;
         } else {
@@ -227,7 +233,7 @@ RangeBearing RangeAndBearing(float fromX, float fromY, float toX, float toY) {
     const float dy = Single(static_cast<double>(toY) - fromY);
     // atan2 of a signed zero can give +-pi; the zero vector has bearing 0.
     if (dx == 0.0f && dy == 0.0f) return {0.0, 0.0};
-    return {std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy),
+    return {steer::DistanceBetween(fromX, fromY, toX, toY),
             std::atan2(static_cast<double>(dy), static_cast<double>(dx))};
 }
 

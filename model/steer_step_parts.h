@@ -26,6 +26,9 @@ struct OtherWeight {
 /// World units: the centre distance less two radii, floored at 0 (NaN stays NaN).
 double GapOf(double distance);
 
+/// The distance of `RangeAndBearing`, without the bearing.
+double DistanceBetween(float fromX, float fromY, float toX, float toY);
+
 /// True when another person at `gap` is scanned: always without a range, else when the gap lies
 /// below it (a NaN gap or range never does).
 inline bool WithinRange(double gap, const std::optional<double>& range) {
@@ -36,9 +39,6 @@ inline bool WithinRange(double gap, const std::optional<double>& range) {
 /// heading, rounded to single precision and wrapped into (-pi, pi] (radians), as `WeighOther`
 /// takes it.
 float RelativeBearing(const PersonRecord& p, float otherX, float otherY);
-
-/// The weight of another person seen from p at range and bearing `seen`.
-OtherWeight WeighSeen(const PersonRecord& p, const RangeBearing& seen);
 
 /// The weight of another person standing at (otherX, otherY), world units, as p sees it.
 OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY);

@@ -1,15 +1,19 @@
 #pragma once
 // What a `StepWorkspace` holds; for the fast step only.
 
+#include <tbb/task_arena.h>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/fast_steer_step.h"
+#include "model/neighbour_grid.h"
 #include "model/used_persons.h"
 
 namespace vandro::steer {
 
-/// The working values of one thread's scans.
+/// The working values of the scans of one share of the persons.
 struct ScanScratch {
     ScanLanes lanes;
     /// The others within range of the person being scanned: their slots, then their positions
@@ -17,7 +21,7 @@ struct ScanScratch {
     std::vector<std::int32_t> slots;
     AlignedVector<float> x;
     AlignedVector<float> y;
-    ScanCounts counts;  ///< of the scans this thread did in the frame
+    ScanCounts counts;  ///< of the share's scans in the frame
 };
 
 /// What the frame computes for one Active person before anybody moves (simultaneous order).
@@ -31,8 +35,14 @@ struct PersonOutcome {
 
 struct WorkspaceParts {
     UsedPersons used;
-    ScanScratch scratch;                  ///< the calling thread's
+    NeighbourGrid grid;
     std::vector<PersonOutcome> outcomes;  ///< one for each Active person, in index order
+    /// The working values of each share of the frame's persons: the first serves a sequential
+    /// frame whole. A share is always the same run of Active persons, whichever thread takes
+    /// it, so its memory grows only with what its own persons sense.
+    std::vector<ScanScratch> shares = std::vector<ScanScratch>(1);
+    /// The threads of a frame limited to fewer than all: made when first asked for.
+    std::unique_ptr<tbb::task_arena> arena;
 };
 
 }  // namespace vandro::steer

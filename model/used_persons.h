@@ -13,6 +13,10 @@
 #include "model/person_table.h"
 #include "model/steer_step_parts.h"
 
+namespace vandro {
+enum class ScanKernel;
+}
+
 namespace vandro::steer {
 
 /// An allocator of memory aligned for the widest vector loads and stores of the scans.
@@ -114,9 +118,10 @@ struct ScanLanes {
     alignas(64) std::array<double, kScanTile> distance2;  ///< dx^2 + dy^2, world units^2
     alignas(64) std::array<double, kScanTile> bearing;    ///< radians
     alignas(64) std::array<float, kScanTile> rel;         ///< bearing less heading, wrapped
-    alignas(64) std::array<double, kScanTile> left;       ///< weight of a slot on the left
-    alignas(64) std::array<double, kScanTile> right;      ///< and on the right
-    std::array<std::uint64_t, kScanTile / 64> redo;       ///< a bit for each slot to redo
+    /// Each slot's weight on the left and on the right (one of them 0) side by side, for each
+    /// block its even slots' pairs, then its odd slots'.
+    alignas(64) std::array<double, 2 * kScanTile> sides;
+    std::array<std::uint64_t, kScanTile / 64> redo;  ///< a bit for each slot to redo
 };
 
 /// An avoidance scan of person p over the others of `list`, adding their weights in the list's
@@ -137,6 +142,9 @@ SideSums ScanListAvx2(const ScanList& list, const PersonRecord& p, ScanLanes& la
 /// The same eight slots at a time with AVX-512 (F, DQ and VL): the same operations on wider
 /// vectors, so the same sums as `ScanListAvx2`, bit for bit.
 SideSums ScanListAvx512(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
+
+/// The scan of `kernel`, which must be available (see `ScanKernelAvailable`).
+ListScan ListScanOf(ScanKernel kernel);
 
 /// Relative error of each weight of the vector scans against the reference's, 12 * 2^-53:
 /// cos(cos(rel / 4)) by the kernel's cosines lies within 3 ulps (2^-53 each) of the C

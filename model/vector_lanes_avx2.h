@@ -64,15 +64,9 @@ struct Avx2Lanes {
     static D Widen(F a) { return _mm256_cvtps_pd(a); }
     static F Narrow(D a) { return _mm256_cvtpd_ps(a); }  ///< rounded to nearest
 
-    /// {left, right} plus each lane's {left[k], right[k]}, lane after lane, in lane order.
-    static __m128d AddInOrder(__m128d sums, D left, D right) {
-        const D slots02 = _mm256_unpacklo_pd(left, right);  // {l0, r0, l2, r2}
-        const D slots13 = _mm256_unpackhi_pd(left, right);  // {l1, r1, l3, r3}
-        sums = _mm_add_pd(sums, _mm256_castpd256_pd128(slots02));
-        sums = _mm_add_pd(sums, _mm256_castpd256_pd128(slots13));
-        sums = _mm_add_pd(sums, _mm256_extractf128_pd(slots02, 1));
-        return _mm_add_pd(sums, _mm256_extractf128_pd(slots13, 1));
-    }
+    /// {left[k], right[k]} of the even lanes k, and of the odd ones, in lane order.
+    static D PairsOfEven(D left, D right) { return _mm256_unpacklo_pd(left, right); }
+    static D PairsOfOdd(D left, D right) { return _mm256_unpackhi_pd(left, right); }
 };
 
 }  // namespace

@@ -60,19 +60,9 @@ struct Avx512Lanes {
     static D Widen(F a) { return _mm512_cvtps_pd(a); }
     static F Narrow(D a) { return _mm512_cvtpd_ps(a); }  ///< rounded to nearest
 
-    /// {left, right} plus each lane's {left[k], right[k]}, lane after lane, in lane order.
-    static __m128d AddInOrder(__m128d sums, D left, D right) {
-        const D even = _mm512_unpacklo_pd(left, right);  // {l0, r0, l2, r2, l4, r4, l6, r6}
-        const D odd = _mm512_unpackhi_pd(left, right);   // {l1, r1, l3, r3, l5, r5, l7, r7}
-        sums = _mm_add_pd(sums, _mm512_castpd512_pd128(even));
-        sums = _mm_add_pd(sums, _mm512_castpd512_pd128(odd));
-        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(even, 1));
-        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(odd, 1));
-        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(even, 2));
-        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(odd, 2));
-        sums = _mm_add_pd(sums, _mm512_extractf64x2_pd(even, 3));
-        return _mm_add_pd(sums, _mm512_extractf64x2_pd(odd, 3));
-    }
+    /// {left[k], right[k]} of the even lanes k, and of the odd ones, in lane order.
+    static D PairsOfEven(D left, D right) { return _mm512_unpacklo_pd(left, right); }
+    static D PairsOfOdd(D left, D right) { return _mm512_unpackhi_pd(left, right); }
 };
 
 }  // namespace

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libtbb-dev
   libboost-dev libsqlite3-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   python3-dev pybind11-dev python3-numpy

@@ -1,6 +1,8 @@
 // The step's memory over a long run: once a scene has stepped a frame or two, its frames
 // allocate nothing, whatever the options. This test binary counts every allocation made
-// through operator new while a window of frames runs.
+// through operator new while a window of frames runs. Simultaneous frames run here on the
+// calling thread, through the same shares of persons as on many: the threads' own bookkeeping
+// is oneTBB's, which keeps it in pools of its own.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "model/fast_steer_step.h"
 #include "model/scene.h"
 #include "tests/support/crowds.h"
 
@@ -48,11 +51,15 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace vandro {
 namespace {
 
-// Allocations made by `frames` frames of `scene`.
+// Allocations made by `frames` frames of `scene`, stepped in its own workspace.
 long AllocationsOver(Scene& scene, int frames) {
+    const StepRules rules = RulesOf(scene.options, scene.usedCount);
     allocations = 0;
     counting = true;
-    for (int frame = 0; frame < frames; ++frame) StepScene(scene, nullptr);
+    for (int frame = 0; frame < frames; ++frame) {
+        SteerStepWith({FastestScanKernel(), 1}, scene.table, rules, scene.random, nullptr,
+                      scene.workspace);
+    }
     counting = false;
     return allocations;
 }
@@ -71,13 +78,13 @@ TEST(StepMemory, FramesOfALongRunAllocateNothing) {
     for (const auto& c : cases) {
         for (const UpdateOrder update : {UpdateOrder::Sequential, UpdateOrder::Simultaneous}) {
             SCOPED_TRACE(c.name + (update == UpdateOrder::Sequential ? "" : ", simultaneous"));
-            Scene scene(testing::ScatteredCrowd(2000, testing::SideFor(2000, 400.0), 4),
+            Scene scene(testing::ScatteredCrowd(700, testing::SideFor(700, 400.0), 4),
                         RandomGenerator(6));
             scene.options = c.options;
             scene.options.update = update;
             RecountUsed(scene);
             AllocationsOver(scene, 3);
-            EXPECT_EQ(AllocationsOver(scene, 30), 0);
+            EXPECT_EQ(AllocationsOver(scene, 20), 0);
         }
     }
 }

@@ -1,0 +1,109 @@
+#pragma once
+// The uniform grid of the scan with an avoidance range: it finds, for a person, the others whose
+// gap from it may lie below the range, so that only they are tested and weighed.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "model/steer_step_parts.h"
+#include "model/used_persons.h"
+
+namespace vandro::steer {
+
+/// Decides, exactly as the reference does, whether another person is within a range: its gap
+/// (centre distance less two radii, floored at 0) below the range. Most pairs are decided by
+/// their squared distance alone, far from the boundary; the rest as the reference decides them.
+class GapTest {
+  public:
+    /// `range`: world units, above 0 (a range of 0 or below, or NaN, takes nobody).
+    explicit GapTest(double range);
+
+    /// True when the reference, at (px, py), would scan another person at (x, y).
+    bool Within(float px, float py, float x, float y) const {
+        const double d2 = SquaredDistance(px, py, x, y);
+        if (Unsure(d2)) [[unlikely]]
+            return WithinExactly(d2);
+        return SurelyIn(d2);
+    }
+
+    /// The reference's squared distance from (px, py) to (x, y) (see RangeAndBearing).
+    static double SquaredDistance(float px, float py, float x, float y) {
+        const float dx = static_cast<float>(static_cast<double>(x) - px);
+        const float dy = static_cast<float>(static_cast<double>(y) - py);
+        return static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+    }
+    /// A squared distance far enough below the range's to be within it, whatever the
+    /// reference's roundings.
+    bool SurelyIn(double d2) const { return d2 < sureIn_; }
+    /// A squared distance too near the range's (or NaN) to be decided but the reference's way.
+    bool Unsure(double d2) const {
+        // Both tests taken, so that a loop over many pairs need not branch on them.
+        return static_cast<bool>(static_cast<int>(!(d2 < sureIn_)) &
+                                 static_cast<int>(!(d2 > sureOut_)));
+    }
+    /// The reference's decision.
+    bool WithinExactly(double d2) const {
+        return WithinRange(GapOf(std::sqrt(d2)), range_);  // NaN is never within
+    }
+
+  private:
+    double range_;
+    double sureIn_;
+    double sureOut_;
+};
+
+/// A uniform grid over the positions of the listed persons, rebuilt each frame. Its cells are
+/// a little wider than the centre distance at the range, so everybody a person may scan stands
+/// in its own cell or one of the eight around it, whatever the rounding of the differences
+/// (see neighbour_grid.cpp). Positions far outside the grid count in its edge cells, and
+/// persons whose position is not finite in none: the reference never scans them, nor do they
+/// scan anybody. In sequential order the grid follows the persons as they move.
+class NeighbourGrid {
+  public:
+    /// Builds the grid over `used` for `range` (world units, finite, above 0). False, and no
+    /// grid, when one would not narrow the scan: when every person's cell and those around it
+    /// would hold nearly everybody.
+    bool Build(const UsedPersons& used, double range);
+
+    /// Adds to `slots`, in no particular order, the slot of every listed person but `self`
+    /// that `test` takes from (px, py), a finite position.
+    void Collect(const UsedPersons& used, float px, float py, int self, const GapTest& test,
+                 std::vector<std::int32_t>& slots) const;
+
+    /// The most persons that the grid's cells hold at the build in any cell and the eight
+    /// around it: as many as anybody may sense, but for those moving in during the frame.
+    int MostNear() const { return mostNear_; }
+
+    /// The person in slot `slot` now stands at (x, y). Each listed person moves at most once
+    /// between two builds.
+    void Moved(int slot, float x, float y);
+
+  private:
+    struct Cell {
+        int x;
+        int y;
+    };
+    Cell CellOf(float x, float y) const;
+    int IndexOf(Cell cell) const { return cell.y * columns_ + cell.x; }
+
+    double originX_ = 0.0;
+    double originY_ = 0.0;
+    double perUnit_ = 1.0;  ///< cells a world unit: 1 / the cell's side
+    int columns_ = 1;
+    int rows_ = 1;
+    int mostNear_ = 0;
+    /// The persons of each cell at the build: cell c's are entries cellStart_[c] to
+    /// cellStart_[c + 1] - 1, in slot order, rows of cells one after the other.
+    std::vector<std::int32_t> cellStart_;
+    AlignedVector<float> entryX_;  ///< where the entry's person stands; +inf once it left
+    AlignedVector<float> entryY_;
+    std::vector<std::int32_t> entrySlot_;
+    std::vector<std::int32_t> entryOf_;  ///< each slot's entry, -1 when none (any more)
+    std::vector<std::int32_t> cellOf_;   ///< each slot's cell, -1 when in none
+    /// Persons that moved into a cell since the build: linked through chainNext_, by slot.
+    std::vector<std::int32_t> chainHead_;
+    std::vector<std::int32_t> chainNext_;
+};
+
+}  // namespace vandro::steer
