@@ -32,7 +32,9 @@
 #include "model/scene.h"
 #include "model/scene_file.h"
 #include "model/table_check.h"
+#include "python/measure_binding.h"
 #include "python/numpy_dtypes.h"
+#include "python/py_scene.h"
 #include "python/run_recorder.h"
 #include "view/run_picture.h"
 
@@ -40,33 +42,6 @@ namespace py = pybind11;
 
 namespace vandro {
 namespace {
-
-// A scene as Python holds it. Steps run without the GIL, so another thread could reach the same
-// scene meanwhile; `busy` makes such a second call fail instead of two threads writing one table.
-struct PyScene {
-    explicit PyScene(Scene s, std::vector<int> notGiven = {})
-        : scene(std::move(s)), withoutActivity(std::move(notGiven)) {}
-    Scene scene;
-    /// The records the scene JSON it was made from listed without an Activity, for check().
-    std::vector<int> withoutActivity;
-    std::atomic<bool> busy{false};
-};
-
-// Held by every call that steps or reads the whole table.
-class BusyScene {
-  public:
-    explicit BusyScene(PyScene& s) : scene_(s) {
-        if (scene_.busy.exchange(true)) {
-            throw std::runtime_error("the scene is being run or saved by another thread");
-        }
-    }
-    ~BusyScene() { scene_.busy = false; }
-    BusyScene(const BusyScene&) = delete;
-    BusyScene& operator=(const BusyScene&) = delete;
-
-  private:
-    PyScene& scene_;
-};
 
 // A new scene counts its used persons, as the window's load step does, so that a step straight
 // away divides by the right count; its generator is seeded from the clock until a set-up.
@@ -131,30 +106,6 @@ void RequireFrameCount(std::int64_t frames) {
         throw py::value_error("frames must be from 0 to " + std::to_string(kMaxRunFrames));
     }
 }
-
-// A long run on the main thread stays interruptible: about ten times a second it takes the GIL
-// for a moment and stops with the pending exception (KeyboardInterrupt after Ctrl+C), leaving
-// the table at that frame. Other threads never see signals, so they never take the GIL.
-class InterruptCheck {
-  public:
-    InterruptCheck() {  // with the GIL held
-        const py::module_ threading = py::module_::import("threading");
-        mainThread_ = threading.attr("current_thread")().is(threading.attr("main_thread")());
-    }
-
-    void AfterFrame() {
-        if (!mainThread_ || Clock::now() < next_) return;
-        next_ = Clock::now() + kInterval;
-        const py::gil_scoped_acquire acquire;
-        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kInterval{100};
-    bool mainThread_ = false;
-    Clock::time_point next_ = Clock::now() + kInterval;
-};
 
 PyObject* LoadErrorType(SceneLoadError::Kind kind) {
     switch (kind) {
@@ -685,4 +636,5 @@ PYBIND11_MODULE(vandro, m) {
     DefineCodesAndFields(m);
     DefineScene(m);
     DefineFunctions(m);
+    DefineMeasures(m);
 }
