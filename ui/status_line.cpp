@@ -2,10 +2,25 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <algorithm>
 #include <filesystem>
 
 namespace vandro {
 namespace {
+
+// A part whose text changes as the run goes, up to every frame. A label whose size may change
+// with its text has the window's layout worked out anew at every change, the status line's
+// texts measured and shaped again, a fifth of the window's time in a run of 256 persons. Held
+// at a fixed size that only grows, the label paints its new text and nothing else moves.
+void SetRunningText(QLabel& label, const QString& text) {
+    if (text == label.text()) return;  // a label set anew paints anew
+    const int width = label.fontMetrics().horizontalAdvance(text) + 2 * label.margin() + 4;
+    const bool fixed = label.minimumWidth() == label.maximumWidth();
+    if (!fixed || width > label.minimumWidth()) {
+        label.setFixedSize(width, label.sizeHint().height());
+    }
+    label.setText(text);
+}
 
 QString BaseName(const std::string& path) {
     return QString::fromStdString(std::filesystem::path(path).filename().string());
@@ -57,8 +72,10 @@ StatusLine::StatusLine(QStatusBar& bar, QString notesFolder)
       notes_(new QLabel(&bar)),
       notesFolder_(std::move(notesFolder)) {
     scene_->setObjectName(QStringLiteral("SceneStatus"));
+    scene_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar_.addPermanentWidget(scene_);
     timeline_->setObjectName(QStringLiteral("TimelineText"));
+    timeline_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Shown from the start, empty or not: the status line keeps its height, so the arena keeps
     // its size when the first step gives the part a text.
     bar_.addPermanentWidget(timeline_);
@@ -88,8 +105,7 @@ void StatusLine::ShowSaveFailed(const std::string& fileName, const std::string& 
 }
 
 void StatusLine::ShowScene(int persons, int used, std::optional<double> framesPerSecond) {
-    const QString text = SceneStatusText(persons, used, framesPerSecond);
-    if (text != scene_->text()) scene_->setText(text);  // a label set anew paints anew
+    SetRunningText(*scene_, SceneStatusText(persons, used, framesPerSecond));
 }
 
 QString StatusLine::SceneText() const { return scene_->text(); }
@@ -113,7 +129,7 @@ void StatusLine::NoteWritten(const QString& name) {
 
 QString StatusLine::NotesText() const { return notes_->text(); }
 
-void StatusLine::ShowTimeline(const QString& text) { timeline_->setText(text); }
+void StatusLine::ShowTimeline(const QString& text) { SetRunningText(*timeline_, text); }
 
 QString StatusLine::TimelineText() const { return timeline_->text(); }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -29,6 +30,7 @@
 #include "ui/frame_rate_meter.h"
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
+#include "ui/status_line.h"
 #include "ui/vandro_unit.h"
 #include "window_fixture.h"
 
@@ -713,6 +715,39 @@ TEST(FrameRateMeter, CountsTheStepsOfEachWholeSecondFromOneStepToAnother) {
     meter.Reset();
     EXPECT_EQ(meter.Stepped(20 * kSecond), std::nullopt);
     EXPECT_EQ(meter.Stepped(21 * kSecond), 1.0);
+}
+
+// Counts the layout requests a widget gets.
+class LayoutRequestCounter : public QObject {
+  public:
+    explicit LayoutRequestCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int requests = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        requests += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        return false;
+    }
+};
+
+// The timeline's part changes every frame: once it is wide enough, a new text of no greater
+// width lays nothing out anew.
+TEST(StatusLineParts, ARunningTextLaysTheLineOutOnlyWhenItGrows) {
+    QStatusBar bar;
+    StatusLine status(bar, QStringLiteral("notes"));
+    bar.show();
+    status.ShowTimeline(QStringLiteral("Frame 100, history back to frame 0 (3 s)"));
+    QCoreApplication::processEvents();
+    LayoutRequestCounter requests(bar);
+    for (int frame = 101; frame < 130; ++frame) {
+        status.ShowTimeline(QStringLiteral("Frame %1, history back to frame 0 (3 s)").arg(frame));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.requests, 0);
+    EXPECT_EQ(status.TimelineText(), "Frame 129, history back to frame 0 (3 s)");
+    status.ShowTimeline(QStringLiteral("Frame 100000, history back to frame 99000 (1200 s)"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.requests, 1);
 }
 
 }  // namespace
