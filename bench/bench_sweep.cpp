@@ -32,8 +32,8 @@ void BM_QueueSweep64Runs(benchmark::State& state) {
     for (auto _ : state) {
         double speeds = 0.0;  // a measure of every run, so that none is left out as unused
         vandro::RunSweep(scene, plan, {kFrames, false}, vandro::Shard{}, jobs,
-                         [&](std::size_t, const vandro::RunMetrics& metrics) {
-                             speeds += metrics[vandro::Metric::MeanSpeed].value_or(0.0);
+                         [&](std::size_t, const vandro::SweepRun& run) {
+                             speeds += run.metrics[vandro::Metric::MeanSpeed].value_or(0.0);
                              return true;
                          },
                          {});

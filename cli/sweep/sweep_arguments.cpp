@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cli/argument_checks.h"
+#include "cli/command_files.h"
 #include "cli/sweep/sweep_plan.h"
 #include "model/scene.h"
 
@@ -58,6 +59,17 @@ CLI::App* AddSweep(CLI::App& app, SweepCommandOptions& options, std::string& see
     sweep->add_option("-o,--output", options.output, "Summary CSV to write, - for the output")
         ->required()
         ->check(FileName());
+    sweep
+        ->add_option("--measure", options.measures,
+                     "Add a measure column (docs/measures.md): mean_density:area=K, "
+                     "mean_voronoi_density:area=K, mean_area_speed:area=K, "
+                     "mean_voronoi_speed:area=K, flow:line=K, mean_time_gap:line=K, "
+                     "mean_travel_time[:area=K]; may be given again")
+        ->type_name("NAME");
+    sweep
+        ->add_option("--series", options.series,
+                     "Write every run's measure tables, frame by frame, to one SQLite file")
+        ->check(FileName());
     return sweep;
 }
 
@@ -76,7 +88,17 @@ CLI::App* AddMerge(CLI::App& app, MergeCommandOptions& options) {
 
 SweepArguments::SweepArguments(CLI::App& app)
     : sweep_(AddSweep(app, sweepOptions_, seeds_, frames_, jobs_)),
-      merge_(AddMerge(app, mergeOptions_)) {}
+      merge_(AddMerge(app, mergeOptions_)) {
+    scale_.AddTo(*sweep_);
+    sweep_
+        ->add_option("--cut-off", cutOff_,
+                     "Cut each Voronoi cell to a circle of this radius around its person, metres")
+        ->check(Scale())
+        ->type_name("R");
+    sweep_->add_option("--flow-window", flowWindow_, "Seconds of the sliding window of the flow")
+        ->check(Scale())
+        ->type_name("S");
+}
 
 bool SweepArguments::Chosen() const { return sweep_->parsed() || merge_->parsed(); }
 
@@ -89,6 +111,12 @@ int SweepArguments::Run(std::ostream& err) {
     sweepOptions_.frames = *ParseDecimal(frames_, std::int64_t{0}, kMaxRunFrames);
     if (!jobs_.empty()) sweepOptions_.jobs = *ParseDecimal(jobs_, 1u, kMostJobs);
     sweepOptions_.showProgress = ::isatty(STDERR_FILENO) == 1;
+    sweepOptions_.units = scale_.Units();
+    const auto geometry = scale_.Geometry(err);
+    if (!geometry) return kExitBadInput;
+    sweepOptions_.geometry = *geometry;
+    if (!cutOff_.empty()) sweepOptions_.cutOff = *ParseScale(cutOff_);
+    if (!flowWindow_.empty()) sweepOptions_.flowWindow = *ParseScale(flowWindow_);
     return SweepCommand(sweepOptions_, err);
 }
 

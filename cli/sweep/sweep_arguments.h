@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/scale_arguments.h"
 #include "cli/sweep/sweep_command.h"
 
 namespace vandro {
@@ -32,6 +33,9 @@ class SweepArguments {
     std::string seeds_;
     std::string frames_ = std::to_string(SweepCommandOptions{}.frames);
     std::string jobs_;
+    ScaleArguments scale_;
+    std::string cutOff_;
+    std::string flowWindow_;
     CLI::App* sweep_;
     CLI::App* merge_;
 };

@@ -8,10 +8,12 @@
 #include "base/output_file.h"
 #include "cli/command_files.h"
 #include "cli/progress_bar.h"
+#include "cli/sweep/sweep_measures.h"
 #include "cli/sweep/sweep_plan.h"
 #include "cli/sweep/sweep_plot.h"
 #include "cli/sweep/sweep_runs.h"
 #include "cli/sweep/sweep_summary.h"
+#include "formats/table_outputs.h"
 #include "model/scene.h"
 
 namespace vandro {
@@ -77,19 +79,60 @@ SweepPlan CheckedSweep(const SweepCommandOptions& options, Shard& shard) {
     return plan;
 }
 
-// The summary and its plot, opened before the runs start, so that a long sweep is not lost to
-// a bad name at its end.
+// The summary, its plot and the series, opened before the runs start, so that a long sweep is
+// not lost to a bad name at its end.
 struct SweepOutputs {
     std::optional<OutputFile> summary;
     std::optional<OutputFile> plot;
+    std::optional<OutputFile> series;
 
-    // False, with a message for each bad name, when either could not be opened.
-    bool Open(const std::string& summaryName, const std::string& plotName, std::ostream& err) {
+    // False, with a message for each bad name, when any could not be opened.
+    bool Open(const std::string& summaryName, const std::string& plotName,
+              const std::string& seriesName, std::ostream& err) {
         bool opened = OpenOutput(summary, summaryName, err);
         if (!plotName.empty()) opened = OpenOutput(plot, plotName, err) && opened;
+        if (!seriesName.empty()) {
+            opened = OpenOutput(series, seriesName, err, OutputFile::Temporary::Named) && opened;
+        }
         return opened;
     }
 };
+
+// The measure columns and the series: the columns asked for, and the plotted one when it is a
+// measure column not asked for; the geometry and scale of the scene or of the command line.
+SweepMeasures MeasuresOf(const SweepCommandOptions& options, const SceneOptions& scene) {
+    SweepMeasures measures;
+    std::vector<std::string> names = options.measures;
+    if (!options.plot.empty() && IsMeasureColumnName(options.metric) &&
+        std::ranges::find(names, options.metric) == names.end()) {
+        names.push_back(options.metric);
+    }
+    for (const std::string& name : names) {
+        try {
+            measures.columns.push_back(ParseMeasureColumn(name));
+        } catch (const SweepArgumentError& e) {
+            throw SweepArgumentError(std::string("--measure: ") + e.what());
+        }
+    }
+    measures.series = !options.series.empty();
+    const SceneUnits units = options.units.Over(scene.units);
+    MeasureSettings& settings = measures.settings;
+    settings.metresPerUnit = units.metresPerUnit;
+    settings.secondsPerFrame = units.secondsPerFrame;
+    settings.cutOff = options.cutOff;
+    settings.flowWindow = options.flowWindow;
+    try {
+        settings.geometry = GeometryInMetres(
+            options.geometry.Empty() ? scene.measurement : options.geometry, units);
+    } catch (const GeometryError& e) {
+        throw SweepArgumentError(e.what());
+    }
+    if (measures.series && settings.geometry.areas.empty() && settings.geometry.lines.empty()) {
+        throw SweepArgumentError("--series: nothing to measure: give --area or --line");
+    }
+    CheckColumns(measures);
+    return measures;
+}
 
 void RunWithProgress(const PersonTable& scene, const SweepPlan& plan,
                      const SweepRunSettings& settings, Shard shard,
@@ -121,26 +164,40 @@ void RunWithProgress(const PersonTable& scene, const SweepPlan& plan,
 int RunAndWrite(const SceneContent& content, const SweepPlan& plan, Shard shard,
                 const SweepCommandOptions& options, SweepOutputs& outputs, std::ostream& err) {
     const PersonTable& scene = content.table;
-    const SweepRunSettings settings{options.frames, options.noNoise, content.options};
+    const SweepMeasures measures = MeasuresOf(options, content.options);  // checked before
+    const SweepRunSettings settings{options.frames, options.noNoise, content.options, &measures};
     std::ostream& summary = outputs.summary->Text();
     if (!options.shard.empty()) {
         const std::uint64_t fingerprint = SweepFingerprint(scene, plan, settings);
         summary << FormatShardLine(ShardLine{shard, plan.RunCount(), fingerprint}) << '\n';
     }
-    const std::string header = SummaryHeader(plan);
+    const std::string header = SummaryHeader(plan, measures.columns);
     summary << header << '\n';
     std::optional<MetricPlotter> plotter;
     if (outputs.plot) plotter.emplace(header, options.metric);  // checked with the arguments
-    const auto onRun = [&](std::size_t k, const RunMetrics& metrics) {
+    // Every run's tables, in run order, each row led by its run.
+    std::optional<SqliteTableFile> series;
+    if (outputs.series) series.emplace(*outputs.series, std::vector<std::string>{"run"});
+    const auto onRun = [&](std::size_t k, const SweepRun& result) {
         const std::size_t run = shard.Run(k);
-        const std::string row = SummaryRow(plan, run, metrics);
+        const std::string row = SummaryRow(plan, run, result.metrics, result.columns);
         summary << row << '\n';
+        if (series) {
+            series->SetLeading({static_cast<double>(run)});
+            for (const SeriesRow& seriesRow : result.series) {
+                series->Table(seriesRow.table).Row(seriesRow.values);
+            }
+        }
         if (plotter) plotter->Add(run, row);
         // Without a plot the runs are for the summary alone: once it has failed, none is left.
         return plotter || !outputs.summary->Failed();
     };
     RunWithProgress(scene, plan, settings, shard, options, onRun, err);
     bool written = CommitOutput(*outputs.summary, err);
+    if (series) {
+        series->Finish();
+        written = CommitOutput(*outputs.series, err) && written;
+    }
     if (plotter) {
         written =
             CommitPng(*outputs.plot, PngBytes(DrawMetricPlot(plotter->Plot())), err) && written;
@@ -179,17 +236,20 @@ int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
         err << e.what() << '\n';
         return kExitBadInput;
     }
-    if (!SummaryAndPlotApart(options.output, options.plot, err)) return kExitBadInput;
+    const NamedOutput named[] = {
+        {"-o", options.output}, {"--plot", options.plot}, {"--series", options.series}};
+    if (!OutputsApart(named, err)) return kExitBadInput;
     SceneContent content;
     if (!LoadScene(options.scene, content, err)) return kExitBadInput;
     try {
         plan->CheckPersons(content.table.Count());
+        MeasuresOf(options, content.options);
     } catch (const SweepArgumentError& e) {
         err << e.what() << '\n';
         return kExitBadInput;
     }
     SweepOutputs outputs;
-    if (!outputs.Open(options.output, options.plot, err)) return kExitIoFailure;
+    if (!outputs.Open(options.output, options.plot, options.series, err)) return kExitIoFailure;
     return RunAndWrite(content, *plan, shard, options, outputs, err);
 }
 
@@ -222,7 +282,7 @@ int MergeCommand(const MergeCommandOptions& options, std::ostream& err) {
         return kExitBadInput;
     }
     SweepOutputs outputs;
-    if (!outputs.Open(options.output, options.plot, err)) return kExitIoFailure;
+    if (!outputs.Open(options.output, options.plot, "", err)) return kExitIoFailure;
     return WriteSummaryAndPlot(merged, outputs, options.metric, err);
 }
 

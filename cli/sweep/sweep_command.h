@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "model/measurement_geometry.h"
+#include "model/scene_units.h"
+
 namespace vandro {
 
 struct SweepCommandOptions {
@@ -26,6 +29,13 @@ struct SweepCommandOptions {
     std::string metric;                  ///< the measure plotted
     std::string output;                  ///< the summary CSV, "-" for standard output
     bool showProgress = false;           ///< a progress bar on `err`
+    /// Measure columns of docs/measures.md added to the summary: "mean_density:area=0".
+    std::vector<std::string> measures;
+    std::string series;            ///< every run's measure tables in one SQLite file, or none
+    UnitsChoice units;             ///< in place of the scene's scale
+    MeasurementGeometry geometry;  ///< in place of the scene's areas and lines when not empty
+    std::optional<double> cutOff;  ///< metres: the circle the Voronoi cells are cut to
+    double flowWindow = 1.0;       ///< seconds of the flow's sliding window
 };
 
 /// vandro-sim sweep: every combination of the varied values with every seed, one run each,

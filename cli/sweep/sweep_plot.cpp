@@ -11,6 +11,7 @@
 
 #include "base/message_text.h"
 #include "cli/plot_axes.h"
+#include "cli/sweep/sweep_measures.h"
 #include "view/fonts_for_drawing.h"
 
 namespace vandro {
@@ -77,10 +78,12 @@ void CheckPlotMetric(std::string_view metric) {
     for (const MetricInfo& info : kMetrics) {
         if (info.name == metric) return;
     }
+    if (IsMeasureColumnName(metric)) return;
     std::string names;
     for (const MetricInfo& info : kMetrics)
         names += (names.empty() ? "" : ", ") + std::string(info.name);
-    throw SweepArgumentError("no measure " + Quoted(metric) + "; the measures: " + names);
+    throw SweepArgumentError("no measure " + Quoted(metric) + "; the measures: " + names +
+                             ", and the columns --measure adds");
 }
 
 MetricPlotter::MetricPlotter(std::string_view header, std::string_view metric) {

@@ -20,26 +20,42 @@ constexpr std::chrono::milliseconds kHandOnInterval{10};
 
 }  // namespace
 
-RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
-                         const SweepRunSettings& settings, std::size_t run) {
+SweepRun MeasuredRunOfSweep(const PersonTable& scene, const SweepPlan& plan,
+                            const SweepRunSettings& settings, std::size_t run) {
     PersonTable table = scene;
     plan.Apply(run, table);
     Scene state(table, MakeRunGenerator(plan.Seed(run), settings.noNoise));
     state.options = settings.options;
     RunMetricsRecorder recorder(settings.frames);
-    RunScene(
-        state, RunSettings{settings.frames, false}, &recorder,
-        [&recorder](std::int64_t frame, const PersonTable& now) { recorder.Frame(frame, now); });
-    return recorder.Finish(state.table);
+    std::optional<RunColumnMeasures> columns;
+    if (settings.measures && settings.measures->Any()) {
+        columns.emplace(*settings.measures, settings.frames);
+    }
+    RunScene(state, RunSettings{settings.frames, false}, &recorder,
+             [&](std::int64_t frame, const PersonTable& now) {
+                 recorder.Frame(frame, now);
+                 if (columns) columns->Frame(frame, now);
+             });
+    SweepRun result{recorder.Finish(state.table), {}, {}};
+    if (columns) {
+        result.columns = columns->Values();
+        result.series = columns->TakeSeries();
+    }
+    return result;
+}
+
+RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
+                         const SweepRunSettings& settings, std::size_t run) {
+    return MeasuredRunOfSweep(scene, plan, settings, run).metrics;
 }
 
 void RunSweep(const PersonTable& scene, const SweepPlan& plan, const SweepRunSettings& settings,
               Shard shard, unsigned jobs, const RunConsumer& onRun,
               const std::function<void(std::size_t done)>& onProgress) {
-    RunInOrder<RunMetrics>(
+    RunInOrder<SweepRun>(
         shard.RunCount(plan.RunCount()), jobs,
-        [&](std::size_t k) { return RunOneOfSweep(scene, plan, settings, shard.Run(k)); }, onRun,
-        onProgress, kHandOnInterval);
+        [&](std::size_t k) { return MeasuredRunOfSweep(scene, plan, settings, shard.Run(k)); },
+        onRun, onProgress, kHandOnInterval);
 }
 
 void RunInParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task,

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/sweep/sweep_measures.h"
 #include "cli/sweep/sweep_plan.h"
 #include "model/person_table.h"
 #include "model/run_metrics.h"
@@ -29,10 +30,24 @@ struct SweepRunSettings {
     std::int64_t frames = 300;  ///< frames of each run, 0 to kMaxRunFrames
     bool noNoise = false;       ///< heading noise exactly zero
     SceneOptions options{};     ///< the scene file's options, the same in every run
+    /// The measure columns and series each run takes besides its measures; none when null.
+    const SweepMeasures* measures = nullptr;
+};
+
+/// What one run of a sweep gives: its measures, the values of the measure columns asked for
+/// (in their order) and, with a series, every row of its measure tables.
+struct SweepRun {
+    RunMetrics metrics;
+    std::vector<std::optional<double>> columns;
+    std::vector<SeriesRow> series;
 };
 
 /// Run `run` of the sweep: the scene with the run's values set, seeded with the run's seed, set
 /// up and stepped. It depends only on the scene, the run's combination and its seed.
+SweepRun MeasuredRunOfSweep(const PersonTable& scene, const SweepPlan& plan,
+                            const SweepRunSettings& settings, std::size_t run);
+
+/// The measures alone of run `run`.
 RunMetrics RunOneOfSweep(const PersonTable& scene, const SweepPlan& plan,
                          const SweepRunSettings& settings, std::size_t run);
 
@@ -93,9 +108,9 @@ void RunInOrder(std::size_t count, unsigned jobs, const std::function<Result(std
         interval);
 }
 
-/// Takes the measures of the shard's k-th run (k from 0), on the calling thread; false when no
-/// further run is wanted.
-using RunConsumer = std::function<bool(std::size_t k, const RunMetrics& metrics)>;
+/// Takes what the shard's k-th run (k from 0) gave, on the calling thread; false when no further
+/// run is wanted.
+using RunConsumer = std::function<bool(std::size_t k, const SweepRun& run)>;
 
 /// The runs of `shard` on `jobs` threads (at least 1), handed to `onRun` in order as RunInOrder
 /// hands them on, every 10 ms. `onProgress(done)` is called on the calling thread as often

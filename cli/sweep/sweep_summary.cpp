@@ -59,7 +59,7 @@ std::optional<double> RealNumber(std::string_view field) {
 }
 
 // What a column of a summary holds.
-enum class ColumnKind {
+enum class SummaryColumnKind {
     Whole,         ///< the run, the seed: a whole number from 0 to 2^64 - 1
     WholeField,    ///< a varied integer field: -32768 to 32767
     RealField,     ///< a varied real field: a finite number
@@ -68,32 +68,35 @@ enum class ColumnKind {
 };
 
 // The kind of a varied field's column, "persons[1..15].SeekProxG"; none for another name.
-std::optional<ColumnKind> VariedColumnKind(std::string_view name) {
+std::optional<SummaryColumnKind> VariedColumnKind(std::string_view name) {
     const std::size_t dot = name.find("].");
     if (!name.starts_with("persons[") || dot == std::string_view::npos) return std::nullopt;
     const RecordField* field = FindRecordField(name.substr(dot + 2));
     if (field == nullptr || field->kind == FieldKind::Reserved) return std::nullopt;
-    return field->kind == FieldKind::Int16 ? ColumnKind::WholeField : ColumnKind::RealField;
+    return field->kind == FieldKind::Int16 ? SummaryColumnKind::WholeField
+                                           : SummaryColumnKind::RealField;
 }
 
-std::optional<ColumnKind> MeasureColumnKind(std::string_view name) {
+std::optional<SummaryColumnKind> MeasureColumnKind(std::string_view name) {
     for (const MetricInfo& info : kMetrics) {
         if (info.name != name) continue;
-        return info.kind == MetricKind::Count ? ColumnKind::CountMeasure : ColumnKind::RealMeasure;
+        return info.kind == MetricKind::Count ? SummaryColumnKind::CountMeasure
+                                              : SummaryColumnKind::RealMeasure;
     }
+    if (IsMeasureColumnName(name)) return SummaryColumnKind::RealMeasure;  // --measure's
     return std::nullopt;
 }
 
 // The kinds of the header's columns: "run", varied fields, "seed", measures.
-std::vector<ColumnKind> ColumnKinds(std::string_view header) {
+std::vector<SummaryColumnKind> ColumnKinds(std::string_view header) {
     const std::vector<std::string_view> names = SplitFields(header);
-    std::vector<ColumnKind> kinds{ColumnKind::Whole};  // "run", checked by the caller
+    std::vector<SummaryColumnKind> kinds{SummaryColumnKind::Whole};  // "run", checked by the caller
     bool seedSeen = false;
     for (std::size_t c = 1; c < names.size(); ++c) {
-        std::optional<ColumnKind> kind;
+        std::optional<SummaryColumnKind> kind;
         if (!seedSeen && names[c] == "seed") {
             seedSeen = true;
-            kind = ColumnKind::Whole;
+            kind = SummaryColumnKind::Whole;
         } else {
             kind = seedSeen ? MeasureColumnKind(names[c]) : VariedColumnKind(names[c]);
         }
@@ -108,23 +111,23 @@ std::vector<ColumnKind> ColumnKinds(std::string_view header) {
 }
 
 // What is wrong with a field of a column of `kind`; none when it fits.
-std::optional<std::string> FieldProblem(ColumnKind kind, std::string_view field) {
+std::optional<std::string> FieldProblem(SummaryColumnKind kind, std::string_view field) {
     switch (kind) {
-        case ColumnKind::Whole:
+        case SummaryColumnKind::Whole:
             if (WholeNumber<std::uint64_t>(field)) return std::nullopt;
             return "is not a whole number from 0";
-        case ColumnKind::WholeField:
+        case SummaryColumnKind::WholeField:
             if (WholeNumber<std::int16_t>(field)) return std::nullopt;
             return "is not a whole number from -32768 to 32767";
-        case ColumnKind::RealField: {
+        case SummaryColumnKind::RealField: {
             const std::optional<double> value = RealNumber(field);
             if (value && std::isfinite(*value)) return std::nullopt;
             return "is not a number";
         }
-        case ColumnKind::CountMeasure:
+        case SummaryColumnKind::CountMeasure:
             if (field.empty() || WholeNumber<std::uint64_t>(field)) return std::nullopt;
             return "is not a count";
-        case ColumnKind::RealMeasure:
+        case SummaryColumnKind::RealMeasure:
             if (field.empty() || RealNumber(field)) return std::nullopt;
             return "is not a number";
     }
@@ -133,7 +136,7 @@ std::optional<std::string> FieldProblem(ColumnKind kind, std::string_view field)
 
 // The run index of line `number`, once the row is found to fit the header.
 std::uint64_t CheckedRow(std::string_view row, std::string_view header,
-                         const std::vector<ColumnKind>& kinds, std::size_t number) {
+                         const std::vector<SummaryColumnKind>& kinds, std::size_t number) {
     const std::string line = "line " + std::to_string(number) + ": ";
     const std::vector<std::string_view> fields = SplitFields(row);
     if (fields.size() != kinds.size()) {
@@ -209,21 +212,26 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     }
 }
 
-std::string SummaryHeader(const SweepPlan& plan) {
+std::string SummaryHeader(const SweepPlan& plan, std::span<const MeasureColumn> columns) {
     std::string header = "run";
     for (const Variation& variation : plan.Variations()) header += "," + variation.label;
     header += ",seed";
     for (const MetricInfo& info : kMetrics) header += "," + std::string(info.name);
+    for (const MeasureColumn& column : columns) header += "," + column.name;
     return header;
 }
 
-std::string SummaryRow(const SweepPlan& plan, std::size_t run, const RunMetrics& metrics) {
+std::string SummaryRow(const SweepPlan& plan, std::size_t run, const RunMetrics& metrics,
+                       std::span<const std::optional<double>> columns) {
     std::string row = std::to_string(run);
     for (std::size_t k = 0; k < plan.Variations().size(); ++k) {
         row += "," + FormatVariedValue(plan.Variations()[k], plan.Value(run, k));
     }
     row += "," + std::to_string(plan.Seed(run));
     for (const MetricInfo& info : kMetrics) row += "," + MetricText(info, metrics[info.metric]);
+    for (const std::optional<double>& value : columns) {
+        row += "," + (value ? ShortestText(*value) : std::string());
+    }
     return row;
 }
 
@@ -254,6 +262,25 @@ std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,
     }
     identity += "\nseeds";
     for (const std::uint64_t seed : plan.Seeds()) identity += " " + std::to_string(seed);
+    // The measure columns, and what they measure, only where a sweep has them.
+    if (settings.measures && !settings.measures->columns.empty()) {
+        const SweepMeasures& measures = *settings.measures;
+        identity += "\nmeasures";
+        for (const MeasureColumn& column : measures.columns) identity += " " + column.name;
+        identity += "\nscale " + ShortestText(measures.settings.metresPerUnit) + " " +
+                    ShortestText(measures.settings.secondsPerFrame);
+        for (const Polygon& area : measures.settings.geometry.areas) {
+            identity += "\narea " + WktOf(area);
+        }
+        for (const Segment& line : measures.settings.geometry.lines) {
+            identity += "\nline " + ShortestText(line.from.x()) + " " +
+                        ShortestText(line.from.y()) + " " + ShortestText(line.to.x()) + " " +
+                        ShortestText(line.to.y());
+        }
+        if (measures.settings.cutOff)
+            identity += "\ncut-off " + ShortestText(*measures.settings.cutOff);
+        identity += "\nflow window " + ShortestText(measures.settings.flowWindow);
+    }
     return Fnv1a64(identity);
 }
 
@@ -287,7 +314,7 @@ SummaryFile ParseSummary(std::string_view text) {
         throw SummaryError("not a sweep summary: no header \"run,...\"");
     }
     file.header = lines[next++];
-    const std::vector<ColumnKind> kinds = ColumnKinds(file.header);
+    const std::vector<SummaryColumnKind> kinds = ColumnKinds(file.header);
     for (; next < lines.size(); ++next) {
         const std::uint64_t run = CheckedRow(lines[next], file.header, kinds, next + 1);
         file.rows.push_back({run, lines[next]});

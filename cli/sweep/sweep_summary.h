@@ -11,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/sweep/sweep_measures.h"
 #include "cli/sweep/sweep_plan.h"
 #include "cli/sweep/sweep_runs.h"
 #include "model/person_table.h"
@@ -37,10 +39,11 @@ class SummaryError : public std::runtime_error {
 std::vector<std::string_view> SplitFields(std::string_view line);
 
 /// The header line, without its line end.
-std::string SummaryHeader(const SweepPlan& plan);
+std::string SummaryHeader(const SweepPlan& plan, std::span<const MeasureColumn> columns = {});
 
 /// The row of run `run`, without its line end.
-std::string SummaryRow(const SweepPlan& plan, std::size_t run, const RunMetrics& metrics);
+std::string SummaryRow(const SweepPlan& plan, std::size_t run, const RunMetrics& metrics,
+                       std::span<const std::optional<double>> columns = {});
 
 /// A hash of everything a sweep's rows depend on.
 std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/sqlite_database.h"
+#include "measure/measure_tables.h"
 #include "model/parameter_file.h"
 #include "tests/support/locked_folder.h"
 #include "tests/support/temporary_folder.h"
@@ -1027,6 +1029,91 @@ TEST_F(MeasureTest, BadInputIsRefusedBeforeAnythingIsWritten) {
     // clang-format on
     ExpectOutcomes(cases);
     ExpectNoTemporaryFileLeft();
+}
+
+// Measure columns and series of a sweep of the crossing example, whose walkers cross x = 0.
+TEST_F(MeasureTest, SweepColumnsAndSeriesAreTheMeasuresOfEachRun) {
+    // A "variation" that sets the crossing's own value: run 0 is the plain run with seed 1.
+    const std::string sweep =
+        "sweep crossing.per --vary persons[0].InitX=-440,-400 --seeds 2 "
+        "--frames 200 " +
+        std::string(kGeometry);
+    const Outcome outcome = Sim(sweep +
+                                "--measure mean_density:area=0 --measure flow:line=0 --measure "
+                                "mean_travel_time --series series.sqlite -o sum.csv");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> rows = Lines(Text("sum.csv"));
+    ASSERT_EQ(rows.size(), 1u + 4);
+    EXPECT_NE(rows[0].find(",mean_final_distance,mean_density:area=0,flow:line=0,"
+                           "mean_travel_time"),
+              std::string::npos);
+    ASSERT_EQ(Sim("measure crossing.per --frames 200 --seed 1 " + std::string(kGeometry) +
+                  "-o one.sqlite --csv crossings=crossings.csv")
+                  .status,
+              0);
+    // The series' rows of run 0 are the measure of the plain run, table by table.
+    SqliteDatabase series((folder_ / "series.sqlite").string(), SqliteDatabase::Mode::Read);
+    series.Execute("ATTACH DATABASE '" + (folder_ / "one.sqlite").string() + "' AS one");
+    for (const TableSchema& schema : MeasureTableSchemas()) {
+        SCOPED_TRACE(schema.name);
+        const std::string table(schema.name);
+        std::string columns;
+        for (const TableColumn& column : schema.columns) {
+            columns += (columns.empty() ? "" : ", ") + std::string(column.name);
+        }
+        const std::string run0 = "SELECT " + columns + " FROM main." + table + " WHERE run = 0";
+        const std::string plain = "SELECT " + columns + " FROM one." + table;
+        SqliteStatement differ = series.Prepare(
+            "SELECT (SELECT count(*) FROM (" + run0 + ")), (SELECT count(*) FROM (" + plain +
+            ")), (SELECT count(*) FROM (" + plain + " EXCEPT " + run0 + "))");
+        ASSERT_TRUE(differ.Step());
+        EXPECT_EQ(differ.Integer(0), differ.Integer(1));
+        EXPECT_EQ(differ.Integer(2), 0);
+    }
+    // Its flow column: the crossings in the line's direction over the run's 200 / 30 s.
+    const std::vector<std::string> crossings = Lines(Text("crossings.csv"));
+    const auto forward = std::count_if(crossings.begin() + 1, crossings.end(),
+                                       [](const std::string& row) { return row.ends_with(",1"); });
+    ASSERT_GT(forward, 5);
+    const std::string& first = rows[1];
+    const std::size_t flowEnd = first.rfind(',');
+    const std::size_t flowStart = first.rfind(',', flowEnd - 1) + 1;
+    EXPECT_NEAR(std::stod(first.substr(flowStart, flowEnd - flowStart)),
+                static_cast<double>(forward) / (200.0 / 30.0), 1e-12);
+    // Shards with measure columns merge into the whole summary.
+    const std::string columns =
+        "--measure mean_density:area=0 --measure flow:line=0 "
+        "--measure mean_travel_time ";
+    for (const char* shard : {"0", "1"}) {
+        ASSERT_EQ(Sim(sweep + columns + "--shard " + shard + "/2 -o part" + shard + ".csv").status,
+                  0);
+    }
+    ASSERT_EQ(Sim("merge part1.csv part0.csv -o merged.csv").status, 0);
+    EXPECT_EQ(Text("merged.csv"), Text("sum.csv"));
+}
+
+TEST_F(MeasureTest, SweepMeasuresThatNameNothingAreRefusedBeforeAnyRun) {
+    // clang-format off
+    const CommandCase cases[] = {
+        {"sweep crossing.per --vary persons[0].InitX=-440 --frames 5 --area '0,0 9,0 9,9' "
+         "--measure mean_density:area=1 -o s.csv", 2,
+         "mean_density:area=1: no such area; the areas are 0 to 0\n", "", "s.csv"},
+        {"sweep crossing.per --vary persons[0].InitX=-440 --frames 5 --measure flow:line=0 "
+         "-o s.csv", 2, "flow:line=0: no such line; the lines are none (give --line)\n", "",
+         "s.csv"},
+        {"sweep crossing.per --vary persons[0].InitX=-440 --frames 5 --measure flow -o s.csv", 2,
+         "--measure: \"flow\": which line? flow:line=K\n", "", "s.csv"},
+        {"sweep crossing.per --vary persons[0].InitX=-440 --frames 5 --measure pace:area=0 "
+         "-o s.csv", 2, "--measure: no measure \"pace:area=0\"; the measures: mean_density:area=K",
+         "", "s.csv"},
+        {"sweep crossing.per --vary persons[0].InitX=-440 --frames 5 --series s.sqlite -o s.csv",
+         2, "--series: nothing to measure: give --area or --line\n", "", "s.csv s.sqlite"},
+        {"sweep crossing.per --vary persons[0].InitX=-440 --frames 5 --line '0,0 0,9' "
+         "--series s.csv -o s.csv", 2, "-o s.csv and --series s.csv name the same file\n", "",
+         "s.csv"},
+    };
+    // clang-format on
+    ExpectOutcomes(cases);
 }
 
 class SweepTest : public VandroSimTest {
