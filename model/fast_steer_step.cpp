@@ -37,6 +37,15 @@ ListScan ListScanOf(ScanKernel kernel) {
     return ScanListPortable;
 }
 
+CandidateSearch CandidateSearchOf(ScanKernel kernel) {
+#if defined(VANDRO_VECTOR_SCAN)
+    if (kernel == ScanKernel::Avx2) return {FilterRunAvx2, SortFoundAvx2};
+    if (kernel == ScanKernel::Avx512) return {FilterRunAvx512, SortFoundAvx512};
+#endif
+    (void)kernel;
+    return {FilterRunPortable, nullptr};
+}
+
 }  // namespace steer
 
 namespace {
@@ -68,8 +77,9 @@ bool ProcessorHas(ScanKernel kernel) {
 #endif
 }
 
-steer::ListScan ScanOf(ScanKernel kernel) {
-    return steer::ListScanOf(ScanKernelAvailable(kernel) ? kernel : ScanKernel::Portable);
+// `kernel`, or the portable one where it is not available.
+ScanKernel UsableKernel(ScanKernel kernel) {
+    return ScanKernelAvailable(kernel) ? kernel : ScanKernel::Portable;
 }
 
 // The vector kernels take p's own values as they come in a running scene; anything else (a
@@ -82,6 +92,7 @@ bool VectorCanScan(const PersonRecord& p) {
 // What the frame needs to know to find each person's avoidance sums.
 struct FrameScan {
     steer::ListScan scan;
+    steer::CandidateSearch search;
     const StepRules& rules;
     const UsedPersons& used;
     bool sensesNobody;                   ///< the range leaves everybody out: 0 or below, or NaN
@@ -90,7 +101,14 @@ struct FrameScan {
 };
 
 FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::WorkspaceParts& parts) {
-    FrameScan frame{ScanOf(kernel), rules, parts.used, false, std::nullopt, nullptr};
+    const ScanKernel usable = UsableKernel(kernel);
+    FrameScan frame{steer::ListScanOf(usable),
+                    steer::CandidateSearchOf(usable),
+                    rules,
+                    parts.used,
+                    false,
+                    std::nullopt,
+                    nullptr};
     if (!rules.avoidRange) return frame;
     const double range = *rules.avoidRange;
     frame.sensesNobody = !(range > 0.0);
@@ -101,32 +119,41 @@ FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::Workspac
 }
 
 // The others within range of a person standing at (px, py), a finite position, in slot
-// `self`: their slots in `scratch`, in slot order, and their positions as a list.
+// `self`, as a list in slot order (in `scratch`).
 ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
     const UsedPersons& used = frame.used;
-    std::vector<std::int32_t>& slots = scratch.slots;
-    slots.clear();
+    steer::Found& found = scratch.found;
+    found.count = 0;
     if (frame.grid) {
-        frame.grid->Collect(used, px, py, self, *frame.test, slots);
-        // The grid finds them cell by cell; the sums add them in slot order, which is index
-        // order, as the reference adds them.
-        std::sort(slots.begin(), slots.end());
+        frame.grid->Collect(used, px, py, self, *frame.test, frame.search.filter, found);
     } else {
         for (int k = 0; k < used.count; ++k) {
-            if (k != self && frame.test->Within(px, py, used.x[k], used.y[k])) slots.push_back(k);
+            if (k != self && frame.test->Within(px, py, used.x[k], used.y[k])) {
+                found.Add(k, used.x[k], used.y[k]);
+            }
         }
     }
-    const auto count = static_cast<int>(slots.size());
-    const auto blocks = static_cast<std::size_t>(steer::WholeBlocks(count));
-    scratch.x.resize(blocks);
-    scratch.y.resize(blocks);
-    for (int k = 0; k < count; ++k) {
-        scratch.x[k] = used.x[slots[k]];
-        scratch.y[k] = used.y[slots[k]];
+    const int count = found.count;
+    const auto room = static_cast<std::size_t>(steer::WholeBlocks(count));
+    scratch.x.Ensure(room);
+    scratch.y.Ensure(room);
+    float* const x = scratch.x.data();
+    float* const y = scratch.y.data();
+    // The grid finds them cell by cell; the sums add them in slot order, which is index order,
+    // as the reference adds them. The whole listing's test finds them in that order.
+    if (!frame.grid) {
+        std::copy_n(found.x.data(), count, x);
+        std::copy_n(found.y.data(), count, y);
+    } else if (frame.search.sort && count <= steer::kVectorSortMost) {
+        frame.search.sort(found, count, x, y);
+    } else {
+        std::int32_t* const slots = found.slot.data();
+        std::sort(slots, slots + count);
+        for (int k = 0; k < count; ++k) x[k] = used.x[slots[k]], y[k] = used.y[slots[k]];
     }
-    std::fill(scratch.x.begin() + count, scratch.x.end(), 0.0f);
-    std::fill(scratch.y.begin() + count, scratch.y.end(), 0.0f);
-    return {scratch.x.data(), scratch.y.data(), count, -1};
+    std::fill(x + count, x + room, 0.0f);
+    std::fill(y + count, y + room, 0.0f);
+    return {x, y, count, -1};
 }
 
 // The others that the person p in slot `self` senses: everybody listed, or those within the
@@ -172,12 +199,27 @@ std::optional<steer::TargetSight> TargetOf(const PersonTable& table, const UsedP
                               used.y[static_cast<std::size_t>(slot)]};
 }
 
+// Asks for the grid's cells of the persons after the k-th Active one to be fetched (see
+// NeighbourGrid::PrefetchCells).
+void PrefetchAhead(const FrameScan& frame, const std::vector<std::int32_t>& active, std::size_t k) {
+    if (!frame.grid) return;
+    const auto at = [&](std::size_t ahead) {
+        const auto slot = static_cast<std::size_t>(frame.used.SlotOf(active[k + ahead]));
+        return steer::Position{frame.used.x[slot], frame.used.y[slot]};
+    };
+    if (k + 2 < active.size()) frame.grid->PrefetchCells(at(2).x, at(2).y);
+    if (k + 1 < active.size()) frame.grid->PrefetchEntries(at(1).x, at(1).y);
+}
+
 // Sequential order: each person in turn, the next ones seeing its new position in the listing
 // and in the grid.
 void SequentialFrame(const FrameScan& frame, PersonTable& table, steer::WorkspaceParts& parts,
                      RandomGenerator& random, StepObserver* observer) {
     UsedPersons& used = parts.used;
-    for (const int i : used.active) {
+    const std::vector<std::int32_t>& active = used.active;
+    for (std::size_t k = 0; k < active.size(); ++k) {
+        PrefetchAhead(frame, active, k);
+        const int i = active[k];
         PersonRecord& p = table[i];
         const int slot = used.SlotOf(i);
         const SideSums sums = AvoidanceSums(frame, p, slot, parts.shares.front());
@@ -235,6 +277,7 @@ void SimultaneousFrame(const FrameScan& frame, int threads, PersonTable& table,
     for (steer::PersonOutcome& outcome : outcomes) outcome.u = random.UniformReal();
 
     ForEachPerson(threads, parts, used.active.size(), [&](std::size_t k, ScanScratch& scratch) {
+        PrefetchAhead(frame, used.active, k);
         const int i = used.active[k];
         PersonRecord& p = table[i];
         steer::PersonOutcome& outcome = outcomes[k];
@@ -267,12 +310,11 @@ void SimultaneousFrame(const FrameScan& frame, int threads, PersonTable& table,
 // makes them grow only a few times in a run.
 void ReserveFor(int others, ScanScratch& scratch) {
     const auto room = static_cast<std::size_t>(steer::WholeBlocks(others));
-    const auto grow = [&](auto& buffer) {
-        if (buffer.capacity() < room) buffer.reserve(2 * std::max(room, buffer.capacity()));
-    };
-    grow(scratch.slots);
-    grow(scratch.x);
-    grow(scratch.y);
+    if (scratch.x.capacity() >= room) return;
+    const std::size_t grown = 2 * std::max(room, scratch.x.capacity());
+    scratch.found.Ensure(grown);
+    scratch.x.Ensure(grown);
+    scratch.y.Ensure(grown);
 }
 
 void AddCounts(ScanCounts& to, const ScanCounts& from) {

@@ -120,47 +120,81 @@ NeighbourGrid::Cell NeighbourGrid::CellOf(float x, float y) const {
     return {along((x - originX_) * perUnit_, columns_), along((y - originY_) * perUnit_, rows_)};
 }
 
-void NeighbourGrid::Collect(const UsedPersons& used, float px, float py, int self,
-                            const GapTest& test, std::vector<std::int32_t>& slots) const {
+int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
+                      double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure) {
+    // Every entry is written, and the next one overwrites it unless it was taken: no branch on
+    // a test taken about one time in three.
+    int taken = 0;
+    int doubtful = 0;
+    for (int e = 0; e < run.count; ++e) {
+        const double d2 = GapTest::SquaredDistance(px, py, run.x[e], run.y[e]);
+        slot[taken] = run.slot[e];
+        x[taken] = run.x[e];
+        y[taken] = run.y[e];
+        taken += static_cast<int>(run.slot[e] != self) & static_cast<int>(d2 < sureIn);
+        doubtful |= static_cast<int>(!(d2 < sureIn)) & static_cast<int>(!(d2 > sureOut));
+    }
+    unsure = doubtful != 0;
+    return taken;
+}
+
+NeighbourGrid::Rows NeighbourGrid::RowsAround(float px, float py) const {
     const Cell at = CellOf(px, py);
-    const int left = std::max(at.x - 1, 0), right = std::min(at.x + 1, columns_ - 1);
-    const int bottom = std::max(at.y - 1, 0), top = std::min(at.y + 1, rows_ - 1);
-    const float* const entryX = entryX_.data();
-    const float* const entryY = entryY_.data();
-    const std::int32_t* const entrySlot = entrySlot_.data();
-    for (int row = bottom; row <= top; ++row) {
+    return {std::max(at.x - 1, 0), std::min(at.x + 1, columns_ - 1), std::max(at.y - 1, 0),
+            std::min(at.y + 1, rows_ - 1)};
+}
+
+void NeighbourGrid::PrefetchCells(float px, float py) const {
+    const Rows rows = RowsAround(px, py);
+    for (int row = rows.bottom; row <= rows.top; ++row) {
+        __builtin_prefetch(&cellStart_[IndexOf({rows.left, row})]);
+    }
+}
+
+void NeighbourGrid::PrefetchEntries(float px, float py) const {
+    constexpr int kLine = 16;  // entries of 4 bytes in a cache line
+    const Rows rows = RowsAround(px, py);
+    for (int row = rows.bottom; row <= rows.top; ++row) {
+        const int begin = cellStart_[IndexOf({rows.left, row})];
+        const int end = cellStart_[IndexOf({rows.right, row}) + 1];
+        for (int e = begin; e < end; e += kLine) {
+            __builtin_prefetch(&entryX_[e]);
+            __builtin_prefetch(&entryY_[e]);
+            __builtin_prefetch(&entrySlot_[e]);
+        }
+    }
+}
+
+void NeighbourGrid::Collect(const UsedPersons& used, float px, float py, int self,
+                            const GapTest& test, RunFilter filter, Found& found) const {
+    const Rows rows = RowsAround(px, py);
+    for (int row = rows.bottom; row <= rows.top; ++row) {
         // The three cells of a row are one run of entries.
-        const int first = IndexOf({left, row}), last = IndexOf({right, row});
-        const int begin = cellStart_[first], end = cellStart_[last + 1];
-        const std::size_t had = slots.size();
-        if (slots.capacity() < had + static_cast<std::size_t>(end - begin)) {
-            slots.reserve(2 * (had + static_cast<std::size_t>(end - begin)));
-        }
-        slots.resize(had + static_cast<std::size_t>(end - begin));
-        // Every entry is written, and the next one overwrites it unless it was taken: no
-        // branch on a test taken about one time in three. The few pairs too near the range to
-        // be sure of are decided afterwards (the slots' order does not matter here).
-        std::int32_t* out = slots.data() + had;
-        int unsure = 0;
-        for (int e = begin; e < end; ++e) {
-            const std::int32_t s = entrySlot[e];
-            const double d2 = GapTest::SquaredDistance(px, py, entryX[e], entryY[e]);
-            *out = s;
-            out += static_cast<int>(s != self) & static_cast<int>(test.SurelyIn(d2));
-            unsure |= static_cast<int>(test.Unsure(d2));
-        }
-        slots.resize(static_cast<std::size_t>(out - slots.data()));
+        const int first = IndexOf({rows.left, row}), last = IndexOf({rows.right, row});
+        const int begin = cellStart_[first];
+        const EntryRun run{entryX_.data() + begin, entryY_.data() + begin,
+                           entrySlot_.data() + begin, cellStart_[last + 1] - begin};
+        found.Ensure(static_cast<std::size_t>(run.count) + 8);
+        bool unsure = false;
+        const int at = found.count;
+        found.count +=
+            filter(run, px, py, self, test.SureIn(), test.SureOut(), found.slot.data() + at,
+                   found.x.data() + at, found.y.data() + at, unsure);
+        // The few pairs too near the range to be sure of are decided the reference's way (the
+        // order of those found does not matter here).
         if (unsure) [[unlikely]] {
-            for (int e = begin; e < end; ++e) {
-                const double d2 = GapTest::SquaredDistance(px, py, entryX[e], entryY[e]);
-                if (entrySlot[e] != self && test.Unsure(d2) && test.WithinExactly(d2)) {
-                    slots.push_back(entrySlot[e]);
+            for (int e = 0; e < run.count; ++e) {
+                const double d2 = GapTest::SquaredDistance(px, py, run.x[e], run.y[e]);
+                if (run.slot[e] != self && test.Unsure(d2) && test.WithinExactly(d2)) {
+                    found.Add(run.slot[e], run.x[e], run.y[e]);
                 }
             }
         }
         for (int cell = first; cell <= last; ++cell) {
             for (int s = chainHead_[cell]; s >= 0; s = chainNext_[s]) {
-                if (s != self && test.Within(px, py, used.x[s], used.y[s])) slots.push_back(s);
+                if (s != self && test.Within(px, py, used.x[s], used.y[s])) {
+                    found.Add(s, used.x[s], used.y[s]);
+                }
             }
         }
     }

@@ -22,9 +22,8 @@ class GapTest {
     /// True when the reference, at (px, py), would scan another person at (x, y).
     bool Within(float px, float py, float x, float y) const {
         const double d2 = SquaredDistance(px, py, x, y);
-        if (Unsure(d2)) [[unlikely]]
-            return WithinExactly(d2);
-        return SurelyIn(d2);
+        if (Unsure(d2)) return WithinExactly(d2);
+        return d2 < sureIn_;
     }
 
     /// The reference's squared distance from (px, py) to (x, y) (see RangeAndBearing).
@@ -34,14 +33,12 @@ class GapTest {
         return static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
     }
     /// A squared distance far enough below the range's to be within it, whatever the
-    /// reference's roundings.
-    bool SurelyIn(double d2) const { return d2 < sureIn_; }
+    /// reference's roundings, lies below this.
+    double SureIn() const { return sureIn_; }
+    /// One far enough above it to be beyond it lies above this.
+    double SureOut() const { return sureOut_; }
     /// A squared distance too near the range's (or NaN) to be decided but the reference's way.
-    bool Unsure(double d2) const {
-        // Both tests taken, so that a loop over many pairs need not branch on them.
-        return static_cast<bool>(static_cast<int>(!(d2 < sureIn_)) &
-                                 static_cast<int>(!(d2 > sureOut_)));
-    }
+    bool Unsure(double d2) const { return !(d2 < sureIn_) && !(d2 > sureOut_); }
     /// The reference's decision.
     bool WithinExactly(double d2) const {
         return WithinRange(GapOf(std::sqrt(d2)), range_);  // NaN is never within
@@ -66,10 +63,17 @@ class NeighbourGrid {
     /// would hold nearly everybody.
     bool Build(const UsedPersons& used, double range);
 
-    /// Adds to `slots`, in no particular order, the slot of every listed person but `self`
-    /// that `test` takes from (px, py), a finite position.
+    /// Adds to `found`, in no particular order, every listed person but `self` that `test`
+    /// takes from (px, py), a finite position, with its position; the entries of the cells
+    /// tested by `filter`.
     void Collect(const UsedPersons& used, float px, float py, int self, const GapTest& test,
-                 std::vector<std::int32_t>& slots) const;
+                 RunFilter filter, Found& found) const;
+
+    /// Asks the processor to fetch what `Collect` from (px, py) will read: the cells' starts,
+    /// then, once those are near, their entries. A scan in index order jumps about the grid, so
+    /// the next persons' cells are fetched while one person is scanned.
+    void PrefetchCells(float px, float py) const;
+    void PrefetchEntries(float px, float py) const;
 
     /// The most persons that the grid's cells hold at the build in any cell and the eight
     /// around it: as many as anybody may sense, but for those moving in during the frame.
@@ -85,6 +89,14 @@ class NeighbourGrid {
         int y;
     };
     Cell CellOf(float x, float y) const;
+    /// The columns and rows of a position's cell and those around it, within the grid.
+    struct Rows {
+        int left;
+        int right;
+        int bottom;
+        int top;
+    };
+    Rows RowsAround(float px, float py) const;
     int IndexOf(Cell cell) const { return cell.y * columns_ + cell.x; }
 
     double originX_ = 0.0;

@@ -16,11 +16,11 @@ namespace vandro::steer {
 /// The working values of the scans of one share of the persons.
 struct ScanScratch {
     ScanLanes lanes;
-    /// The others within range of the person being scanned: their slots, then their positions
-    /// in slot order as a `ScanList`.
-    std::vector<std::int32_t> slots;
-    AlignedVector<float> x;
-    AlignedVector<float> y;
+    /// The others within range of the person being scanned, as found; then their positions in
+    /// slot order, as a `ScanList`.
+    Found found;
+    Room<float> x;
+    Room<float> y;
     ScanCounts counts;  ///< of the share's scans in the frame
 };
 

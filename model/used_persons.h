@@ -4,10 +4,13 @@
 // the Active ones among them, which the frame steps. Also what the scan kernels take: a list
 // of positions to weigh in order, and their working lanes.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "model/person_table.h"
@@ -41,6 +44,35 @@ struct VectorAligned {
 
 template <class T>
 using AlignedVector = std::vector<T, VectorAligned<T>>;
+
+/// Room for values of a trivial type T, aligned as `VectorAligned` aligns: it grows, keeping
+/// the values asked for, and never spends time clearing what is written anyway.
+template <class T>
+class Room {
+  public:
+    T* data() { return values_.get(); }
+    const T* data() const { return values_.get(); }
+    std::size_t capacity() const { return capacity_; }
+
+    /// Room for at least `count` values; the first `keep` are kept.
+    void Ensure(std::size_t count, std::size_t keep = 0) {
+        if (count <= capacity_) return;
+        const std::size_t grown = std::max(count, 2 * capacity_);
+        Values values(static_cast<T*>(::operator new(grown * sizeof(T), kAlignment)));
+        std::copy(values_.get(), values_.get() + keep, values.get());
+        values_ = std::move(values);
+        capacity_ = grown;
+    }
+
+  private:
+    static constexpr std::align_val_t kAlignment{64};
+    struct Free {
+        void operator()(T* p) const { ::operator delete(p, kAlignment); }
+    };
+    using Values = std::unique_ptr<T, Free>;
+    Values values_;
+    std::size_t capacity_ = 0;
+};
 
 /// Slots are scanned in blocks as wide as the widest kernel's vectors; every list of positions
 /// holds whole blocks, and the slots past its count hold zeros.
@@ -145,6 +177,69 @@ SideSums ScanListAvx512(const ScanList& list, const PersonRecord& p, ScanLanes& 
 
 /// The scan of `kernel`, which must be available (see `ScanKernelAvailable`).
 ListScan ListScanOf(ScanKernel kernel);
+
+/// A run of the grid's entries (see NeighbourGrid): positions, world units, and slots side by
+/// side, `count` of each.
+struct EntryRun {
+    const float* x;
+    const float* y;
+    const std::int32_t* slot;
+    int count;
+};
+
+/// Others found within range of a person: slots and positions side by side.
+struct Found {
+    Room<std::int32_t> slot;
+    Room<float> x;  ///< world units
+    Room<float> y;
+    int count = 0;
+
+    /// Room for `more` others past those found so far, keeping them.
+    void Ensure(std::size_t more) {
+        const auto keep = static_cast<std::size_t>(count);
+        slot.Ensure(keep + more, keep);
+        x.Ensure(keep + more, keep);
+        y.Ensure(keep + more, keep);
+    }
+    void Add(std::int32_t s, float atX, float atY) {
+        Ensure(1);
+        slot.data()[count] = s;
+        x.data()[count] = atX;
+        y.data()[count] = atY;
+        ++count;
+    }
+};
+
+/// Writes from `slot`, `x` and `y` on, in run order, the slot and position of each entry but
+/// `self`'s whose squared distance from (px, py), as the reference computes it, lies below
+/// `sureIn`; returns how many. Sets `unsure` when any entry's lies in [sureIn, sureOut] or is
+/// NaN: such entries are left to the reference's test. Each output has room for the run's
+/// count and 8 more.
+using RunFilter = int (*)(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
+                          double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
+                      double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
+                  double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
+                    double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+
+/// Writes the positions of the first `count` (at most `kVectorSortMost`) others found, whose
+/// slots are distinct, into `x` and `y` in the order of their slots.
+using FoundSort = void (*)(const Found& found, int count, float* x, float* y);
+inline constexpr int kVectorSortMost = 64;
+void SortFoundAvx2(const Found& found, int count, float* x, float* y);
+void SortFoundAvx512(const Found& found, int count, float* x, float* y);
+
+/// What the ranged scan's search for a person's others takes from a kernel: the test of the
+/// grid's entries, and a sort of a few slots (none: the portable sort).
+struct CandidateSearch {
+    RunFilter filter;
+    FoundSort sort;
+};
+
+/// The search of `kernel`, which must be available.
+CandidateSearch CandidateSearchOf(ScanKernel kernel);
 
 /// Relative error of each weight of the vector scans against the reference's, 12 * 2^-53:
 /// cos(cos(rel / 4)) by the kernel's cosines lies within 3 ulps (2^-53 each) of the C

@@ -11,6 +11,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 namespace vandro::vec {
 namespace {
 
@@ -67,6 +69,80 @@ struct Avx2Lanes {
     /// {left[k], right[k]} of the even lanes k, and of the odd ones, in lane order.
     static D PairsOfEven(D left, D right) { return _mm256_unpacklo_pd(left, right); }
     static D PairsOfOdd(D left, D right) { return _mm256_unpackhi_pd(left, right); }
+
+    // For the search of candidates: as many 32-bit integers as there are lanes, and lane bits.
+    using I = __m128i;
+    static constexpr unsigned kAll = 0xf;
+    static F LoadFloatsUpTo(const float* p, int count) {
+        return _mm_maskload_ps(p, FirstLanes(count));
+    }
+    static I LoadIntsUpTo(const std::int32_t* p, int count) {
+        return _mm_maskload_epi32(p, FirstLanes(count));
+    }
+    static I SplatInt(std::int32_t c) { return _mm_set1_epi32(c); }
+    static unsigned EqualIntBits(I a, I b) {
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+    }
+    static unsigned LessBits(D a, D b) {
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ)));
+    }
+    static unsigned GreaterBits(D a, D b) {
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)));
+    }
+    /// Writes the lanes of v whose bit is set, in lane order, from `out` on; returns how many.
+    /// May write up to all lanes' worth past `out`.
+    static int CompressInts(std::int32_t* out, I v, unsigned bits) {
+        alignas(16) std::int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+        int taken = 0;
+        for (int l = 0; l < 4; ++l) {
+            out[taken] = lanes[l];
+            taken += static_cast<int>((bits >> l) & 1u);
+        }
+        return taken;
+    }
+    /// The same for floats.
+    static void CompressFloats(float* out, F v, unsigned bits) {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, v);
+        int taken = 0;
+        for (int l = 0; l < 4; ++l) {
+            out[taken] = lanes[l];
+            taken += static_cast<int>((bits >> l) & 1u);
+        }
+    }
+    // All ones in the first `count` lanes (all four when count is 4 or more).
+    static I FirstLanes(int count) {
+        return _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
+    }
+
+    /// The positions (xs, ys) of `count` (at most 64) others of distinct slots put into x and
+    /// y in the order of their slots: each one's place is how many slots are below its own,
+    /// counted eight at a time.
+    static void RankSort(const std::int32_t* slots, const float* xs, const float* ys, int count,
+                         float* x, float* y) {
+        __m256i blocks[8];
+        const int used = (count + 7) / 8;
+        for (int b = 0; b < used; ++b) {
+            alignas(32) std::int32_t block[8];
+            for (int l = 0; l < 8; ++l) block[l] = 8 * b + l < count ? slots[8 * b + l] : INT32_MAX;
+            blocks[b] = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+        }
+        for (int k = 0; k < count; ++k) {
+            const __m256i slot = _mm256_set1_epi32(slots[k]);
+            __m256i below = _mm256_setzero_si256();  // -1 for each lane below the slot
+            for (int b = 0; b < used; ++b) {
+                below = _mm256_add_epi32(below, _mm256_cmpgt_epi32(slot, blocks[b]));
+            }
+            const __m128i half =
+                _mm_add_epi32(_mm256_castsi256_si128(below), _mm256_extracti128_si256(below, 1));
+            const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
+            const __m128i sum = _mm_add_epi32(quarter, _mm_shuffle_epi32(quarter, 1));
+            const int place = -_mm_cvtsi128_si32(sum);
+            x[place] = xs[k];
+            y[place] = ys[k];
+        }
+    }
 };
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 namespace vandro::vec {
 namespace {
 
@@ -63,6 +65,59 @@ struct Avx512Lanes {
     /// {left[k], right[k]} of the even lanes k, and of the odd ones, in lane order.
     static D PairsOfEven(D left, D right) { return _mm512_unpacklo_pd(left, right); }
     static D PairsOfOdd(D left, D right) { return _mm512_unpackhi_pd(left, right); }
+
+    // For the search of candidates: as many 32-bit integers as there are lanes, and lane bits.
+    using I = __m256i;
+    static constexpr unsigned kAll = 0xff;
+    static F LoadFloatsUpTo(const float* p, int count) {
+        return _mm256_maskz_loadu_ps(FirstLanes(count), p);
+    }
+    static I LoadIntsUpTo(const std::int32_t* p, int count) {
+        return _mm256_maskz_loadu_epi32(FirstLanes(count), p);
+    }
+    static I SplatInt(std::int32_t c) { return _mm256_set1_epi32(c); }
+    static unsigned EqualIntBits(I a, I b) { return _mm256_cmpeq_epi32_mask(a, b); }
+    static unsigned LessBits(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+    static unsigned GreaterBits(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+    /// Writes the lanes of v whose bit is set, in lane order, from `out` on; returns how many.
+    /// May write up to all lanes' worth past `out`.
+    static int CompressInts(std::int32_t* out, I v, unsigned bits) {
+        const auto mask = static_cast<__mmask8>(bits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_maskz_compress_epi32(mask, v));
+        return __builtin_popcount(bits & kAll);
+    }
+    /// The same for floats.
+    static void CompressFloats(float* out, F v, unsigned bits) {
+        _mm256_storeu_ps(out, _mm256_maskz_compress_ps(static_cast<__mmask8>(bits), v));
+    }
+    static __mmask8 FirstLanes(int count) {
+        return count >= 8 ? __mmask8{0xff} : static_cast<__mmask8>((1u << count) - 1);
+    }
+
+    /// The positions (xs, ys) of `count` (at most 64) others of distinct slots put into x and
+    /// y in the order of their slots: each one's place is how many slots are below its own,
+    /// counted sixteen at a time.
+    static void RankSort(const std::int32_t* slots, const float* xs, const float* ys, int count,
+                         float* x, float* y) {
+        const __m512i padding = _mm512_set1_epi32(INT32_MAX);  // above every slot
+        __m512i blocks[4];
+        const int used = (count + 15) / 16;
+        for (int b = 0; b < used; ++b) {
+            const int left = count - 16 * b;
+            const auto lanes = static_cast<__mmask16>(left >= 16 ? 0xffff : (1u << left) - 1);
+            blocks[b] = _mm512_mask_loadu_epi32(padding, lanes, slots + 16 * b);
+        }
+        for (int k = 0; k < count; ++k) {
+            const __m512i slot = _mm512_set1_epi32(slots[k]);
+            int below = 0;
+            for (int b = 0; b < used; ++b) {
+                below += __builtin_popcount(
+                    static_cast<unsigned>(_mm512_cmplt_epi32_mask(blocks[b], slot)));
+            }
+            x[below] = xs[k];
+            y[below] = ys[k];
+        }
+    }
 };
 
 }  // namespace
