@@ -18,7 +18,10 @@ std::vector<QRgb> PictureColours(const RunPictureOptions& options) {
 }
 
 RunPicture::RunPicture(const Scene& scene, const RunPictureOptions& options)
-    : view_(scene.table), colouring_(scene.table, signals_), size_(options.size) {
+    : table_(scene.table),
+      view_(scene.table),
+      colouring_(scene.table, signals_),
+      size_(options.size) {
     if (options.colourBy != ColourSignal::None) fonts_.emplace();
     view_.SetTrailsOn(options.trailsOn);
     colouring_.SetSignal(options.colourBy);
@@ -31,6 +34,9 @@ RunPicture::RunPicture(const Scene& scene, const RunPictureOptions& options)
 void RunPicture::DrawSetUp() {
     signals_.Clear();
     colouring_.Restart();
+    // As the window first shows the scene: a parameter file's in the start view, a larger one
+    // whole.
+    view_.SetViewport(StartViewport(table_));
     view_.DrawScene(size_);
 }
 

@@ -39,8 +39,8 @@ class RunPicture {
     RunPicture(const Scene& scene, const RunPictureOptions& options);
 
     /// Draws the scene afresh as its table stands once the run has set it up (or, resumed, as
-    /// stored), as RUN draws a set-up, and starts the colouring's run afresh: the frame hook
-    /// calls it with frame 0 (RunScene).
+    /// stored), as RUN draws a set-up, in the view the window first shows it in (StartViewport),
+    /// and starts the colouring's run afresh: the frame hook calls it with frame 0 (RunScene).
     void DrawSetUp();
 
     StepObserver& Observer() { return observers_; }
@@ -55,6 +55,7 @@ class RunPicture {
 
   private:
     std::optional<FontsForDrawing> fonts_;  ///< first: the view's font needs it
+    const PersonTable& table_;
     ArenaView view_;
     LastStepSignals signals_;
     SignalColouring colouring_;

@@ -119,5 +119,32 @@ TEST(RunPicture, EncodesThePictureAsAPng) {
               picture.Image().convertToFormat(QImage::Format_RGB32));
 }
 
+// A scene larger than a parameter file's is drawn whole, as the window first shows it; a
+// parameter file's keeps the start view wherever its persons stand.
+TEST(RunPicture, ALargeSceneIsDrawnWholeAndASmallOneInTheStartView) {
+    for (const int count : {kFilePersonCount, 3000}) {
+        SCOPED_TRACE(count);
+        PersonTable table(count);
+        for (int i = 0; i < count; ++i) ClearRecord(table, i);
+        PlaceWalker(table, 0, -1800.0f, 900.0f, 0.0f, 1700.0f, -1200.0f);
+        PlaceWalker(table, count - 1, 1500.0f, 1100.0f, 0.0f, 1600.0f, 1200.0f);
+        Scene scene(table, Quiet());
+        RunPicture picture(scene, RunPictureOptions{});
+        RunScene(scene, RunSettings{1, false}, &picture.Observer(),
+                 [&](std::int64_t frame, const PersonTable&) {
+                     if (frame == 0) picture.DrawSetUp();
+                 });
+        const QImage image = picture.Image();
+        const bool whole = count > kFilePersonCount;
+        // The walkers and their rings, all off the world's rectangle.
+        const int red = CountColour(image, kRed);
+        if (whole) {
+            EXPECT_GT(red, 60);
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vandro
