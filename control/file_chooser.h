@@ -1,5 +1,5 @@
 #pragma once
-// The open and save dialogs of the parameter file, behind an interface: the program shows the
+// The open and save dialogs of the scene files, behind an interface: the program shows the
 // platform's file dialogs, tests answer from a script.
 
 #include <optional>
@@ -26,6 +26,9 @@ class FileChooser {
     /// Asks whether the existing file `path` may be replaced; for a save whose file name the
     /// program changed after the dialog.
     virtual bool ConfirmReplace(const std::string& path) = 0;
+    /// Says why the scene cannot be saved as the name picked asks (`reason`: "a parameter file
+    /// holds 256 persons; this scene has 2000") and asks whether to save it as `path` instead.
+    virtual bool ConfirmOtherForm(const std::string& reason, const std::string& path) = 0;
 };
 
 }  // namespace vandro

@@ -14,13 +14,24 @@ namespace {
 
 using Kind = SceneLoadError::Kind;
 
-// The extension of the file-name part, after its last ".", in lower case; empty without one.
-std::string LowerExtension(std::string_view path) {
+// Where the file-name part of a path begins: after its last "/".
+std::size_t FileNameStart(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// Where the last extension of the file-name part begins, at its last "."; npos without one.
+std::size_t ExtensionStart(std::string_view path) {
+    const std::size_t start = FileNameStart(path);
+    const std::size_t dot = path.find_last_of('.');
+    return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
+}
+
+// The last extension of the file-name part, in lower case; empty without one.
+std::string LowerExtension(std::string_view path) {
+    const std::size_t dot = ExtensionStart(path);
     if (dot == std::string_view::npos) return {};
-    std::string extension(name.substr(dot));
+    std::string extension(path.substr(dot));
     for (char& c : extension) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -110,6 +121,21 @@ std::string_view ExtensionOf(SceneForm form) {
             return ".vsc";
     }
     return ".per";
+}
+
+std::string NormaliseSceneName(const std::string& path) {
+    if (SceneFormOf(path) == SceneForm::ParameterFile) return NormaliseParameterName(path);
+    const std::size_t firstDot = path.find('.', FileNameStart(path));
+    return path.substr(0, firstDot) + path.substr(ExtensionStart(path));
+}
+
+std::string WithForm(const std::string& path, SceneForm form) {
+    return path.substr(0, ExtensionStart(path)) + std::string(ExtensionOf(form));
+}
+
+std::string WithoutSceneExtension(const std::string& path) {
+    if (SceneFormOf(path) == SceneForm::ParameterFile) return path;
+    return path.substr(0, ExtensionStart(path));
 }
 
 SceneContent LoadSceneFile(const std::string& path) {

@@ -35,6 +35,19 @@ std::optional<SceneForm> NamedSceneFormOf(std::string_view path);
 /// ".per", ".json" or ".vsc".
 std::string_view ExtensionOf(SceneForm form);
 
+/// The name a path picked in the window's dialogs is used under: the file-name part cut at its
+/// first ".", then the extension of the form the name asks for, ".json" or ".vsc" as the name
+/// spells it, ".per" for every other name. "a.b.per" gives "a.per", "plaza.v2.vsc" "plaza.vsc",
+/// "scene.bak" "scene.per".
+std::string NormaliseSceneName(const std::string& path);
+
+/// The path with its last extension, if any, put in place by `form`'s: "plaza.per" gives
+/// "plaza.vsc".
+std::string WithForm(const std::string& path, SceneForm form);
+
+/// The path less a last ".json" or ".vsc" (in any case); every other path as it is.
+std::string WithoutSceneExtension(const std::string& path);
+
 /// A scene file that could not be read. The text is the reason, to follow the file's name:
 /// "no such file", "not a parameter file (100 bytes, need 40960)", "persons[3].InitX: expected
 /// a number", "header: version 2; ...".

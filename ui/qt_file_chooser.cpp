@@ -80,4 +80,14 @@ bool QtFileChooser::ConfirmReplace(const std::string& path) {
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool QtFileChooser::ConfirmOtherForm(const std::string& reason, const std::string& path) {
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    return QMessageBox::question(parent_, QString(),
+                                 QStringLiteral("This scene cannot be saved as named: %1.\nSave "
+                                                "it as %2 instead?")
+                                     .arg(QString::fromStdString(reason), name),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 }  // namespace vandro

@@ -18,6 +18,7 @@ class QtFileChooser : public FileChooser {
     std::optional<std::string> ChooseOpen(const FileDialogRequest& request) override;
     std::optional<std::string> ChooseSave(const FileDialogRequest& request) override;
     bool ConfirmReplace(const std::string& path) override;
+    bool ConfirmOtherForm(const std::string& reason, const std::string& path) override;
 
   private:
     QWidget* parent_;

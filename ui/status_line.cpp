@@ -31,6 +31,10 @@ QString BaseName(const std::string& path) {
 QString LoadStatusText(const LoadReport& report) {
     if (!report.chosen) return QStringLiteral("No file chosen: the default scene is used");
     const QString name = BaseName(report.fileName);
+    if (!report.refusal.empty()) {
+        return QStringLiteral("%1 could not be loaded: %2; the default scene is used")
+            .arg(name, QString::fromStdString(report.refusal));
+    }
     switch (report.result.status) {
         case LoadStatus::Loaded:
             return QStringLiteral("Loaded %1").arg(name);
@@ -51,6 +55,10 @@ QString LoadStatusText(const LoadReport& report) {
 QString SaveStatusText(const SaveReport& report) {
     if (!report.chosen) return {};
     const QString name = BaseName(report.fileName);
+    if (!report.refusal.empty()) {
+        return QStringLiteral("%1 was not saved: %2")
+            .arg(name, QString::fromStdString(report.refusal));
+    }
     return report.status == SaveStatus::Saved
                ? QStringLiteral("Saved %1").arg(name)
                : QStringLiteral("%1 could not be created; nothing was saved").arg(name);

@@ -406,7 +406,7 @@ void TFmVandro::CloseEditorForRun() {
 void TFmVandro::SaveDataClick() {
     SaveReport report;
     try {
-        report = steps_->SaveParameters(scene_.table);
+        report = steps_->SaveParameters(scene_);
     } catch (const ParameterFileError& e) {
         // Thrown past the scene reset, as the user is to see the error with the scene left as
         // it was.

@@ -48,9 +48,13 @@ struct WindowServices {
     std::optional<std::string> firstFile;  ///< loaded by the first load step instead of asking
 };
 
-/// The filters of the parameter file's load and save dialogs.
-inline constexpr const char* kOpenParameterFilter = "Person Parameters|*.per";
-inline constexpr const char* kSaveParameterFilter = "SaveFilter|*.per";
+/// The filters of the scene files' load and save dialogs: the parameter file first, then scene
+/// JSON and the binary scene file, which hold scenes of any size and their options.
+inline constexpr const char* kOpenParameterFilter =
+    "Person Parameters|*.per;;Scene JSON|*.json;;Binary scene|*.vsc;;"
+    "Every scene|*.per *.json *.vsc";
+inline constexpr const char* kSaveParameterFilter =
+    "SaveFilter|*.per;;Scene JSON|*.json;;Binary scene|*.vsc";
 
 inline constexpr const char* kHelpFileName = "buttons.txt";
 inline constexpr const char* kNotesFileName = "Editing.txt";

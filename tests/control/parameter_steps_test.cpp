@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "json/scene_files.h"
 #include "tests/support/scripted_file_chooser.h"
 #include "tests/support/table_builders.h"
 #include "tests/support/temporary_folder.h"
@@ -161,7 +162,7 @@ TEST_F(ParameterStepsTest, SaveWritesTheTableUnderItsNormalisedName) {
     const PersonTable asSaved = scene.table;
     chooser.saveAnswers = {PathIn("out.final.per")};
 
-    const SaveReport report = steps.SaveParameters(scene.table);
+    const SaveReport report = steps.SaveParameters(scene);
 
     EXPECT_TRUE(report.chosen);
     EXPECT_EQ(report.fileName, PathIn("out.per"));
@@ -182,7 +183,7 @@ TEST_F(ParameterStepsTest, CancelledOrImpossibleSaveWritesNothing) {
     chooser.saveAnswers = {std::nullopt, PathIn("no-such-folder/out.per")};
     for (const bool chosen : {false, true}) {
         SCOPED_TRACE(chosen);
-        const SaveReport report = steps.SaveParameters(scene.table);
+        const SaveReport report = steps.SaveParameters(scene);
         EXPECT_EQ(report.chosen, chosen);
         EXPECT_EQ(report.status.has_value(), chosen);
         if (chosen) {
@@ -200,7 +201,7 @@ TEST_F(ParameterStepsTest, ExistingFileUnderTheChangedNameIsReplacedOnlyWhenConf
     chooser.saveAnswers = {PathIn("scene.bak"), PathIn("scene.bak"), PathIn("scene.per")};
     chooser.replaceAnswers = {false, true};
 
-    const SaveReport declined = steps.SaveParameters(scene.table);
+    const SaveReport declined = steps.SaveParameters(scene);
     EXPECT_FALSE(declined.chosen);  // as after a cancel
     EXPECT_FALSE(declined.status.has_value());
     PersonTable onDisk{};
@@ -208,13 +209,99 @@ TEST_F(ParameterStepsTest, ExistingFileUnderTheChangedNameIsReplacedOnlyWhenConf
     EXPECT_TRUE(SameBytes(onDisk, old));
 
     scene.table = next;
-    EXPECT_EQ(steps.SaveParameters(scene.table).status, SaveStatus::Saved);
+    EXPECT_EQ(steps.SaveParameters(scene).status, SaveStatus::Saved);
     EXPECT_EQ(chooser.replaceQuestions,
               (std::vector<std::string>{PathIn("scene.per"), PathIn("scene.per")}));
     // The name the dialog itself confirmed is not asked about again.
     scene.table = next;
-    EXPECT_EQ(steps.SaveParameters(scene.table).status, SaveStatus::Saved);
+    EXPECT_EQ(steps.SaveParameters(scene).status, SaveStatus::Saved);
     EXPECT_EQ(chooser.replaceQuestions.size(), 2u);
+}
+
+// Scene JSON and binary scene files load with their options, under a name cut at its first dot
+// as a parameter file's is; a file that is not a scene of its form gives the default scene of
+// 256 persons without options, and says why.
+TEST_F(ParameterStepsTest, EveryFormOfSceneFileLoadsWithItsOptions) {
+    PersonTable large(2000);
+    for (int i = 0; i < large.Count(); ++i) ClearRecord(large, i);
+    PlaceWalker(large, 1999, 5.0f, 6.0f, 0.0f);
+    const SceneOptions options{50.0, 200.0, UpdateOrder::Simultaneous};
+    ASSERT_EQ(SaveSceneFile(PathIn("plaza.vsc"), large, options), SaveStatus::Saved);
+    ASSERT_EQ(SaveSceneFile(PathIn("plaza.json"), large, options), SaveStatus::Saved);
+    std::ofstream(PathIn("bad.json")) << R"({"persons": [{"index": 0, "InitX": true}]})";
+    for (const char* picked : {"plaza.v2.vsc", "plaza.json"}) {
+        SCOPED_TRACE(picked);
+        chooser.openAnswers = {PathIn(picked)};
+        const LoadReport report = steps.LoadParameters(scene);
+        EXPECT_TRUE(report.result.Loaded());
+        EXPECT_EQ(report.nameLabel, "PLAZA");
+        EXPECT_TRUE(SameBytes(scene.table, large));
+        EXPECT_EQ(scene.options, options);
+        EXPECT_EQ(scene.usedCount, 1);
+    }
+    EXPECT_EQ(steps.FileName(), PathIn("plaza.json"));
+
+    chooser.openAnswers = {PathIn("bad.json")};
+    const LoadReport refused = steps.LoadParameters(scene);
+    EXPECT_FALSE(refused.result.Loaded());
+    EXPECT_EQ(refused.refusal, "persons[0].InitX: expected a number");
+    EXPECT_EQ(scene.table.Count(), kFilePersonCount);
+    EXPECT_EQ(scene.options, SceneOptions{});
+    ExpectDefaultScene();
+
+    // A parameter file's scene has no options, whatever the scene before it had.
+    SaveScene("small.per");
+    chooser.openAnswers = {PathIn("plaza.vsc"), PathIn("small.per")};
+    steps.LoadParameters(scene);
+    ASSERT_EQ(scene.options, options);
+    EXPECT_TRUE(steps.LoadParameters(scene).result.Loaded());
+    EXPECT_EQ(scene.options, SceneOptions{});
+    EXPECT_EQ(scene.table.Count(), kFilePersonCount);
+
+    // A file named when the program starts shows its own name less its extension.
+    steps.LoadFirstFile(PathIn("plaza.json"));
+    EXPECT_EQ(steps.LoadParameters(scene).nameLabel, "PLAZA");
+}
+
+// A scene a parameter file cannot hold is offered the binary scene file of the same name; a
+// declined offer writes nothing and says why.
+TEST_F(ParameterStepsTest, SaveOffersTheBinaryFormForAScenesAParameterFileCannotHold) {
+    scene.table = PersonTable(300);
+    PlaceWalker(scene.table, 299, 1.0f, 2.0f, 0.0f);
+    chooser.saveAnswers = {PathIn("big.per"), PathIn("big.per"), PathIn("big.json")};
+    chooser.otherFormAnswers = {false, true};
+
+    const SaveReport declined = steps.SaveParameters(scene);
+    EXPECT_TRUE(declined.chosen);
+    EXPECT_FALSE(declined.status.has_value());
+    EXPECT_EQ(declined.refusal, "a parameter file holds 256 persons; this scene has 300");
+    EXPECT_TRUE(fs::is_empty(folder_.Path()));
+
+    const SaveReport accepted = steps.SaveParameters(scene);
+    EXPECT_EQ(accepted.status, SaveStatus::Saved);
+    EXPECT_EQ(accepted.fileName, PathIn("big.vsc"));
+    EXPECT_EQ(
+        chooser.otherFormQuestions,
+        (std::vector<std::pair<std::string, std::string>>(
+            2, {"a parameter file holds 256 persons; this scene has 300", PathIn("big.vsc")})));
+    EXPECT_TRUE(SameBytes(LoadSceneFile(PathIn("big.vsc")).table, scene.table));
+    EXPECT_EQ(steps.FileName(), PathIn("big.vsc"));
+
+    // JSON holds the scene as it is named.
+    EXPECT_EQ(steps.SaveParameters(scene).status, SaveStatus::Saved);
+    EXPECT_TRUE(SameBytes(LoadSceneFile(PathIn("big.json")).table, scene.table));
+    EXPECT_EQ(chooser.otherFormQuestions.size(), 2u);
+
+    // Options, too, are more than a parameter file holds; an existing binary file of the name is
+    // replaced only when the user agrees.
+    scene.table = UnusedTable();
+    scene.options.update = UpdateOrder::Simultaneous;
+    chooser.saveAnswers = {PathIn("big.per")};
+    chooser.otherFormAnswers = {true};
+    const SaveReport kept = steps.SaveParameters(scene);
+    EXPECT_EQ(chooser.replaceQuestions, std::vector<std::string>{PathIn("big.vsc")});
+    EXPECT_EQ(kept.refusal, "a parameter file cannot hold the scene's options");
+    EXPECT_EQ(LoadSceneFile(PathIn("big.vsc")).table.Count(), 300);
 }
 
 // Holds the size of files this process may write below one parameter file, so that a save
@@ -244,7 +331,7 @@ TEST_F(ParameterStepsTest, FailedWritePropagatesAndKeepsTheOldFile) {
     chooser.saveAnswers = {PathIn("kept.per")};
     {
         const FileSizeLimit limit(1000);
-        EXPECT_THROW(steps.SaveParameters(scene.table), ParameterFileError);
+        EXPECT_THROW(steps.SaveParameters(scene), ParameterFileError);
     }
     PersonTable onDisk{};
     ASSERT_TRUE(ReadParameterFile(PathIn("kept.per"), onDisk).Loaded());

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/file_chooser.h"
@@ -22,6 +23,9 @@ class ScriptedFileChooser : public FileChooser {
     /// Answers to ConfirmReplace in order; no (keep the file) once the script runs out.
     std::deque<bool> replaceAnswers;
     std::vector<std::string> replaceQuestions;
+    /// Answers to ConfirmOtherForm in order; no (save nothing) once the script runs out.
+    std::deque<bool> otherFormAnswers;
+    std::vector<std::pair<std::string, std::string>> otherFormQuestions;  ///< reason, path
     /// Runs while a dialog is up, as the event loop of a modal dialog would run timers.
     std::function<void()> whileShown;
 
@@ -34,13 +38,22 @@ class ScriptedFileChooser : public FileChooser {
 
     bool ConfirmReplace(const std::string& path) override {
         replaceQuestions.push_back(path);
-        if (replaceAnswers.empty()) return false;
-        const bool answer = replaceAnswers.front();
-        replaceAnswers.pop_front();
-        return answer;
+        return Next(replaceAnswers);
+    }
+
+    bool ConfirmOtherForm(const std::string& reason, const std::string& path) override {
+        otherFormQuestions.emplace_back(reason, path);
+        return Next(otherFormAnswers);
     }
 
   private:
+    static bool Next(std::deque<bool>& answers) {
+        if (answers.empty()) return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
     std::optional<std::string> Answer(const FileDialogRequest& request,
                                       std::vector<FileDialogRequest>& requests,
                                       std::deque<std::optional<std::string>>& answers) {

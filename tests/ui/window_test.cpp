@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "json/scene_files.h"
 #include "model/parameter_file.h"
 #include "platform/spin_edit.h"
 #include "tests/support/control_parts.h"
@@ -61,7 +62,10 @@ TEST_F(WindowTest, StartsByAskingForAFileAndACancelGivesTheDefaultSceneStopped) 
 
     Frame();
     ASSERT_EQ(chooser.openRequests.size(), 1u);
-    EXPECT_EQ(chooser.openRequests[0].filter, "Person Parameters|*.per");
+    // The parameter file first, then the scene files of any size.
+    EXPECT_EQ(chooser.openRequests[0].filter,
+              "Person Parameters|*.per;;Scene JSON|*.json;;Binary scene|*.vsc;;"
+              "Every scene|*.per *.json *.vsc");
     EXPECT_EQ(chooser.openRequests[0].startFolder, fs::current_path().string());
     EXPECT_TRUE(w.Loop().LoadDone());
     EXPECT_EQ(w.Loop().State(), RunState::Stopped);
@@ -139,13 +143,50 @@ TEST_F(WindowTest, SaveParWritesTheTableMidRunAndResetsTheScene) {
     Find<QPushButton>(w, "SaveData")->click();
     chooser.whileShown = nullptr;
     ASSERT_EQ(chooser.saveRequests.size(), 1u);
-    EXPECT_EQ(chooser.saveRequests[0].filter, "SaveFilter|*.per");
+    EXPECT_EQ(chooser.saveRequests[0].filter,
+              "SaveFilter|*.per;;Scene JSON|*.json;;Binary scene|*.vsc");
     PersonTable saved{};
     ASSERT_TRUE(ReadParameterFile(folder / "saved.per", saved).Loaded());
     EXPECT_EQ(saved[0].PosX, movedX);         // the file holds the run as it stood
     EXPECT_EQ(scene.table[0].PosX, -450.0f);  // then the scene is set up again
     EXPECT_EQ(w.Loop().State(), RunState::Stopped);
     EXPECT_NE(w.StatusText().indexOf("saved.per"), -1);
+}
+
+// A scene of more persons than a parameter file holds opens from a binary scene file; SAVE PAR
+// to a .per says it cannot and, offered the binary form, writes that.
+TEST_F(WindowTest, ABinarySceneOpensAndSavesInAFormThatHoldsIt) {
+    PersonTable large(2000);
+    for (int i = 0; i < large.Count(); ++i) ClearRecord(large, i);
+    testing::PlaceWalker(large, 1999, 100.0f, 50.0f, 0.0f);
+    const SceneOptions options{50.0, 200.0, UpdateOrder::Sequential};
+    ASSERT_EQ(SaveSceneFile((folder / "crowd.vsc").string(), large, options), SaveStatus::Saved);
+    TFmVandro& w = Open();
+    chooser.openAnswers.push_back((folder / "crowd.vsc").string());
+    Frame();
+    EXPECT_EQ(scene.table.Count(), 2000);
+    EXPECT_EQ(scene.options, options);
+    EXPECT_EQ(Find<QLabel>(w, "Label4")->text(), "CROWD");
+    EXPECT_EQ(w.StatusText().left(14), "Loaded crowd.v");
+
+    chooser.saveAnswers = {(folder / "crowd.per").string(), (folder / "crowd.per").string()};
+    chooser.otherFormAnswers = {false, true};
+    chooser.replaceAnswers = {true};
+    Find<QPushButton>(w, "SaveData")->click();
+    EXPECT_FALSE(fs::exists(folder / "crowd.per"));
+    EXPECT_EQ(w.StatusText(),
+              "crowd.per was not saved: a parameter file holds 256 persons; this scene has 2000");
+    Find<QPushButton>(w, "RunProg")->click();
+    for (int f = 0; f < 3; ++f) Frame();
+    const float movedX = scene.table[1999].PosX;
+    ASSERT_NE(movedX, 100.0f);
+    Find<QPushButton>(w, "SaveData")->click();
+    EXPECT_FALSE(fs::exists(folder / "crowd.per"));
+    const SceneContent saved = LoadSceneFile((folder / "crowd.vsc").string());
+    EXPECT_EQ(saved.table[1999].PosX, movedX);  // the run as it stood, in the binary form
+    EXPECT_EQ(saved.options, options);
+    EXPECT_EQ(w.StatusText(), "Saved crowd.vsc");
+    EXPECT_TRUE(errors.shown.empty());
 }
 
 TEST_F(WindowTest, LoadSetsTheNameLabelAndACancelledLoadKeepsIt) {
