@@ -4,6 +4,11 @@
 // here. A change of results that is meant is recorded with scripts/update-golden.sh, which runs
 // this test with VANDRO_UPDATE_GOLDEN=1 to rewrite the stored values. The hashes are those of
 // the reference step; the fast step must give the same bytes frame by frame.
+//
+// The large forms: a crowd of 2,000 persons with each of the scene's options, stepped 100
+// frames, hashed (all its records) after frames 1, 10 and 100. Their hashes are the fast
+// step's, as the programs step them (the reference's n^2 scan would take minutes); the test
+// after holds the fast step to the reference's bytes over their first frames.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +19,13 @@
 #include <iomanip>
 #include <map>
 #include <numbers>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/fnv_hash.h"
+#include "model/fast_steer_step.h"
 #include "model/parameter_file.h"
 #include "model/person_table.h"
 #include "model/random_generator.h"
@@ -31,12 +38,28 @@ namespace vandro {
 namespace {
 
 constexpr std::uint64_t kGoldenSeed = 20261222;
+#if defined(VANDRO_SANITIZED_BUILD)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 constexpr std::array<int, 3> kCheckedFrames = {1, 10, 300};
 
 // FNV-1a over the file's bytes: small, fixed and the same on every host.
 std::uint64_t HashTable(const PersonTable& table) {
     std::array<unsigned char, kTableBytes> bytes{};
     EncodeTable(table, bytes);
+    return Fnv1a64(bytes);
+}
+
+// The same over every record of a table of any size, in the file's record layout.
+std::uint64_t HashRecords(const PersonTable& table) {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(table.Count()) * kRecordBytes);
+    for (int i = 0; i < table.Count(); ++i) {
+        EncodeRecord(table[i],
+                     std::span<unsigned char, kRecordBytes>(
+                         bytes.data() + static_cast<std::size_t>(i) * kRecordBytes, kRecordBytes));
+    }
     return Fnv1a64(bytes);
 }
 
@@ -134,6 +157,70 @@ std::vector<GoldenScene> GoldenScenes() {
             {"crowd", GoldenCrowd()}};
 }
 
+// A crowd of `count` persons from plain arithmetic, as GoldenCrowd: walkers on a grid 50 wide
+// with a little disorder, bound across the crowd at headings all round; every seventh a
+// follower of the one before it, every eleventh an obstacle, every thirteenth seeking nothing.
+PersonTable GoldenLargeCrowd(int count) {
+    PersonTable table(count);
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(-1000 + 40 * (i % 50) + (i * 37) % 17 - 8);
+        const float y = static_cast<float>(-800 + 40 * (i / 50) + (i * 53) % 13 - 6);
+        if (i % 11 == 10) {
+            testing::PlaceObstacle(table, i, x, y);
+            continue;
+        }
+        PersonRecord& p = testing::PlaceWalker(
+            table, i, x, y, static_cast<float>((i * 0.37) - 6.0 * (i / 32)), -x * 0.9f, -y * 0.7f);
+        p.AvoidProx.R = static_cast<float>(60 + (i * 31) % 120);
+        p.AvoidDir.G = static_cast<float>(10 + (i * 7) % 60);
+        if (i % 7 == 6) {
+            p.SeekMode = SeekMode::SeekPerson;
+            p.SeekPerNum = static_cast<std::int16_t>(i - 1);
+            p.SeekProx = {0.0f, 220.0f, 0.0f, 18.0f, 0.0f};
+            p.SeekDir.G = 60.0f;
+        }
+        if (i % 13 == 12) p.SeekMode = SeekMode::SeekNone;
+    }
+    return table;
+}
+
+struct LargeScene {
+    std::string name;
+    SceneOptions options;
+};
+
+// The crowd with each option: a range alone, a norm alone (everybody scanned), and a range
+// with a norm in simultaneous order.
+std::vector<LargeScene> LargeScenes() {
+    SceneOptions range, norm, simultaneous;
+    range.avoidRange = 50.0;
+    norm.avoidNorm = 100.0;
+    simultaneous.avoidRange = 50.0;
+    simultaneous.avoidNorm = 100.0;
+    simultaneous.update = UpdateOrder::Simultaneous;
+    return {{"large range", range}, {"large norm", norm}, {"large simultaneous", simultaneous}};
+}
+
+constexpr int kLargeCount = 2000;
+constexpr std::array<int, 3> kLargeCheckedFrames = {1, 10, 100};
+
+// The hashes of one run of a large form, keyed "scene noise frame", stepped by the fast step.
+void RunAndHashLarge(const LargeScene& scene, std::map<std::string, std::string>& hashes) {
+    PersonTable table = GoldenLargeCrowd(kLargeCount);
+    RandomGenerator random(kGoldenSeed);
+    const StepRules rules = RulesOf(scene.options, CountUsed(table));
+    ResetPersons(table, random);
+    StepWorkspace workspace;
+    for (int frame = 1; frame <= kLargeCheckedFrames.back(); ++frame) {
+        SteerStep(table, rules, random, nullptr, workspace);
+        for (const int checked : kLargeCheckedFrames) {
+            if (frame == checked) {
+                hashes[scene.name + " noise " + std::to_string(frame)] = Hex(HashRecords(table));
+            }
+        }
+    }
+}
+
 // The hashes of one run, keyed "scene noise frame", as the runner steps a scene: the used
 // persons counted, the scene set up, then the frames.
 void RunAndHash(const GoldenScene& scene, RandomGenerator::HeadingNoise noise,
@@ -158,6 +245,11 @@ std::map<std::string, std::string> ComputedHashes() {
         RunAndHash(scene, RandomGenerator::HeadingNoise::On, hashes);
         RunAndHash(scene, RandomGenerator::HeadingNoise::Off, hashes);
     }
+    // The sanitizer build, unoptimised and checking every access, leaves the large forms to
+    // the plain build: they take it most of a minute.
+    if (!kSanitizedBuild) {
+        for (const LargeScene& scene : LargeScenes()) RunAndHashLarge(scene, hashes);
+    }
     return hashes;
 }
 
@@ -176,8 +268,9 @@ std::map<std::string, std::string> StoredHashes(const std::string& path) {
 
 void WriteHashes(const std::string& path, const std::map<std::string, std::string>& hashes) {
     std::ofstream out(path);
-    out << "# Hashes (FNV-1a 64 of the 40960 encoded bytes) of the golden runs, seed "
-        << kGoldenSeed << ".\n# Written by scripts/update-golden.sh; do not edit by hand.\n";
+    out << "# Hashes (FNV-1a 64 of the 40960 encoded bytes; of all records for the large forms)"
+        << " of the golden runs, seed " << kGoldenSeed
+        << ".\n# Written by scripts/update-golden.sh; do not edit by hand.\n";
     for (const auto& [key, hash] : hashes) out << key << ' ' << hash << '\n';
 }
 
@@ -188,7 +281,8 @@ TEST(GoldenRun, EveryNumberOfTheFixedScenesMatchesTheStoredHashes) {
         GTEST_SKIP() << "golden values written to " << VANDRO_GOLDEN_FILE;
     }
     const std::map<std::string, std::string> stored = StoredHashes(VANDRO_GOLDEN_FILE);
-    ASSERT_EQ(stored.size(), computed.size()) << "run scripts/update-golden.sh";
+    if (!kSanitizedBuild)
+        ASSERT_EQ(stored.size(), computed.size()) << "run scripts/update-golden.sh";
     for (const auto& [key, hash] : computed) {
         const auto it = stored.find(key);
         ASSERT_NE(it, stored.end()) << key;
@@ -209,6 +303,20 @@ TEST(GoldenRun, FastStepGivesTheReferencesBytesInEveryFrame) {
                 EXPECT_TRUE(testing::StepsAgree(
                     table, used, testing::ComparedFrames(kCheckedFrames.back()), kernel, random));
             }
+        }
+    }
+}
+
+TEST(GoldenRun, FastStepGivesTheReferencesBytesInTheLargeFormsFirstFrames) {
+    for (const ScanKernel kernel : testing::AvailableKernels()) {
+        for (const LargeScene& scene : LargeScenes()) {
+            SCOPED_TRACE(testing::KernelName(kernel) + " " + scene.name);
+            PersonTable table = GoldenLargeCrowd(kLargeCount);
+            RandomGenerator random(kGoldenSeed);
+            const StepRules rules = RulesOf(scene.options, CountUsed(table));
+            ResetPersons(table, random);
+            EXPECT_TRUE(
+                testing::StepsAgree(table, rules, testing::ComparedFrames(3), kernel, random));
         }
     }
 }
