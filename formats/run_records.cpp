@@ -153,6 +153,7 @@ class SqliteRunWriter : public RunRecordWriter {
             // The file is hidden until it is complete and renamed in: no journal is needed, and
             // the final sync is the output's own.
             db_->Execute(
+                "PRAGMA page_size = 65536; PRAGMA cache_size = -65536; "
                 "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                 "PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY;");
             db_->Execute(
