@@ -56,8 +56,17 @@ void DrawPanel(QPainter& painter, const FundamentalDiagram& diagram, QRectF area
 
 void DrawLegend(QPainter& painter, const FundamentalDiagram& diagram, QRectF area) {
     if (diagram.series.size() < 2) return;
+    // The first few series by name: a sweep's many runs would cover the plot.
+    constexpr std::size_t kMostNamed = 12;
     double y = area.top() + 6;
     for (std::size_t k = 0; k < diagram.series.size(); ++k) {
+        if (k == kMostNamed) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(area.right() - 156, y, 152, 16),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QString("and %1 more").arg(diagram.series.size() - kMostNamed));
+            break;
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(SeriesColour(k));
         painter.drawEllipse(QPointF(area.right() - 150, y + 8), 4, 4);

@@ -9,6 +9,7 @@
 #include "cli/fundamental_diagram.h"
 #include "cli/sweep/sweep_plot.h"
 #include "formats/run_records.h"
+#include "formats/sqlite_database.h"
 #include "formats/table_outputs.h"
 #include "formats/trajectory_reader.h"
 #include "measure/frame_measures.h"
@@ -22,8 +23,59 @@ struct MeasureInput {
     std::string name;
     std::optional<SceneContent> scene;
     std::unique_ptr<TrajectoryReader> trajectory;
+    bool series = false;  ///< a sweep's series (sweep --series): its runs' measures, taken
     MeasureSettings settings;
 };
+
+// A sweep's series: measure tables with a "run" column, and no trajectory.
+bool IsSeriesFile(const std::string& name) {
+    if (TrajectoryFormatOf(name) != RecordFormat::Sqlite) return false;
+    try {
+        SqliteDatabase db(name, SqliteDatabase::Mode::Read);
+        return db.HasTable("area_frames") && !db.HasTable("trajectory_data");
+    } catch (const SqliteError&) {
+        return false;  // opening it as a trajectory tells why
+    }
+}
+
+// The diagram's points of every run of a series, from its area_frames: one series a run.
+std::vector<DiagramSeries> SeriesDiagram(const MeasureInput& input,
+                                         const MeasureCommandOptions& options,
+                                         const std::optional<FrameSpan>& steady) {
+    SqliteDatabase db(input.name, SqliteDatabase::Mode::Read);
+    const std::string density =
+        options.classicDiagram ? "density_per_m2" : "voronoi_density_per_m2";
+    const std::string speed = options.classicDiagram ? "speed_m_per_s" : "voronoi_speed_m_per_s";
+    SqliteStatement rows = db.Prepare(
+        "SELECT run, frame, " + density + ", " + speed + " FROM area_frames WHERE area = ? AND " +
+        density + " IS NOT NULL AND " + speed + " IS NOT NULL ORDER BY run, frame");
+    rows.Bind(1, options.diagramArea);
+    std::vector<DiagramSeries> series;
+    std::vector<DiagramPoint> points;
+    std::optional<std::int64_t> run;
+    const auto close = [&] {
+        if (!run) return;
+        series.push_back({"run " + std::to_string(*run), SteadyPoints(points, steady)});
+        points.clear();
+    };
+    while (rows.Step()) {
+        if (run != rows.Integer(0)) {
+            close();
+            run = rows.Integer(0);
+        }
+        points.push_back({rows.Integer(1), rows.Real(2), rows.Real(3)});
+    }
+    close();
+    return series;
+}
+
+// The areas a series has measured: one more than the largest index, 0 for none.
+std::size_t SeriesAreas(const std::string& name) {
+    SqliteDatabase db(name, SqliteDatabase::Mode::Read);
+    SqliteStatement most = db.Prepare("SELECT max(area) FROM area_frames");
+    if (!most.Step() || most.IsNull(0)) return 0;
+    return static_cast<std::size_t>(most.Integer(0)) + 1;
+}
 
 struct CsvRequest {
     MeasureTable table;
@@ -77,6 +129,16 @@ bool OpenInput(const std::string& name, const MeasureCommandOptions& options, Me
     settings.cutOff = options.cutOff;
     settings.flowWindow = options.flowWindow;
     MetreGeometry stored;
+    if (IsSeriesFile(name)) {
+        if (!options.output.empty() || !options.csv.empty() || options.diagram.empty()) {
+            err << EscapeControls(name)
+                << ": a sweep's series holds its measures already: it is drawn with "
+                   "--fundamental-diagram alone\n";
+            return false;
+        }
+        input.series = true;
+        return true;
+    }
     if (IsTrajectoryName(name)) {
         try {
             input.trajectory = OpenTrajectory(name, options.units.Over(SceneUnits{}));
@@ -239,7 +301,8 @@ int MeasureCommand(const MeasureCommandOptions& options, std::ostream& err) {
     std::vector<MeasureInput> inputs(options.inputs.size());
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         if (!OpenInput(options.inputs[k], options, inputs[k], err)) return kExitBadInput;
-        const std::size_t areas = inputs[k].settings.geometry.areas.size();
+        const std::size_t areas = inputs[k].series ? SeriesAreas(inputs[k].name)
+                                                   : inputs[k].settings.geometry.areas.size();
         if (!options.diagram.empty() && static_cast<std::size_t>(options.diagramArea) >= areas) {
             err << EscapeControls(inputs[k].name) << ": --fd-area " << options.diagramArea
                 << ": no such area; the areas are "
@@ -277,6 +340,13 @@ int MeasureCommand(const MeasureCommandOptions& options, std::ostream& err) {
     const std::optional<FrameSpan> steady =
         options.steady.empty() ? std::nullopt : ParseFrameSpan(options.steady);
     for (std::size_t run = 0; run < inputs.size(); ++run) {
+        if (inputs[run].series) {
+            for (DiagramSeries& one : SeriesDiagram(inputs[run], options, steady)) {
+                one.label = EscapeControls(inputs[run].name) + ", " + one.label;
+                diagram.series.push_back(std::move(one));
+            }
+            continue;
+        }
         const std::vector<double> runColumn = {static_cast<double>(run)};
         if (database && !leading.empty()) database->SetLeading(runColumn);
         for (auto& sink : csvSinks) {

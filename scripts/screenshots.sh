@@ -3,7 +3,7 @@
 # its copy panel, the loop inspector with its overlay on the queue's first follower, a person
 # dragged in the arena, the queue that the README's recipe builds, a vandro-sim picture and
 # animated GIF of the queue with trails, the crossing coloured by crowding, the plot of a
-# sweep and the Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb,
+# sweep, the fundamental diagram of the crowd crossing and the Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb,
 # xdotool, imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,9 @@ build/bin/vandro-sim run build/share/vandro/examples/crossing.per --seed 1 --fra
   --png "$out/crossing-crowding.png" --colour-by crowding --colour-range run
 build/bin/vandro-sim sweep "$scene" --vary 'persons[1..15].SeekProxG=10:40:2' --seeds 20 \
   --frames 300 --plot "$out/sweep-follow-gap.png" --metric follow_gap -o - >/dev/null
+build/bin/vandro-sim measure build/share/vandro/examples/crowd-crossing.vsc --frames 600 --seed 1 \
+  --area '-200,-200 200,-200 200,200 -200,200' --steady 150:550 \
+  --fundamental-diagram "$out/fundamental-diagram.png"
 # Debian's python3, which has the NumPy and matplotlib the module is built for.
 PYTHONPATH=build/python /usr/bin/python3 python/examples/tour.py "$scene" "$out/python-tour.png"
 

@@ -1090,6 +1090,13 @@ TEST_F(MeasureTest, SweepColumnsAndSeriesAreTheMeasuresOfEachRun) {
     }
     ASSERT_EQ(Sim("merge part1.csv part0.csv -o merged.csv").status, 0);
     EXPECT_EQ(Text("merged.csv"), Text("sum.csv"));
+    // The series draws the sweep's fundamental diagram, each run a series of points; it holds
+    // measures, not a trajectory, so it is not measured again.
+    ASSERT_EQ(Sim("measure series.sqlite --fundamental-diagram fd.png --steady 100:200").status, 0);
+    EXPECT_FALSE(QImage((folder_ / "fd.png").string().c_str()).isNull());
+    EXPECT_EQ(Sim("measure series.sqlite -o again.sqlite").err,
+              "series.sqlite: a sweep's series holds its measures already: it is drawn with "
+              "--fundamental-diagram alone\n");
 }
 
 TEST_F(MeasureTest, SweepMeasuresThatNameNothingAreRefusedBeforeAnyRun) {
