@@ -679,17 +679,22 @@ TEST_F(WindowTest, RecWithACancelOrABadNameRecordsNothing) {
     EXPECT_FALSE(fs::exists(folder / "run.avi"));
 }
 
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
+// Counts the events of one type a widget gets.
+class EventCounter : public QObject {
   public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
+    EventCounter(QWidget& widget, QEvent::Type type) : type_(type) {
+        widget.installEventFilter(this);
+    }
+    int count = 0;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+        count += event->type() == type_ ? 1 : 0;
         return false;
     }
+
+  private:
+    QEvent::Type type_;
 };
 
 // The walkers pass under the button column, the name label and the editor; what they change
@@ -704,19 +709,20 @@ TEST_F(WindowTest, APictureChangeUnderTheControlsPaintsOnlyWhatShows) {
     const QRect help = Find<QPushButton>(w, "HelpButt")->geometry();
     const QRect label = Find<QLabel>(w, "Label4")->geometry();
     const QRect editor = w.Editor().geometry();
-    PaintCounter helpPaints(*Find<QPushButton>(w, "HelpButt")),
-        labelPaints(*Find<QLabel>(w, "Label4")), editorPaints(w.Editor()), canvasPaints(*canvas);
+    EventCounter helpPaints(*Find<QPushButton>(w, "HelpButt"), QEvent::Paint),
+        labelPaints(*Find<QLabel>(w, "Label4"), QEvent::Paint),
+        editorPaints(w.Editor(), QEvent::Paint), canvasPaints(*canvas, QEvent::Paint);
 
     canvas->update(QRegion(help) + QRegion(label) + QRegion(editor.adjusted(10, 10, -10, -10)));
     QTest::qWait(50);
-    EXPECT_EQ(helpPaints.paints + labelPaints.paints + editorPaints.paints, 0);
-    EXPECT_EQ(canvasPaints.paints, 0);
+    EXPECT_EQ(helpPaints.count + labelPaints.count + editorPaints.count, 0);
+    EXPECT_EQ(canvasPaints.count, 0);
 
     // Beside them the picture is painted, and the controls still are not.
     canvas->update(QRegion(QRect(900, 600, 16, 16)) + QRegion(help.adjusted(-16, 0, 0, 0)));
     QTest::qWait(50);
-    EXPECT_GT(canvasPaints.paints, 0);
-    EXPECT_EQ(helpPaints.paints, 0);
+    EXPECT_GT(canvasPaints.count, 0);
+    EXPECT_EQ(helpPaints.count, 0);
 }
 
 TEST_F(WindowTest, TheStatusLineShowsThePersonsAndWhileRunningTheFrameRate) {
@@ -758,19 +764,6 @@ TEST(FrameRateMeter, CountsTheStepsOfEachWholeSecondFromOneStepToAnother) {
     EXPECT_EQ(meter.Stepped(21 * kSecond), 1.0);
 }
 
-// Counts the layout requests a widget gets.
-class LayoutRequestCounter : public QObject {
-  public:
-    explicit LayoutRequestCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int requests = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        requests += event->type() == QEvent::LayoutRequest ? 1 : 0;
-        return false;
-    }
-};
-
 // The timeline's part changes every frame: once it is wide enough, a new text of no greater
 // width lays nothing out anew.
 TEST(StatusLineParts, ARunningTextLaysTheLineOutOnlyWhenItGrows) {
@@ -779,16 +772,16 @@ TEST(StatusLineParts, ARunningTextLaysTheLineOutOnlyWhenItGrows) {
     bar.show();
     status.ShowTimeline(QStringLiteral("Frame 100, history back to frame 0 (3 s)"));
     QCoreApplication::processEvents();
-    LayoutRequestCounter requests(bar);
+    EventCounter requests(bar, QEvent::LayoutRequest);
     for (int frame = 101; frame < 130; ++frame) {
         status.ShowTimeline(QStringLiteral("Frame %1, history back to frame 0 (3 s)").arg(frame));
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(requests.requests, 0);
+    EXPECT_EQ(requests.count, 0);
     EXPECT_EQ(status.TimelineText(), "Frame 129, history back to frame 0 (3 s)");
     status.ShowTimeline(QStringLiteral("Frame 100000, history back to frame 99000 (1200 s)"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(requests.requests, 1);
+    EXPECT_EQ(requests.count, 1);
 }
 
 }  // namespace
