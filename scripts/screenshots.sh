@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README: the window running the queue scene, the open editor with
 # its copy panel, the loop inspector with its overlay on the queue's first follower, a person
-# dragged in the arena, the queue that the README's recipe builds, a vandro-sim picture and
-# animated GIF of the queue with trails, the crossing coloured by crowding, the plot of a
-# sweep, the fundamental diagram of the crowd crossing and the Python tour's picture in docs/python.md. Needs a build in build/ and Xvfb,
-# xdotool, imagemagick and matplotlib (scripts/install-deps.sh --test installs them).
+# dragged in the arena, the plaza of 20,000 persons, the queue that the README's recipe builds,
+# a vandro-sim picture and animated GIF of the queue with trails, the crossing coloured by
+# crowding, the plot of a sweep, the fundamental diagram of the crowd crossing and the Python
+# tour's picture in docs/python.md. Needs a build in build/ and Xvfb, xdotool, imagemagick and
+# matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/images
@@ -69,6 +70,17 @@ xdotool mouseup 1
 convert "$work/drag.png" -stroke 'rgb(110,110,110)' -strokewidth 2 -fill none \
     -draw "line 1198,422 1020,475" -fill 'rgb(110,110,110)' \
     -draw "polygon 1020,475 1033,465 1036,477" "$out/editor-drag.png"
+xdotool key ctrl+q
+wait "$app" || true
+
+# The plaza of 20,000 persons, fitted whole as the window opens it, 16 seconds after RUN: the
+# four crowds meet in the middle.
+start_vandro "$work" /dev/null "$PWD/build/bin/vandro" "$PWD/build/share/vandro/examples/plaza.vsc"
+window=$(wait_for_window)
+xdotool windowfocus --sync "$window"
+xdotool key r
+sleep 16
+import -window root "$out/window-plaza.png"
 xdotool key ctrl+q
 wait "$app" || true
 
