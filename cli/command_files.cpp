@@ -32,14 +32,14 @@ SceneForm OutputSceneForm(const std::string& name) {
 
 bool OutputCanHold(const std::string& name, const SceneContent& scene, std::ostream& err) {
     const std::optional<std::string> reason =
-        WhyFormCannotHold(OutputSceneForm(name), scene.table, scene.options);
+        WhyFormCannotHold(OutputSceneForm(name), scene.table, scene.options, scene.layout);
     if (reason) err << OutputName(name) << ": " << *reason << '\n';
     return !reason;
 }
 
 bool CommitScene(OutputFile& output, const SceneContent& scene, std::ostream& err) {
     try {
-        EncodeScene(OutputSceneForm(output.Name()), scene.table, scene.options,
+        EncodeScene(OutputSceneForm(output.Name()), scene.table, scene.options, scene.layout,
                     [&output](std::span<const unsigned char> piece) { output.Write(piece); });
     } catch (const SceneFormError& e) {
         output.Abandon();

@@ -256,7 +256,8 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (outputs.loopSignals) written = CommitOutput(*outputs.loopSignals, err) && written;
     if (outputs.picture) written = CommitPicture(*outputs.picture, *picture, err) && written;
     if (outputs.save) {
-        written = CommitScene(*outputs.save, {scene.table, scene.options}, err) && written;
+        written =
+            CommitScene(*outputs.save, {scene.table, scene.options, scene.layout}, err) && written;
     }
     return written ? kExitSuccess : kExitIoFailure;
 }
@@ -266,7 +267,7 @@ int DumpCommand(const std::string& scene, const std::string& output, std::ostrea
     if (!LoadScene(scene, content, err)) return kExitBadInput;
     std::string text;
     try {
-        text = SceneToJsonText(content.table, content.options);
+        text = SceneToJsonText(content.table, content.options, content.layout);
     } catch (const SceneJsonError& e) {
         err << EscapeControls(scene) << ": " << e.what() << '\n';
         return kExitBadInput;
@@ -279,7 +280,7 @@ int BuildCommand(const std::string& json, const std::string& output, std::ostrea
     if (!LoadScene(json, scene, err, SceneForm::Json)) return kExitBadInput;
     // A parameter file holds 256 persons and no options: refuse what it would lose.
     if (const auto reason =
-            WhyFormCannotHold(SceneForm::ParameterFile, scene.table, scene.options)) {
+            WhyFormCannotHold(SceneForm::ParameterFile, scene.table, scene.options, scene.layout)) {
         err << EscapeControls(json) << ": " << *reason
             << " (vandro-sim convert writes it as .vsc or .json)\n";
         return kExitBadInput;

@@ -104,7 +104,7 @@ SaveReport ParameterSteps::SaveParameters(const Scene& scene) {
     report.chosen = true;
     report.fileName = NormaliseSceneName(*picked);
     const SceneForm form = SceneFormOf(report.fileName);
-    if (const auto reason = WhyFormCannotHold(form, scene.table, scene.options)) {
+    if (const auto reason = WhyFormCannotHold(form, scene.table, scene.options, scene.layout)) {
         // The binary scene file holds every scene.
         const std::string other = WithForm(report.fileName, SceneForm::Binary);
         if (!chooser_.ConfirmOtherForm(*reason, other) || !MayReplace(other)) {
@@ -115,7 +115,7 @@ SaveReport ParameterSteps::SaveParameters(const Scene& scene) {
     }
     fileName_ = report.fileName;
     try {
-        report.status = SaveSceneFile(report.fileName, scene.table, scene.options);
+        report.status = SaveSceneFile(report.fileName, scene.table, scene.options, scene.layout);
     } catch (const SceneFormError& e) {
         report.refusal = e.what();  // JSON that grew past its bound while written
     }

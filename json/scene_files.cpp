@@ -88,9 +88,9 @@ SceneContent LoadBinary(const std::string& path) {
 }
 
 std::vector<unsigned char> SceneBytes(SceneForm form, const PersonTable& table,
-                                      const SceneOptions& options) {
+                                      const SceneOptions& options, const SceneLayout& layout) {
     std::vector<unsigned char> bytes;
-    EncodeScene(form, table, options, [&bytes](std::span<const unsigned char> piece) {
+    EncodeScene(form, table, options, layout, [&bytes](std::span<const unsigned char> piece) {
         bytes.insert(bytes.end(), piece.begin(), piece.end());
     });
     return bytes;
@@ -155,11 +155,15 @@ SceneContent LoadSceneFile(const std::string& path, SceneForm form) {
 }
 
 std::optional<std::string> WhyFormCannotHold(SceneForm form, const PersonTable& table,
-                                             const SceneOptions& options) {
+                                             const SceneOptions& options,
+                                             const SceneLayout& layout) {
     switch (form) {
         case SceneForm::ParameterFile:
             if (!FitsParameterFile(table)) return TooManyPersonsText(table);
             if (!AreDefault(options)) return "a parameter file cannot hold the scene's options";
+            if (!IsEmpty(layout)) {
+                return "a parameter file cannot hold walls, exits, sources or waypoints";
+            }
             break;
         case SceneForm::Json:
             return JsonTooLargeReason(table);
@@ -170,8 +174,8 @@ std::optional<std::string> WhyFormCannotHold(SceneForm form, const PersonTable& 
 }
 
 void EncodeScene(SceneForm form, const PersonTable& table, const SceneOptions& options,
-                 const ByteSink& sink) {
-    if (const std::optional<std::string> reason = WhyFormCannotHold(form, table, options)) {
+                 const SceneLayout& layout, const ByteSink& sink) {
+    if (const std::optional<std::string> reason = WhyFormCannotHold(form, table, options, layout)) {
         throw SceneFormError(*reason);
     }
     switch (form) {
@@ -184,7 +188,7 @@ void EncodeScene(SceneForm form, const PersonTable& table, const SceneOptions& o
         case SceneForm::Json: {
             std::string text;
             try {
-                text = SceneToJsonText(table, options);
+                text = SceneToJsonText(table, options, layout);
             } catch (const SceneJsonError& e) {
                 throw SceneFormError(e.what());
             }
@@ -193,7 +197,7 @@ void EncodeScene(SceneForm form, const PersonTable& table, const SceneOptions& o
         }
         case SceneForm::Binary:
             try {
-                EncodeSceneFile(table, options, sink);
+                EncodeSceneFile(table, options, layout, sink);
             } catch (const std::invalid_argument& e) {
                 throw SceneFormError(e.what());
             }
@@ -202,15 +206,16 @@ void EncodeScene(SceneForm form, const PersonTable& table, const SceneOptions& o
 }
 
 SaveStatus SaveSceneFile(const std::string& path, const PersonTable& table,
-                         const SceneOptions& options) {
+                         const SceneOptions& options, const SceneLayout& layout) {
     const SceneForm form = SceneFormOf(path);
     if (form == SceneForm::ParameterFile) {
-        if (const std::optional<std::string> reason = WhyFormCannotHold(form, table, options)) {
+        if (const std::optional<std::string> reason =
+                WhyFormCannotHold(form, table, options, layout)) {
             throw SceneFormError(*reason);
         }
         return WriteParameterFile(path, table);
     }
-    const std::vector<unsigned char> bytes = SceneBytes(form, table, options);
+    const std::vector<unsigned char> bytes = SceneBytes(form, table, options, layout);
     try {
         return ReplaceFileContents(path, bytes) == ReplaceStatus::Replaced
                    ? SaveStatus::Saved

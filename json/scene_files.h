@@ -69,10 +69,12 @@ SceneContent LoadSceneFile(const std::string& path);
 SceneContent LoadSceneFile(const std::string& path, SceneForm form);
 
 /// Why `form` cannot hold the scene, known before it is written: a parameter file holds at most
-/// 256 persons and no options; scene JSON holds at most about 85,000 persons. None when it can,
-/// or may: the JSON of a scene near its bound is only known to fit once it is written.
+/// 256 persons, no options and no layout; scene JSON holds at most about 85,000 persons. None
+/// when it can, or may: the JSON of a scene near its bound is only known to fit once it is
+/// written.
 std::optional<std::string> WhyFormCannotHold(SceneForm form, const PersonTable& table,
-                                             const SceneOptions& options);
+                                             const SceneOptions& options,
+                                             const SceneLayout& layout);
 
 /// A scene a form cannot hold; the text is WhyFormCannotHold's, or the JSON writer's.
 class SceneFormError : public std::runtime_error {
@@ -83,13 +85,13 @@ class SceneFormError : public std::runtime_error {
 /// The scene's bytes in `form`, handed to `sink` in pieces. Throws SceneFormError before the
 /// first piece when the form cannot hold the scene.
 void EncodeScene(SceneForm form, const PersonTable& table, const SceneOptions& options,
-                 const ByteSink& sink);
+                 const SceneLayout& layout, const ByteSink& sink);
 
 /// Writes the scene to `path` in the form its name asks for, through a file beside it that
 /// replaces the target only when complete (model/parameter_file.h's WriteParameterFile for a
 /// parameter file). Throws SceneFormError, before anything is written, for a scene the form
 /// cannot hold, and ParameterFileError ("Disk full", ...) for a failed write.
 SaveStatus SaveSceneFile(const std::string& path, const PersonTable& table,
-                         const SceneOptions& options);
+                         const SceneOptions& options, const SceneLayout& layout);
 
 }  // namespace vandro

@@ -269,12 +269,14 @@ std::optional<std::int32_t> TargetFromJson(const SceneJson& entry, const std::st
                                                      wide ? Limits::max() : RecordLimits::max()));
 }
 
+constexpr std::string_view kWaypoints = "waypoints";
+
 // A record from a person object: it starts all zero, so the fields it does not give stay zero.
-// `index` and `SeekPerNum` are the caller's.
+// `index`, `SeekPerNum` and `waypoints` are the caller's.
 PersonRecord RecordFromJson(const SceneJson& entry, const std::string& where) {
     PersonRecord person{};
     for (const auto& [key, value] : entry.items()) {
-        if (key == "index" || key == kSeekPerNum) continue;
+        if (key == "index" || key == kSeekPerNum || key == kWaypoints) continue;
         const RecordField* field = FindRecordField(key);
         if (!field) throw SceneJsonError(Member(where, key) + ": unknown field");
         FieldFromJson(person, *field, value, Member(where, key));
@@ -308,7 +310,7 @@ Listings ListingsOf(const SceneJson& scene) {
     // "description" lets a scene say what it shows; JSON has no comments.
     RefuseUnknownKeys(scene, "",
                       {"count", "options", "persons", "groups", "description", "measurement_areas",
-                       "measurement_lines"});
+                       "measurement_lines", "walls", "exits", "sources"});
     static const SceneJson kNone = SceneJson::array();
     const auto persons = scene.find("persons");
     const auto groups = scene.find("groups");
@@ -348,15 +350,75 @@ double ScaleFromJson(const SceneJson& value, const std::string& where) {
     return scale;
 }
 
+// A coordinate of the layout: single precision as the records' reals, and finite.
+float CoordinateFromJson(const SceneJson& value, const std::string& where) {
+    const float v = RealFromJson(value, where);
+    if (!std::isfinite(v)) throw SceneJsonError(where + ": expected a finite number");
+    return v;
+}
+
+LayoutPoint LayoutPointFromJson(const SceneJson& value, const std::string& where) {
+    if (!value.is_array() || value.size() != 2) throw SceneJsonError(where + ": expected [x, y]");
+    return {CoordinateFromJson(value[0], Element(where, 0)),
+            CoordinateFromJson(value[1], Element(where, 1))};
+}
+
+// An array of points; its size is judged with the rest of the layout (LayoutProblem).
+std::vector<LayoutPoint> PointsFromJson(const SceneJson& object, const std::string& where) {
+    const auto points = object.find("points");
+    if (points == object.end()) throw SceneJsonError(where + ".points: missing");
+    if (!points->is_array()) throw SceneJsonError(where + ".points: expected an array of [x, y]");
+    std::vector<LayoutPoint> read;
+    read.reserve(points->size());
+    for (std::size_t k = 0; k < points->size(); ++k) {
+        read.push_back(LayoutPointFromJson((*points)[k], Element(where + ".points", k)));
+    }
+    return read;
+}
+
+ObstaclePlacement ObstaclesFromJson(const SceneJson& value) {
+    constexpr const char* kExpected = R"(: expected "scattered" or "fixed")";
+    if (!value.is_string()) throw SceneJsonError(std::string("options.obstacles") + kExpected);
+    const auto& text = value.get_ref<const std::string&>();
+    if (text == "scattered") return ObstaclePlacement::Scattered;
+    if (text == "fixed") return ObstaclePlacement::Fixed;
+    throw SceneJsonError("options.obstacles: " + ShownKey(text) +
+                         R"( is not "scattered" or "fixed")");
+}
+
+void WrapFromJson(const SceneJson& wrap, SceneOptions& options) {
+    const std::string where = "options.wrap";
+    if (!wrap.is_object() || wrap.empty()) {
+        throw SceneJsonError(where + R"(: expected an object with "x" and/or "y")");
+    }
+    RefuseUnknownKeys(wrap, where, {"x", "y"});
+    const auto span = [&](const char* axis) -> std::optional<WrapSpan> {
+        const auto found = wrap.find(axis);
+        if (found == wrap.end()) return std::nullopt;
+        const std::string at = Member(where, axis);
+        if (!found->is_array() || found->size() != 2) {
+            throw SceneJsonError(at + ": expected [low, high]");
+        }
+        const WrapSpan read{CoordinateFromJson((*found)[0], Element(at, 0)),
+                            CoordinateFromJson((*found)[1], Element(at, 1))};
+        if (!IsGoodWrapSpan(read)) {
+            throw SceneJsonError(at + ": the span must run from a number to a greater one");
+        }
+        return read;
+    };
+    options.wrapX = span("x");
+    options.wrapY = span("y");
+}
+
 SceneOptions OptionsFromJson(const SceneJson& scene) {
     SceneOptions options;
     const auto found = scene.find("options");
     if (found == scene.end()) return options;
     const SceneJson& object = *found;
     if (!object.is_object()) throw SceneJsonError("options: expected an object");
-    RefuseUnknownKeys(
-        object, "options",
-        {"avoid_range", "avoid_norm", "update", "metres_per_unit", "seconds_per_frame"});
+    RefuseUnknownKeys(object, "options",
+                      {"avoid_range", "avoid_norm", "update", "metres_per_unit",
+                       "seconds_per_frame", "obstacles", "wrap"});
     if (const auto range = object.find("avoid_range"); range != object.end()) {
         options.avoidRange = OptionFromJson(*range, "options.avoid_range", true);
     }
@@ -383,6 +445,10 @@ SceneOptions OptionsFromJson(const SceneJson& scene) {
     if (const auto seconds = object.find("seconds_per_frame"); seconds != object.end()) {
         options.units.secondsPerFrame = ScaleFromJson(*seconds, "options.seconds_per_frame");
     }
+    if (const auto obstacles = object.find("obstacles"); obstacles != object.end()) {
+        options.obstacles = ObstaclesFromJson(*obstacles);
+    }
+    if (const auto wrap = object.find("wrap"); wrap != object.end()) WrapFromJson(*wrap, options);
     return options;
 }
 
@@ -454,7 +520,217 @@ SceneJson OptionsToJson(const SceneOptions& options) {
     if (options.units.secondsPerFrame != defaults.secondsPerFrame) {
         object["seconds_per_frame"] = static_cast<float>(options.units.secondsPerFrame);
     }
+    if (options.obstacles == ObstaclePlacement::Fixed) object["obstacles"] = "fixed";
+    if (options.wrapX || options.wrapY) {
+        SceneJson wrap = SceneJson::object();
+        const auto span = [](const WrapSpan& s) {
+            return SceneJson::array({RealToJson(s.low), RealToJson(s.high)});
+        };
+        if (options.wrapX) wrap["x"] = span(*options.wrapX);
+        if (options.wrapY) wrap["y"] = span(*options.wrapY);
+        object["wrap"] = std::move(wrap);
+    }
     return object;
+}
+
+// The layout's lists, each from its array; a missing one is empty.
+const SceneJson* ListOf(const SceneJson& scene, const char* key) {
+    const auto found = scene.find(key);
+    if (found == scene.end()) return nullptr;
+    if (!found->is_array()) throw SceneJsonError(std::string(key) + ": expected an array");
+    return &*found;
+}
+
+const SceneJson& ObjectAt(const SceneJson& list, std::size_t k, const std::string& where) {
+    const SceneJson& entry = list[k];
+    if (!entry.is_object()) throw SceneJsonError(where + ": expected an object");
+    return entry;
+}
+
+std::vector<Waypoint> WaypointsFromJson(const SceneJson& value, const std::string& where,
+                                        std::size_t exits) {
+    if (!value.is_array())
+        throw SceneJsonError(where + R"(: expected an array of [x, y] or {"exit": n})");
+    if (value.empty()) throw SceneJsonError(where + ": a list of waypoints needs at least one");
+    if (value.size() > kMaxWaypoints) {
+        throw SceneJsonError(where + ": more than " + std::to_string(kMaxWaypoints) + " waypoints");
+    }
+    std::vector<Waypoint> stops;
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        const std::string at = Element(where, k);
+        const SceneJson& stop = value[k];
+        if (stop.is_object()) {
+            RefuseUnknownKeys(stop, at, {"exit"});
+            const auto exit = stop.find("exit");
+            if (exit == stop.end()) throw SceneJsonError(at + ".exit: missing");
+            if (exits == 0) throw SceneJsonError(at + ".exit: the scene has no exits");
+            stops.push_back({{},
+                             static_cast<std::int32_t>(IntegerFromJson(
+                                 *exit, at + ".exit", 0, static_cast<std::int64_t>(exits) - 1))});
+        } else {
+            stops.push_back({LayoutPointFromJson(stop, at), -1});
+        }
+    }
+    return stops;
+}
+
+std::vector<Wall> WallsFromJson(const SceneJson& scene) {
+    std::vector<Wall> walls;
+    const SceneJson* list = ListOf(scene, "walls");
+    if (!list) return walls;
+    for (std::size_t k = 0; k < list->size(); ++k) {
+        const std::string where = Element("walls", k);
+        const SceneJson& entry = ObjectAt(*list, k, where);
+        RefuseUnknownKeys(entry, where, {"points", "closed"});
+        Wall wall{PointsFromJson(entry, where), false};
+        if (const auto closed = entry.find("closed"); closed != entry.end()) {
+            if (!closed->is_boolean())
+                throw SceneJsonError(where + ".closed: expected true or false");
+            wall.closed = closed->get<bool>();
+        }
+        walls.push_back(std::move(wall));
+    }
+    return walls;
+}
+
+std::vector<Exit> ExitsFromJson(const SceneJson& scene) {
+    std::vector<Exit> exits;
+    const SceneJson* list = ListOf(scene, "exits");
+    if (!list) return exits;
+    for (std::size_t k = 0; k < list->size(); ++k) {
+        const std::string where = Element("exits", k);
+        const SceneJson& entry = ObjectAt(*list, k, where);
+        RefuseUnknownKeys(entry, where, {"points"});
+        exits.push_back({PointsFromJson(entry, where)});
+    }
+    return exits;
+}
+
+Source SourceFromJson(const SceneJson& entry, const std::string& where, std::size_t exits) {
+    RefuseUnknownKeys(entry, where, {"points", "rate", "frames", "total", "end_frame", "template"});
+    Source source;
+    source.points = PointsFromJson(entry, where);
+    if (const auto rate = entry.find("rate"); rate != entry.end()) {
+        source.rate = RealFromJson(*rate, where + ".rate");
+        if (!(std::isfinite(*source.rate) && *source.rate > 0.0)) {
+            throw SceneJsonError(where +
+                                 ".rate: expected a finite number above 0 (persons a second)");
+        }
+    }
+    if (const auto frames = entry.find("frames"); frames != entry.end()) {
+        if (!frames->is_array())
+            throw SceneJsonError(where + ".frames: expected an array of frames");
+        for (std::size_t k = 0; k < frames->size(); ++k) {
+            source.frames.push_back(
+                IntegerFromJson((*frames)[k], Element(where + ".frames", k), 0, kMaxRunFrames));
+        }
+        if (source.frames.empty()) throw SceneJsonError(where + ".frames: the list is empty");
+        std::sort(source.frames.begin(), source.frames.end());
+    }
+    if (const auto total = entry.find("total"); total != entry.end()) {
+        source.total = IntegerFromJson(*total, where + ".total", 1, kMaxRunFrames);
+    }
+    if (const auto end = entry.find("end_frame"); end != entry.end()) {
+        source.endFrame = IntegerFromJson(*end, where + ".end_frame", 0, kMaxRunFrames);
+    }
+    const auto person = entry.find("template");
+    const std::string templateWhere = where + ".template";
+    if (person == entry.end()) throw SceneJsonError(templateWhere + ": missing");
+    if (!person->is_object()) throw SceneJsonError(templateWhere + ": expected an object");
+    if (person->contains("index")) {
+        throw SceneJsonError(templateWhere + ".index: a source's persons take free records");
+    }
+    source.person = RecordFromJson(*person, templateWhere);
+    source.person.SeekPerNum =
+        static_cast<std::int16_t>(TargetFromJson(*person, templateWhere, false).value_or(0));
+    if (const auto stops = person->find(kWaypoints); stops != person->end()) {
+        source.waypoints = WaypointsFromJson(*stops, Member(templateWhere, kWaypoints), exits);
+    }
+    return source;
+}
+
+// The scene's walls, exits and sources, and the waypoints of its listed persons (`persons`,
+// the "persons" array, whose indices were checked).
+SceneLayout LayoutFromJson(const SceneJson& scene, const SceneJson& persons) {
+    SceneLayout layout;
+    layout.walls = WallsFromJson(scene);
+    layout.exits = ExitsFromJson(scene);
+    if (const SceneJson* list = ListOf(scene, "sources")) {
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            const std::string where = Element("sources", k);
+            layout.sources.push_back(
+                SourceFromJson(ObjectAt(*list, k, where), where, layout.exits.size()));
+        }
+    }
+    for (std::size_t k = 0; k < persons.size(); ++k) {
+        const SceneJson& entry = persons[k];
+        const auto stops = entry.find(kWaypoints);
+        if (stops == entry.end()) continue;
+        const auto index = static_cast<std::int32_t>(entry.find("index")->get<std::int64_t>());
+        SetWaypoints(layout, index,
+                     WaypointsFromJson(*stops, Member(Element("persons", k), kWaypoints),
+                                       layout.exits.size()));
+    }
+    return layout;
+}
+
+SceneJson PointsToJson(const std::vector<LayoutPoint>& points) {
+    SceneJson array = SceneJson::array();
+    for (const LayoutPoint p : points) array.push_back(SceneJson::array({p.x, p.y}));
+    return array;
+}
+
+SceneJson WaypointsToJson(const std::vector<Waypoint>& stops) {
+    SceneJson array = SceneJson::array();
+    for (const Waypoint& stop : stops) {
+        if (stop.exit >= 0) {
+            array.push_back(SceneJson::object({{"exit", stop.exit}}));
+        } else {
+            array.push_back(SceneJson::array({stop.point.x, stop.point.y}));
+        }
+    }
+    return array;
+}
+
+SceneJson SourceToJson(const Source& source) {
+    SceneJson object = SceneJson::object();
+    object["points"] = PointsToJson(source.points);
+    if (source.rate) object["rate"] = RealToJson(*source.rate);
+    if (!source.frames.empty()) object["frames"] = source.frames;
+    if (source.total) object["total"] = *source.total;
+    if (source.endFrame) object["end_frame"] = *source.endFrame;
+    PersonTable one(1);
+    one[0] = source.person;
+    SceneJson person = PersonToJson(one, 0);
+    person.erase("index");
+    if (!source.waypoints.empty())
+        person[std::string(kWaypoints)] = WaypointsToJson(source.waypoints);
+    object["template"] = std::move(person);
+    return object;
+}
+
+// The layout's lists as lines of scene JSON text, each "key": [...] and a comma.
+std::string LayoutToJsonLines(const SceneLayout& layout) {
+    std::string text;
+    const auto list = [&text](const char* key, const auto& things, const auto& toJson) {
+        if (things.empty()) return;
+        text += std::string(" \"") + key + "\": [\n";
+        for (std::size_t k = 0; k < things.size(); ++k) {
+            text += "  " + toJson(things[k]).dump() + (k + 1 < things.size() ? ",\n" : "\n");
+        }
+        text += " ],\n";
+    };
+    list("walls", layout.walls, [](const Wall& wall) {
+        SceneJson object = SceneJson::object();
+        object["points"] = PointsToJson(wall.points);
+        if (wall.closed) object["closed"] = true;
+        return object;
+    });
+    list("exits", layout.exits, [](const Exit& exit) {
+        return SceneJson::object({{"points", PointsToJson(exit.points)}});
+    });
+    list("sources", layout.sources, SourceToJson);
+    return text;
 }
 
 // The measurement geometry's lines of the scene's text, each ended by ",\n".
@@ -661,6 +937,21 @@ PersonGroup GroupFromJson(const SceneJson& group, const std::string& where, cons
     return made;
 }
 
+// A group whose template has a way gives it to each of its persons.
+void AddGroupWaypoints(const SceneJson& groups, const std::vector<GroupSpan>& spans,
+                       SceneLayout& layout) {
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const SceneJson& person = groups[k]["template"];
+        const auto stops = person.find(kWaypoints);
+        if (stops == person.end()) continue;
+        const std::vector<Waypoint> way = WaypointsFromJson(
+            *stops, Member(Element("groups", k) + ".template", kWaypoints), layout.exits.size());
+        for (std::int64_t i = spans[k].first; i < spans[k].first + spans[k].count; ++i) {
+            SetWaypoints(layout, static_cast<std::int32_t>(i), way);
+        }
+    }
+}
+
 // The persons of the scene: "count", or one more than the largest index made and at least
 // 256, so that a scene file written before scenes had a count gives the table it always gave.
 int CountFromJson(const SceneJson& scene, const SceneJson& persons,
@@ -741,13 +1032,15 @@ std::optional<std::string> JsonTooLargeReason(const PersonTable& table) {
     return std::nullopt;
 }
 
-std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options) {
+std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options,
+                            const SceneLayout& layout) {
     if (const auto reason = JsonTooLargeReason(table)) throw SceneJsonError(*reason);
     std::string text = "{\"count\": " + std::to_string(table.Count()) + ",\n";
     if (StepOrUnitOptionsSet(options)) {
         text += " \"options\": " + OptionsToJson(options).dump() + ",\n";
     }
     text += MeasurementToJsonText(options.measurement);
+    text += LayoutToJsonLines(layout);
     text += " \"persons\": [\n";
     const auto refuseWhenTooLong = [&text](int persons) {
         if (text.size() <= kMaxSceneJsonBytes) return;
@@ -757,7 +1050,11 @@ std::string SceneToJsonText(const PersonTable& table, const SceneOptions& option
                              " persons fill it); keep it in the binary scene file (.vsc)");
     };
     for (int i = 0; i < table.Count(); ++i) {
-        text += "  " + PersonToJson(table, i).dump();
+        SceneJson person = PersonToJson(table, i);
+        if (const std::vector<Waypoint>& stops = WaypointsOf(layout, i); !stops.empty()) {
+            person[std::string(kWaypoints)] = WaypointsToJson(stops);
+        }
+        text += "  " + person.dump();
         text += i + 1 < table.Count() ? ",\n" : "\n";
         refuseWhenTooLong(i + 1);
     }
@@ -804,6 +1101,11 @@ SceneContent SceneFromJson(const SceneJson& scene) {
     }
     RefuseMadeTwice(std::move(made));
     for (const PersonGroup& group : groups) PlaceGroup(table, group);
+    content.layout = LayoutFromJson(scene, persons);
+    AddGroupWaypoints(listings.groups, spans, content.layout);
+    if (const auto problem = LayoutProblem(content.layout, table.Count())) {
+        throw SceneJsonError(*problem);
+    }
     return content;
 }
 

@@ -55,10 +55,12 @@ SceneJson PersonToJson(const PersonTable& table, int index);
 /// person can take. None when it may fit; only SceneToJsonText can tell for sure.
 std::optional<std::string> JsonTooLargeReason(const PersonTable& table);
 
-/// The scene as JSON text: "count", "options" where any is set, then every record, one person
-/// a line. Throws SceneJsonError, once the text is known to pass kMaxSceneJsonBytes or
-/// kMaxSceneJsonValues, for a scene too large to be read back.
-std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options);
+/// The scene as JSON text: "count", "options" where any is set, the layout's "walls", "exits"
+/// and "sources" where it has them, one a line, then every record, one person a line, with its
+/// "waypoints" where it has a way. Throws SceneJsonError, once the text is known to pass
+/// kMaxSceneJsonBytes or kMaxSceneJsonValues, for a scene too large to be read back.
+std::string SceneToJsonText(const PersonTable& table, const SceneOptions& options,
+                            const SceneLayout& layout);
 
 /// Builds a scene from scene JSON: {"count": N, "options": {...}, "persons": [...]}.
 /// Without "count" the scene holds one more person than the largest index listed, and at least
@@ -66,8 +68,11 @@ std::string SceneToJsonText(const PersonTable& table, const SceneOptions& option
 /// give are zero. Each record needs an "index" below the count, listed once. Unknown fields and
 /// keys are refused, so that a misspelt name is not silently zero. "options" may hold
 /// "avoid_range" (a finite number, at least 0), "avoid_norm" (finite, above 0) and "update"
-/// ("sequential" or "simultaneous"). A listed record without an "Activity" is Inactive (0), and
-/// noted in the content's `withoutActivity`. Throws SceneJsonError.
+/// ("sequential" or "simultaneous"), "obstacles" ("scattered" or "fixed") and "wrap" ({"x":
+/// [low, high], "y": [low, high]}, either or both). "walls", "exits" and "sources" hold the
+/// layout, a person's "waypoints" its way; the layout is checked whole (LayoutProblem). A
+/// listed record without an "Activity" is Inactive (0), and noted in the content's
+/// `withoutActivity`. Throws SceneJsonError.
 SceneContent SceneFromJson(const SceneJson& scene);
 
 /// Parses JSON text, refusing what nlohmann alone would take: a NUL byte (nlohmann would end

@@ -33,6 +33,10 @@ int RandomGenerator::Below(int bound) {
 
 double RandomGenerator::UniformReal() {
     if (noise_ == HeadingNoise::Off) return 0.5;
+    return Fraction();
+}
+
+double RandomGenerator::Fraction() {
     // 32 random bits scaled by 2^-32: never 1.0, unlike some library distributions.
     return std::ldexp(static_cast<double>(engine_()), -32);
 }

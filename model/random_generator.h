@@ -49,6 +49,10 @@ class RandomGenerator {
     /// A uniform real in [0, 1), or exactly 0.5 when heading noise is off.
     double UniformReal();
 
+    /// A uniform real in [0, 1) (32 random bits scaled by 2^-32) whether or not heading noise
+    /// is off: for places drawn at random, such as a source's births.
+    double Fraction();
+
     /// Equal generators draw the same numbers from here on.
     friend bool operator==(const RandomGenerator&, const RandomGenerator&) = default;
 

@@ -25,16 +25,21 @@ bool SameRecords(const PersonTable& a, const PersonTable& b) {
 // each person.
 std::size_t FrameBytes(const Scene& scene) {
     const auto persons = static_cast<std::size_t>(scene.table.Count());
+    const SceneFlow& flow = scene.flow;
+    const std::size_t flowBytes =
+        flow.exited.size() * sizeof(ExitRecord) + flow.replaced.size() * sizeof(ReplacedRecord) +
+        flow.nextStop.size() * sizeof(std::int32_t) + flow.sourceOf.size() * sizeof(std::int32_t) +
+        flow.bornAt.size() * sizeof(std::int64_t);
     return sizeof(Scene) + persons * sizeof(PersonRecord) +
            scene.table.WideTargets().size() * sizeof(std::int32_t) +
-           persons * sizeof(std::optional<StepSignals>);
+           persons * sizeof(std::optional<StepSignals>) + flowBytes;
 }
 
 }  // namespace
 
 bool SameSceneState(const Scene& a, const Scene& b) {
     return a.usedCount == b.usedCount && a.random == b.random && a.options == b.options &&
-           SameRecords(a.table, b.table);
+           SameRecords(a.table, b.table) && a.layout == b.layout && a.flow == b.flow;
 }
 
 RunHistory::RunHistory(RunHistoryLimits limits)

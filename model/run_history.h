@@ -16,7 +16,7 @@
 namespace vandro {
 
 /// True when two scenes step on alike: the same records bit for bit, the same used count,
-/// generator state and options.
+/// generator state, options, layout and run's flow.
 bool SameSceneState(const Scene& a, const Scene& b);
 
 struct RunHistoryLimits {

@@ -1,9 +1,10 @@
 #pragma once
 // A scene: the person table with what steps it, the used-person count the step divides by, the
-// random generator that scatters the obstacles and draws the heading noise, and the options
-// that change how the step senses and moves. The program
-// makes one at its top, the runner and each test their own; everything else is handed the
-// scene, or the part of it that it works on.
+// random generator that scatters the obstacles, draws the heading noise and places the births,
+// the options that change how the step senses and moves, the layout (walls, exits, sources,
+// waypoints) and the flow of the run since the set-up. The program makes one at its top, the
+// runner and each test their own; everything else is handed the scene, or the part of it that
+// it works on.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,8 @@
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
+#include "model/scene_flow.h"
+#include "model/scene_layout.h"
 #include "model/scene_options.h"
 #include "model/steer_step.h"
 #include "model/step_workspace.h"
@@ -26,31 +29,46 @@ struct Scene {
     PersonTable table{};         ///< 256 records, all zero at first: every record Inactive
     std::int32_t usedCount = 0;  ///< as last counted by RecountUsed
     RandomGenerator random;
-    SceneOptions options{};   ///< none for a parameter file's scene
+    SceneOptions options{};  ///< none for a parameter file's scene
+    SceneLayout layout{};    ///< empty for a parameter file's scene
+    SceneFlow flow{};        ///< the run's since the last set-up
+    /// The walls' segments as the step takes them, kept from frame to frame (StepScene
+    /// gathers them afresh from the layout at every step).
+    std::vector<WallSegment> wallSegments;
     StepWorkspace workspace;  ///< the step's memory; a copy of the scene gets its own
 };
 
-/// What a scene file holds: the persons and the options.
+/// What a scene file holds: the persons, the options and the layout.
 struct SceneContent {
     PersonTable table;
     SceneOptions options{};
+    SceneLayout layout{};
     /// The records a scene JSON listed without an Activity, read as 0 (Inactive), in the order
     /// listed; model/table_check tells them. Empty for the other forms.
     std::vector<int> withoutActivity{};
 };
 
-/// Puts a file's content in place of the scene's table and options; the generator stays.
+/// Puts a file's content in place of the scene's table, options and layout, with no run's flow;
+/// the generator stays.
 void TakeContent(Scene& scene, SceneContent content);
 
 /// Counts the used persons again; the step divides by the count last taken.
 void RecountUsed(Scene& scene);
 
-/// Puts the persons at their starting state: obstacles scattered at random, Active persons at
-/// their initial place and heading (the model's part of the scene set-up).
+/// Puts the persons at their starting state (the model's part of the scene set-up): the last
+/// run's flow undone (born persons gone, persons that left back), obstacles scattered at random
+/// or, with fixed obstacles, at their own start, Active persons at their initial place and
+/// heading, each with a way heading for its first waypoint, and the births of frame 0 made.
+/// A scene with exits or sources counts its used persons again.
 void ResetScene(Scene& scene);
 
-/// One steering step of the whole scene; `observer` may be null.
+/// One frame of the scene: the steering step, then the flow between steps (wrapping, exits,
+/// waypoints, births; see model/scene_flow.h). `observer` may be null. A scene with nothing
+/// but persons and the avoidance options has the step alone.
 void StepScene(Scene& scene, StepObserver* observer);
+
+/// The step's rules for the scene as it stands: its options, used count and walls.
+StepRules RulesOfScene(Scene& scene);
 
 /// The generator of a run: seeded with `seed` when given (the same seed gives the same run),
 /// otherwise from the clock. `noNoise` makes the heading noise exactly zero.

@@ -14,6 +14,7 @@
 #include "base/file_descriptor.h"
 #include "base/number_text.h"
 #include "model/parameter_file.h"
+#include "model/scene_file_layout.h"
 
 namespace vandro {
 namespace {
@@ -33,7 +34,8 @@ constexpr std::size_t kReservedAt = 48;
 // The option flags: which of the optional values are given.
 constexpr std::uint32_t kRangeGiven = 1;
 constexpr std::uint32_t kNormGiven = 2;
-constexpr std::uint32_t kKnownFlags = kRangeGiven | kNormGiven;
+constexpr std::uint32_t kObstaclesFixed = 4;
+constexpr std::uint32_t kKnownFlags = kRangeGiven | kNormGiven | kObstaclesFixed;
 
 constexpr std::uint32_t kSequentialCode = 0;
 constexpr std::uint32_t kSimultaneousCode = 1;
@@ -172,9 +174,10 @@ std::vector<unsigned char> MeasurementPayload(const SceneOptions& options) {
     return payload;
 }
 
-// The sections after the seek targets, as tag and payload, in the order they are written.
-std::vector<std::pair<Tag, std::vector<unsigned char>>> OptionSections(
-    const SceneOptions& options) {
+// The sections after the seek targets, as tag and payload, in the order they are written: the
+// scale, the measurement geometry, then the layout and the periodic spans.
+std::vector<std::pair<Tag, std::vector<unsigned char>>> OptionSections(const SceneOptions& options,
+                                                                       const SceneLayout& layout) {
     std::vector<std::pair<Tag, std::vector<unsigned char>>> sections;
     if (auto units = UnitsPayload(options); !units.empty()) {
         sections.emplace_back(kUnitsTag, std::move(units));
@@ -182,26 +185,31 @@ std::vector<std::pair<Tag, std::vector<unsigned char>>> OptionSections(
     if (auto measurement = MeasurementPayload(options); !measurement.empty()) {
         sections.emplace_back(kMeasurementTag, std::move(measurement));
     }
+    for (FileSection& section : LayoutSections(options, layout)) {
+        sections.emplace_back(section.tag, std::move(section.payload));
+    }
     return sections;
 }
 
-std::uint64_t OptionSectionBytes(const SceneOptions& options) {
+std::uint64_t OptionSectionBytes(const SceneOptions& options, const SceneLayout& layout) {
     std::uint64_t bytes = 0;
-    for (const auto& [tag, payload] : OptionSections(options)) {
+    for (const auto& [tag, payload] : OptionSections(options, layout)) {
         bytes += kSectionHeaderBytes + PaddedTo8(payload.size());
     }
     return bytes;
 }
 
 std::array<unsigned char, kSceneFileHeaderBytes> EncodeHeader(const PersonTable& table,
-                                                              const SceneOptions& options) {
+                                                              const SceneOptions& options,
+                                                              const SceneLayout& layout) {
     std::array<unsigned char, kSceneFileHeaderBytes> header{};
     std::copy(kSceneFileMagic.begin(), kSceneFileMagic.end(), header.begin());
     Put32(&header[kVersionAt], kSceneFileVersion);
     Put32(&header[kPersonsAt], static_cast<std::uint32_t>(table.Count()));
-    Put64(&header[kFileSizeAt], SceneFileSize(table.Count()) + OptionSectionBytes(options));
+    Put64(&header[kFileSizeAt], SceneFileSize(table.Count()) + OptionSectionBytes(options, layout));
     const std::uint32_t flags =
-        (options.avoidRange ? kRangeGiven : 0) | (options.avoidNorm ? kNormGiven : 0);
+        (options.avoidRange ? kRangeGiven : 0) | (options.avoidNorm ? kNormGiven : 0) |
+        (options.obstacles == ObstaclePlacement::Fixed ? kObstaclesFixed : 0);
     Put32(&header[kFlagsAt], flags);
     Put32(&header[kUpdateAt],
           options.update == UpdateOrder::Simultaneous ? kSimultaneousCode : kSequentialCode);
@@ -266,9 +274,10 @@ SceneOptions DecodeOptions(const unsigned char* header) {
     const std::uint32_t flags = Get32(header + kFlagsAt);
     if ((flags & ~kKnownFlags) != 0) {
         Refuse("header: option flags " + std::to_string(flags) +
-               " hold bits this version does not know (it knows 1 and 2)");
+               " hold bits this version does not know (it knows 1, 2 and 4)");
     }
     SceneOptions options;
+    if (flags & kObstaclesFixed) options.obstacles = ObstaclePlacement::Fixed;
     const double range = std::bit_cast<double>(Get64(header + kRangeAt));
     const double norm = std::bit_cast<double>(Get64(header + kNormAt));
     if (flags & kRangeGiven) {
@@ -363,8 +372,8 @@ void ReadInChunks(ByteSource& source, std::uint64_t bytes,
 class SectionReader {
   public:
     SectionReader(ByteSource& source, std::uint64_t fileSize, PersonTable& table,
-                  SceneOptions& options)
-        : source_(source), fileSize_(fileSize), table_(table), options_(options) {}
+                  SceneOptions& options, SceneLayout& layout)
+        : source_(source), fileSize_(fileSize), table_(table), options_(options), layout_(layout) {}
 
     void ReadAll(std::uint64_t at) {
         for (int number = 1; at < fileSize_; ++number) at = ReadOne(number, at);
@@ -373,6 +382,9 @@ class SectionReader {
                    " section, which a scene "
                    "of more than " +
                    std::to_string(kRecordTargetPersons) + " persons needs");
+        }
+        if (const auto problem = LayoutProblem(layout_, table_.Count())) {
+            Refuse("sections: " + *problem);
         }
     }
 
@@ -406,6 +418,8 @@ class SectionReader {
             ReadUnits(named, length);
         } else if (tag == kMeasurementTag) {
             ReadMeasurement(named, length);
+        } else if (IsLayoutTag(tag)) {
+            ReadLayout(named, tag, length);
         } else if (MustBeUnderstood(tag)) {
             Refuse(named +
                    ": a section this program does not know, which it may not skip (its "
@@ -502,6 +516,19 @@ class SectionReader {
         if (const auto problem = GeometryProblem(geometry)) Refuse(where + ": " + *problem);
     }
 
+    // What is read is judged whole once every section is in (ReadAll): a waypoint may name an
+    // exit of a later section.
+    void ReadLayout(const std::string& where, const Tag& tag, std::uint64_t length) {
+        bool seen = std::find(layoutRead_.begin(), layoutRead_.end(), tag) != layoutRead_.end();
+        const std::vector<unsigned char> payload = ReadPayload(where, length, seen);
+        layoutRead_.push_back(tag);
+        try {
+            ReadLayoutSection(tag, payload, options_, layout_);
+        } catch (const std::runtime_error& e) {
+            Refuse(where + ": " + e.what());
+        }
+    }
+
     void ReadPadding(const std::string& where, std::uint64_t length) {
         std::array<unsigned char, 8> padding{};
         const auto bytes = static_cast<std::size_t>(PaddedTo8(length) - length);
@@ -516,6 +543,8 @@ class SectionReader {
     std::uint64_t fileSize_;
     PersonTable& table_;
     SceneOptions& options_;
+    SceneLayout& layout_;
+    std::vector<Tag> layoutRead_;  ///< the tags of the layout's sections read so far
     bool targetsRead_ = false;
     bool unitsRead_ = false;
     bool measurementRead_ = false;
@@ -538,7 +567,7 @@ SceneContent Decode(ByteSource& source, std::uint64_t fileSize) {
     const int persons = DecodeHeader(header, fileSize);
     SceneContent content{PersonTable(persons), DecodeOptions(header.data())};
     DecodeRecords(source, content.table);
-    SectionReader(source, fileSize, content.table, content.options)
+    SectionReader(source, fileSize, content.table, content.options, content.layout)
         .ReadAll(kSceneFileHeaderBytes + static_cast<std::uint64_t>(persons) * kRecordBytes);
     return content;
 }
@@ -549,12 +578,16 @@ std::uint64_t SceneFileSize(int persons) {
     return FileSizeFor(static_cast<std::uint64_t>(std::max(persons, 0)));
 }
 
-void EncodeSceneFile(const PersonTable& table, const SceneOptions& options, const ByteSink& sink) {
+void EncodeSceneFile(const PersonTable& table, const SceneOptions& options,
+                     const SceneLayout& layout, const ByteSink& sink) {
     if (const std::optional<std::string> problem = OptionsProblem(options)) {
         throw std::invalid_argument("a scene file cannot hold these options: " + *problem);
     }
     if (table.Count() < 1) throw std::invalid_argument("a scene file holds at least one person");
-    const auto header = EncodeHeader(table, options);
+    if (const std::optional<std::string> problem = LayoutProblem(layout, table.Count())) {
+        throw std::invalid_argument("a scene file cannot hold this layout: " + *problem);
+    }
+    const auto header = EncodeHeader(table, options, layout);
     sink(header);
 
     std::vector<unsigned char> chunk;
@@ -594,17 +627,18 @@ void EncodeSceneFile(const PersonTable& table, const SceneOptions& options, cons
         }
         sinkPadding(length);
     }
-    for (const auto& [tag, payload] : OptionSections(options)) {
+    for (const auto& [tag, payload] : OptionSections(options, layout)) {
         sinkHead(tag, payload.size());
         sink(payload);
         sinkPadding(payload.size());
     }
 }
 
-std::vector<unsigned char> SceneFileBytes(const PersonTable& table, const SceneOptions& options) {
+std::vector<unsigned char> SceneFileBytes(const PersonTable& table, const SceneOptions& options,
+                                          const SceneLayout& layout) {
     std::vector<unsigned char> bytes;
     bytes.reserve(static_cast<std::size_t>(SceneFileSize(table.Count())));  // and the sections
-    EncodeSceneFile(table, options, [&bytes](std::span<const unsigned char> piece) {
+    EncodeSceneFile(table, options, layout, [&bytes](std::span<const unsigned char> piece) {
         bytes.insert(bytes.end(), piece.begin(), piece.end());
     });
     return bytes;

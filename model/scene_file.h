@@ -17,6 +17,7 @@
 
 #include "model/person_table.h"
 #include "model/scene.h"
+#include "model/scene_layout.h"
 #include "model/scene_options.h"
 
 namespace vandro {
@@ -50,18 +51,20 @@ class SceneFileError : public std::runtime_error {
 };
 
 /// The size in bytes of the binary scene file of a table of `persons` persons, without the
-/// sections of a scale or measurement geometry other than the defaults.
+/// sections of a scale, measurement geometry or layout other than the defaults.
 std::uint64_t SceneFileSize(int persons);
 
 /// The file's bytes, handed to `sink` in pieces, in order: the header, the records a few
-/// thousand at a time, the sections. Works for every table and every option value a scene file
-/// can hold (`avoidRange` finite and at least 0, `avoidNorm` finite and above 0); throws
-/// std::invalid_argument for another.
+/// thousand at a time, the sections. Works for every table, every option value and every
+/// layout a scene file can hold (`avoidRange` finite and at least 0, `avoidNorm` finite and
+/// above 0, a layout without a LayoutProblem); throws std::invalid_argument for another.
 using ByteSink = std::function<void(std::span<const unsigned char>)>;
-void EncodeSceneFile(const PersonTable& table, const SceneOptions& options, const ByteSink& sink);
+void EncodeSceneFile(const PersonTable& table, const SceneOptions& options,
+                     const SceneLayout& layout, const ByteSink& sink);
 
 /// The whole file's bytes at once, for a save through ReplaceFileContents.
-std::vector<unsigned char> SceneFileBytes(const PersonTable& table, const SceneOptions& options);
+std::vector<unsigned char> SceneFileBytes(const PersonTable& table, const SceneOptions& options,
+                                          const SceneLayout& layout);
 
 /// Decodes a whole file held in memory. Throws SceneFileError (Invalid).
 SceneContent DecodeSceneFile(std::span<const unsigned char> bytes);

@@ -2,9 +2,12 @@
 
 namespace vandro {
 
-void ResetPersons(PersonTable& table, RandomGenerator& random) {
+void ResetPersons(PersonTable& table, RandomGenerator& random, ObstaclePlacement placement) {
     for (PersonRecord& p : table) {
-        if (p.Activity == Activity::Inactive) {
+        if (p.Activity == Activity::Inactive && placement == ObstaclePlacement::Fixed) {
+            p.PosX = p.InitX;
+            p.PosY = p.InitY;
+        } else if (p.Activity == Activity::Inactive) {
             // x is drawn before y, person by person: the order of the draws fixes the scene
             // that a given seed gives.
             p.InitX = static_cast<float>(random.Below(kObstacleSpanX) - kObstacleSpanX / 2);

@@ -3,6 +3,7 @@
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
+#include "model/scene_options.h"
 
 namespace vandro {
 
@@ -12,8 +13,10 @@ inline constexpr int kObstacleSpanY = 500;
 
 /// Puts the persons at their starting state, in index order: every Inactive person gets a fresh
 /// random initial place (stored in `InitX`, `InitY` and copied to its position; its heading is
-/// kept); every Active person goes to its initial place and heading. Unused records are not
-/// touched. Drawing the obstacles is the view's business.
-void ResetPersons(PersonTable& table, RandomGenerator& random);
+/// kept), or with `Fixed` placement stands at its own `InitX`, `InitY` and draws nothing; every
+/// Active person goes to its initial place and heading. Unused records are not touched.
+/// Drawing the obstacles is the view's business.
+void ResetPersons(PersonTable& table, RandomGenerator& random,
+                  ObstaclePlacement placement = ObstaclePlacement::Scattered);
 
 }  // namespace vandro

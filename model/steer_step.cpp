@@ -223,7 +223,7 @@ StepRules RulesOf(const SceneOptions& options, std::int32_t usedCount) {
         const double norm = *options.avoidNorm;
         divisor = norm > 0.0 && std::isfinite(norm) ? norm : 1.0;
     }
-    return {divisor, options.avoidRange, options.update};
+    return {divisor, options.avoidRange, options.update, {}, options.wrapX, options.wrapY};
 }
 
 float ProximitySignal(double k, double d) { return Single(kProximityPeak * k / (k + d * d)); }

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
+#include "model/scene_layout.h"
 #include "model/scene_options.h"
 #include "model/step_workspace.h"
 
@@ -35,13 +37,17 @@ struct StepSignals {
 
 /// Hooks the step calls around the move of each Active person i: `Stepped(i, signals)` and
 /// `BeforeMove(i)` after the new heading and speed are computed, `AfterMove(i)` once the new
-/// position is stored. `Stepped` does nothing unless an observer wants the signals.
+/// position is stored. `Stepped` does nothing unless an observer wants the signals. Between two
+/// steps the scene's frame calls `Left(i)` for a person that left through an exit (it is no
+/// longer Active) and `Entered(i)` for one a source bore (Active from now on).
 class StepObserver {
   public:
     virtual ~StepObserver() = default;
     virtual void Stepped(int /*i*/, const StepSignals& /*signals*/) {}
     virtual void BeforeMove(int i) = 0;
     virtual void AfterMove(int i) = 0;
+    virtual void Left(int /*i*/) {}
+    virtual void Entered(int /*i*/) {}
 };
 
 /// Closeness signal 255 * k / (k + d * d): 255 at distance d = 0 (world units), falling off with
@@ -73,6 +79,11 @@ struct StepRules {
     /// World units: others at a gap at or beyond it are not scanned; none scans everybody.
     std::optional<double> avoidRange;
     UpdateOrder update = UpdateOrder::Sequential;
+    /// The walls' segments, in the order their terms join the avoidance sums; they must stay
+    /// as they are while the step runs.
+    std::span<const WallSegment> walls;
+    std::optional<WrapSpan> wrapX;  ///< x is periodic over this span
+    std::optional<WrapSpan> wrapY;
 };
 
 /// The rules of a scene with these options whose used count, as last counted, is `usedCount`.

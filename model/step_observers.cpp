@@ -18,6 +18,14 @@ void StepObserverFanOut::AfterMove(int i) {
     for (StepObserver* observer : observers_) observer->AfterMove(i);
 }
 
+void StepObserverFanOut::Left(int i) {
+    for (StepObserver* observer : observers_) observer->Left(i);
+}
+
+void StepObserverFanOut::Entered(int i) {
+    for (StepObserver* observer : observers_) observer->Entered(i);
+}
+
 void LastStepSignals::Stepped(int i, const StepSignals& values) {
     if (i < 0) return;
     const auto at = static_cast<std::size_t>(i);

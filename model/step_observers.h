@@ -22,6 +22,8 @@ class StepObserverFanOut : public StepObserver {
     void Stepped(int i, const StepSignals& values) override;
     void BeforeMove(int i) override;
     void AfterMove(int i) override;
+    void Left(int i) override;
+    void Entered(int i) override;
 
   private:
     std::vector<StepObserver*> observers_;

@@ -131,7 +131,7 @@ void Save(PyScene& s, const std::filesystem::path& path) {
     const BusyScene busy(s);
     SaveStatus status = SaveStatus::Saved;
     try {
-        status = SaveSceneFile(path.string(), s.scene.table, s.scene.options);
+        status = SaveSceneFile(path.string(), s.scene.table, s.scene.options, s.scene.layout);
     } catch (const SceneFormError& e) {
         Raise(PyExc_ValueError, path.string() + ": " + e.what());
     } catch (const ParameterFileError& e) {
@@ -169,7 +169,7 @@ std::unique_ptr<PyScene> FromJson(const std::string& text) {
 
 std::string ToJson(PyScene& s) {
     const BusyScene busy(s);
-    return SceneToJsonText(s.scene.table, s.scene.options);
+    return SceneToJsonText(s.scene.table, s.scene.options, s.scene.layout);
 }
 
 std::unique_ptr<PyScene> Copy(PyScene& s) {
@@ -196,7 +196,8 @@ py::list Check(PyScene& s, const py::object& problemType) {
 // records its JSON gave without an Activity.
 py::tuple PickleState(PyScene& s) {
     const BusyScene busy(s);
-    const std::vector<unsigned char> file = SceneFileBytes(s.scene.table, s.scene.options);
+    const std::vector<unsigned char> file =
+        SceneFileBytes(s.scene.table, s.scene.options, s.scene.layout);
     return py::make_tuple(py::bytes(reinterpret_cast<const char*>(file.data()), file.size()),
                           s.scene.usedCount, s.withoutActivity);
 }

@@ -165,7 +165,8 @@ int RunAndWrite(const SceneContent& content, const SweepPlan& plan, Shard shard,
                 const SweepCommandOptions& options, SweepOutputs& outputs, std::ostream& err) {
     const PersonTable& scene = content.table;
     const SweepMeasures measures = MeasuresOf(options, content.options);  // checked before
-    const SweepRunSettings settings{options.frames, options.noNoise, content.options, &measures};
+    const SweepRunSettings settings{options.frames, options.noNoise, content.options, &measures,
+                                    content.layout};
     std::ostream& summary = outputs.summary->Text();
     if (!options.shard.empty()) {
         const std::uint64_t fingerprint = SweepFingerprint(scene, plan, settings);

@@ -26,6 +26,7 @@ SweepRun MeasuredRunOfSweep(const PersonTable& scene, const SweepPlan& plan,
     plan.Apply(run, table);
     Scene state(table, MakeRunGenerator(plan.Seed(run), settings.noNoise));
     state.options = settings.options;
+    state.layout = settings.layout;
     RunMetricsRecorder recorder(settings.frames);
     std::optional<RunColumnMeasures> columns;
     if (settings.measures && settings.measures->Any()) {

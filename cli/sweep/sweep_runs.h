@@ -22,6 +22,7 @@
 #include "cli/sweep/sweep_plan.h"
 #include "model/person_table.h"
 #include "model/run_metrics.h"
+#include "model/scene_layout.h"
 #include "model/scene_options.h"
 
 namespace vandro {
@@ -32,6 +33,7 @@ struct SweepRunSettings {
     SceneOptions options{};     ///< the scene file's options, the same in every run
     /// The measure columns and series each run takes besides its measures; none when null.
     const SweepMeasures* measures = nullptr;
+    SceneLayout layout{};  ///< the scene file's walls, exits, sources and waypoints
 };
 
 /// What one run of a sweep gives: its measures, the values of the measure columns asked for

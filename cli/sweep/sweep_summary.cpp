@@ -14,6 +14,7 @@
 #include "model/parameter_file.h"
 #include "model/record_fields.h"
 #include "model/scene_file.h"
+#include "model/scene_file_layout.h"
 
 namespace vandro {
 namespace {
@@ -245,7 +246,7 @@ std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,
         EncodeTable(scene, bytes);
         identity.assign(bytes.begin(), bytes.end());
     } else {
-        const std::vector<unsigned char> bytes = SceneFileBytes(scene, {});
+        const std::vector<unsigned char> bytes = SceneFileBytes(scene, {}, {});
         identity.assign(bytes.begin(), bytes.end());
     }
     // Options are named only where a scene has them, which a parameter file's never has.
@@ -253,6 +254,13 @@ std::uint64_t SweepFingerprint(const PersonTable& scene, const SweepPlan& plan,
     if (options.avoidRange) identity += "\navoid_range " + ShortestText(*options.avoidRange);
     if (options.avoidNorm) identity += "\navoid_norm " + ShortestText(*options.avoidNorm);
     if (options.update == UpdateOrder::Simultaneous) identity += "\nsimultaneous";
+    if (options.obstacles == ObstaclePlacement::Fixed) identity += "\nfixed obstacles";
+    // The layout and the periodic spans as the binary scene file holds them.
+    for (const FileSection& section : LayoutSections(options, settings.layout)) {
+        identity += "\nsection ";
+        identity.append(section.tag.begin(), section.tag.end());
+        identity.append(section.payload.begin(), section.payload.end());
+    }
     identity += "\nframes " + std::to_string(settings.frames);
     identity += settings.noNoise ? "\nno noise" : "\nnoise";
     for (const Variation& variation : plan.Variations()) {

@@ -226,8 +226,8 @@ TEST_F(ParameterStepsTest, EveryFormOfSceneFileLoadsWithItsOptions) {
     for (int i = 0; i < large.Count(); ++i) ClearRecord(large, i);
     PlaceWalker(large, 1999, 5.0f, 6.0f, 0.0f);
     const SceneOptions options{50.0, 200.0, UpdateOrder::Simultaneous};
-    ASSERT_EQ(SaveSceneFile(PathIn("plaza.vsc"), large, options), SaveStatus::Saved);
-    ASSERT_EQ(SaveSceneFile(PathIn("plaza.json"), large, options), SaveStatus::Saved);
+    ASSERT_EQ(SaveSceneFile(PathIn("plaza.vsc"), large, options, {}), SaveStatus::Saved);
+    ASSERT_EQ(SaveSceneFile(PathIn("plaza.json"), large, options, {}), SaveStatus::Saved);
     std::ofstream(PathIn("bad.json")) << R"({"persons": [{"index": 0, "InitX": true}]})";
     for (const char* picked : {"plaza.v2.vsc", "plaza.json"}) {
         SCOPED_TRACE(picked);

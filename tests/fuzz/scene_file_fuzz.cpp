@@ -37,7 +37,9 @@ struct MemoryFile {
 
 bool SameScene(const vandro::SceneContent& a, const vandro::SceneContent& b) {
     const auto records = a.table.Records(), others = b.table.Records();
-    if (records.size() != others.size() || !(a.options == b.options)) return false;
+    if (records.size() != others.size() || !(a.options == b.options) || !(a.layout == b.layout)) {
+        return false;
+    }
     if (std::memcmp(records.data(), others.data(), records.size_bytes()) != 0) return false;
     const auto targets = a.table.WideTargets(), otherTargets = b.table.WideTargets();
     return std::equal(targets.begin(), targets.end(), otherTargets.begin(), otherTargets.end());
@@ -68,9 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SameScene(*fromMemory, *fromFile));
     FUZZ_CHECK(SceneFileSize(fromMemory->table.Count()) <= size);
 
-    const std::vector<unsigned char> again = SceneFileBytes(fromMemory->table, fromMemory->options);
+    const std::vector<unsigned char> again =
+        SceneFileBytes(fromMemory->table, fromMemory->options, fromMemory->layout);
     FUZZ_CHECK(SameScene(DecodeSceneFile(again), *fromMemory));
-    // Only sections that are skipped make a file longer than the one written back.
-    if (again.size() == size) FUZZ_CHECK(std::equal(again.begin(), again.end(), data));
+    // Only sections that are skipped make a file longer than the one written back. The
+    // sections may come in another order; the header and the records are as written.
+    if (again.size() == size) {
+        const std::size_t fixed = 64 + fromMemory->table.Records().size_bytes();
+        FUZZ_CHECK(
+            std::equal(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(fixed), data));
+    }
     return 0;
 }

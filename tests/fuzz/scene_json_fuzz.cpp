@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::strlen(e.what()) > 0);
         return 0;
     }
-    const std::string dumped = SceneToJsonText(built.table, built.options);
+    const std::string dumped = SceneToJsonText(built.table, built.options, built.layout);
     SceneContent again;
     bool builtAgain = true;
     try {
@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(builtAgain);
     FUZZ_CHECK(SameRecords(again.table, built.table));
     FUZZ_CHECK(again.options == built.options);
-    FUZZ_CHECK(SceneToJsonText(again.table, again.options) == dumped);
+    FUZZ_CHECK(again.layout == built.layout);
+    FUZZ_CHECK(SceneToJsonText(again.table, again.options, again.layout) == dumped);
     return 0;
 }

@@ -45,19 +45,19 @@ TEST(SceneFiles, EachFormSavedIsLoadedBackAndAParameterFileRefusesWhatItCannotHo
     testing::PlaceWalker(table, 299, 10.0f, 20.0f, 1.0f);
     const SceneOptions options{50.0, 100.0, UpdateOrder::Simultaneous};
     for (const char* name : {"s.vsc", "s.json"}) {
-        ASSERT_EQ(SaveSceneFile(folder.In(name), table, options), SaveStatus::Saved) << name;
+        ASSERT_EQ(SaveSceneFile(folder.In(name), table, options, {}), SaveStatus::Saved) << name;
         const SceneContent back = LoadSceneFile(folder.In(name));
         EXPECT_TRUE(testing::SameBytes(back.table, table)) << name;
         EXPECT_EQ(back.options, options) << name;
     }
-    EXPECT_THROW(SaveSceneFile(folder.In("s.per"), table, {}), SceneFormError);
-    EXPECT_THROW(SaveSceneFile(folder.In("o.per"), PersonTable(), options), SceneFormError);
+    EXPECT_THROW(SaveSceneFile(folder.In("s.per"), table, {}, {}), SceneFormError);
+    EXPECT_THROW(SaveSceneFile(folder.In("o.per"), PersonTable(), options, {}), SceneFormError);
     EXPECT_FALSE(fs::exists(folder.In("s.per")));
     EXPECT_FALSE(fs::exists(folder.In("o.per")));
-    EXPECT_EQ(SaveSceneFile(folder.In("none/s.vsc"), table, {}), SaveStatus::CannotCreate);
+    EXPECT_EQ(SaveSceneFile(folder.In("none/s.vsc"), table, {}, {}), SaveStatus::CannotCreate);
 
     // A parameter file's scene is 256 persons whatever the table held.
-    ASSERT_EQ(SaveSceneFile(folder.In("small.per"), PersonTable(3), {}), SaveStatus::Saved);
+    ASSERT_EQ(SaveSceneFile(folder.In("small.per"), PersonTable(3), {}, {}), SaveStatus::Saved);
     EXPECT_EQ(LoadSceneFile(folder.In("small.per")).table.Count(), kFilePersonCount);
 }
 
@@ -106,9 +106,9 @@ TEST(SceneFiles, JsonLongerThanTheBoundIsRefusedWhileWritten) {
         person.SeekProx = person.SeekDir = person.AvoidProx;
         person.PosX = value(engine), person.PosY = value(engine), person.Heading = value(engine);
     }
-    EXPECT_EQ(WhyFormCannotHold(SceneForm::Json, table, {}), std::nullopt);  // not known before
+    EXPECT_EQ(WhyFormCannotHold(SceneForm::Json, table, {}, {}), std::nullopt);  // not known before
     try {
-        EncodeScene(SceneForm::Json, table, {},
+        EncodeScene(SceneForm::Json, table, {}, {},
                     [](std::span<const unsigned char>) { ADD_FAILURE() << "written"; });
         ADD_FAILURE() << "not refused";
     } catch (const SceneFormError& e) {
@@ -119,8 +119,8 @@ TEST(SceneFiles, JsonLongerThanTheBoundIsRefusedWhileWritten) {
             << e.what();
     }
     // A scene of more values than scene JSON may hold is refused before any text is made.
-    EXPECT_NE(WhyFormCannotHold(SceneForm::Json, PersonTable(95325), {}), std::nullopt);
-    EXPECT_EQ(WhyFormCannotHold(SceneForm::Json, PersonTable(95324), {}), std::nullopt);
+    EXPECT_NE(WhyFormCannotHold(SceneForm::Json, PersonTable(95325), {}, {}), std::nullopt);
+    EXPECT_EQ(WhyFormCannotHold(SceneForm::Json, PersonTable(95324), {}, {}), std::nullopt);
 }
 
 }  // namespace

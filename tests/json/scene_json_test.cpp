@@ -49,7 +49,7 @@ PersonTable RandomTableWithCanonicalNaNs(unsigned seed) {
 TEST(SceneJson, DumpThenBuildGivesBackTheSameBytes) {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         const PersonTable table = RandomTableWithCanonicalNaNs(seed);
-        const PersonTable back = SceneFromJsonText(SceneToJsonText(table, {})).table;
+        const PersonTable back = SceneFromJsonText(SceneToJsonText(table, {}, {})).table;
         EXPECT_EQ(Encoded(back), Encoded(table)) << "seed " << seed;
     }
 }
@@ -80,7 +80,7 @@ TEST(SceneJson, WritesRealsAsShortSingleFloatsAndNonFiniteAsStrings) {
 }
 
 TEST(SceneJson, ListsEveryRecordOnALineOfItsOwn) {
-    const std::string text = SceneToJsonText(testing::UnusedTable(), {});
+    const std::string text = SceneToJsonText(testing::UnusedTable(), {}, {});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kFilePersonCount + 3);
     EXPECT_EQ(text.rfind("{\"count\": 256,\n", 0), 0u);
     EXPECT_NE(text.find("{\"index\":255,"), std::string::npos);
@@ -326,7 +326,7 @@ TEST(SceneJson, GroupsMakeTheirPersonsFromATemplate) {
     EXPECT_EQ(scene.table[6].DestX, 462.0f);
     EXPECT_EQ(scene.table[6].InitDir, 0.0f);
     // A dump lists every person: it builds into the same table.
-    const SceneContent back = SceneFromJsonText(SceneToJsonText(scene.table, scene.options));
+    const SceneContent back = SceneFromJsonText(SceneToJsonText(scene.table, scene.options, {}));
     EXPECT_EQ(testing::FirstDifference(back.table, scene.table), "");
 }
 
@@ -451,7 +451,8 @@ TEST(SceneJson, CarriesOptionsAndTheWideSeekTargetsOfALargeScene) {
     EXPECT_EQ(SeekTarget(scene.table, 1), 7);
     EXPECT_EQ(scene.table[1].SeekPerNum, 7);
 
-    const SceneContent back = SceneFromJsonText(SceneToJsonText(scene.table, scene.options));
+    const SceneContent back =
+        SceneFromJsonText(SceneToJsonText(scene.table, scene.options, scene.layout));
     EXPECT_EQ(back.options, scene.options);
     EXPECT_EQ(testing::FirstDifference(back.table, scene.table), "");
 }
@@ -467,13 +468,115 @@ TEST(SceneJson, CarriesTheScaleAndTheMeasurementGeometry) {
     ASSERT_EQ(scene.options.measurement.areas.size(), 1u);
     EXPECT_EQ(scene.options.measurement.areas[0].corners[2], (WorldPoint{150, 150.5}));
     EXPECT_EQ(scene.options.measurement.lines.at(0).to, (WorldPoint{0, 300}));
-    const std::string written = SceneToJsonText(scene.table, scene.options);
+    const std::string written = SceneToJsonText(scene.table, scene.options, {});
     EXPECT_EQ(SceneFromJsonText(written).options, scene.options);
     // Without them the text has neither; the default scale is not written.
-    EXPECT_EQ(SceneToJsonText(scene.table, {}).find("measurement"), std::string::npos);
+    EXPECT_EQ(SceneToJsonText(scene.table, {}, {}).find("measurement"), std::string::npos);
     SceneOptions defaults;
     defaults.measurement = scene.options.measurement;
-    EXPECT_EQ(SceneToJsonText(scene.table, defaults).find("options"), std::string::npos);
+    EXPECT_EQ(SceneToJsonText(scene.table, defaults, {}).find("options"), std::string::npos);
+}
+
+TEST(SceneJson, CarriesTheLayoutAndItsOptionsBothWays) {
+    const SceneContent scene = SceneFromJsonText(R"({"count": 20,
+        "options": {"obstacles": "fixed", "wrap": {"x": [-500, 500], "y": [-40, 40.5]}},
+        "walls": [{"points": [[-500, 50], [500, 50]]},
+                  {"points": [[0, 0], [10, 0], [10, 10]], "closed": true}],
+        "exits": [{"points": [[400, -40], [450, -40], [450, 40]]}],
+        "sources": [{"points": [[-450, -30], [-450, 30]], "rate": 1.5, "total": 9,
+                     "end_frame": 600,
+                     "template": {"DestX": 450, "SeekMode": 2, "SeekPerNum": 3,
+                                  "waypoints": [[0, 0.1], {"exit": 0}]}},
+                    {"points": [[-300, -30], [-250, -30], [-250, 30]], "frames": [9, 3, 3],
+                     "template": {}}],
+        "persons": [{"index": 7, "Activity": 1, "waypoints": [{"exit": 0}]}],
+        "groups": [{"template": {"Activity": 1, "waypoints": [[5, 5]]}, "first": 10, "count": 3,
+                    "place": {"grid": {"x0": 0, "y0": 0, "dx": 20, "dy": 20, "columns": 3}}}]})");
+    const SceneLayout& layout = scene.layout;
+    EXPECT_EQ(scene.options.obstacles, ObstaclePlacement::Fixed);
+    EXPECT_EQ(scene.options.wrapX, (WrapSpan{-500.0f, 500.0f}));
+    EXPECT_EQ(scene.options.wrapY, (WrapSpan{-40.0f, 40.5f}));
+    ASSERT_EQ(layout.walls.size(), 2u);
+    EXPECT_FALSE(layout.walls[0].closed);
+    EXPECT_TRUE(layout.walls[1].closed);
+    EXPECT_EQ(layout.walls[1].points[2], (LayoutPoint{10.0f, 10.0f}));
+    ASSERT_EQ(layout.exits.size(), 1u);
+    ASSERT_EQ(layout.sources.size(), 2u);
+    const Source& first = layout.sources[0];
+    EXPECT_EQ(first.rate, 1.5);
+    EXPECT_EQ(first.total, 9);
+    EXPECT_EQ(first.endFrame, 600);
+    EXPECT_EQ(first.person.DestX, 450.0f);
+    EXPECT_EQ(first.person.SeekPerNum, 3);
+    EXPECT_EQ(first.waypoints, (std::vector<Waypoint>{{{0.0f, 0.1f}, -1}, {{}, 0}}));
+    EXPECT_EQ(layout.sources[1].frames, (std::vector<std::int64_t>{3, 3, 9}));  // in order
+    EXPECT_EQ(WaypointsOf(layout, 7), (std::vector<Waypoint>{{{}, 0}}));
+    EXPECT_EQ(WaypointsOf(layout, 12), (std::vector<Waypoint>{{{5, 5}, -1}}));  // a group's
+    EXPECT_TRUE(WaypointsOf(layout, 13).empty());
+
+    const std::string text = SceneToJsonText(scene.table, scene.options, scene.layout);
+    const SceneContent back = SceneFromJsonText(text);
+    EXPECT_EQ(back.options, scene.options);
+    EXPECT_EQ(back.layout, scene.layout);
+    EXPECT_EQ(testing::FirstDifference(back.table, scene.table), "");
+    EXPECT_EQ(SceneToJsonText(back.table, back.options, back.layout), text);
+}
+
+TEST(SceneJson, RefusesABadLayoutNamingThePlaceAndTheReason) {
+    const BadScene cases[] = {
+        {R"({"walls": {}, "persons": []})", "walls: expected an array"},
+        {R"({"walls": [{"points": [[0, 0]]}], "persons": []})",
+         "walls[0].points: a wall needs at least 2 points"},
+        {R"({"walls": [{"points": [[0, 0], [0, 0]]}], "persons": []})",
+         "walls[0].points[1]: the segment from point 0 has no length"},
+        {R"({"walls": [{"points": [[0, 0], [1, "NaN"]]}], "persons": []})",
+         "walls[0].points[1][1]: expected a finite number"},
+        {R"({"walls": [{"points": [[0, 0], [1, 2, 3]]}], "persons": []})",
+         "walls[0].points[1]: expected [x, y]"},
+        {R"({"walls": [{"points": [[0, 0], [1, 2]], "closed": 1}], "persons": []})",
+         "walls[0].closed: expected true or false"},
+        {R"({"walls": [{"line": []}], "persons": []})", "walls[0].line: unknown key"},
+        {R"({"exits": [{"points": [[0, 0], [1, 0]]}], "persons": []})",
+         "exits[0].points: a polygon needs at least 3 points"},
+        {R"({"exits": [{"points": [[0, 0], [9, 9], [9, 0], [0, 9]]}], "persons": []})",
+         "exits[0]: the polygon crosses itself"},
+        {R"({"sources": [{"points": [[0, -9], [0, 9]], "rate": 0, "template": {}}],
+             "persons": []})",
+         "sources[0].rate: expected a finite number above 0 (persons a second)"},
+        {R"({"sources": [{"points": [[0, -9], [0, 9]], "template": {}}], "persons": []})",
+         "sources[0]: needs a rate or a list of frames"},
+        {R"({"sources": [{"points": [[0, -9], [0, 9]], "rate": 1}], "persons": []})",
+         "sources[0].template: missing"},
+        {R"({"sources": [{"points": [[0, -9], [0, 9]], "rate": 1, "template": {"index": 3}}],
+             "persons": []})",
+         "sources[0].template.index: a source's persons take free records"},
+        {R"({"walls": [{"points": [[-5, 0], [5, 0]]}],
+             "sources": [{"points": [[0, -9], [0, 9]], "rate": 1, "template": {}}],
+             "persons": []})",
+         "sources[0]: walls[0] passes through the source"},
+        {R"({"persons": [{"index": 0, "waypoints": []}]})",
+         "persons[0].waypoints: a list of waypoints needs at least one"},
+        {R"({"persons": [{"index": 0}, {"index": 5, "waypoints": [{"exit": 0}]}]})",
+         "persons[1].waypoints[0].exit: the scene has no exits"},
+        {R"({"exits": [{"points": [[0, 0], [1, 0], [1, 1]]}],
+             "persons": [{"index": 0, "waypoints": [[1, 1], {"exit": 1}]}]})",
+         "persons[0].waypoints[1].exit: expected an integer from 0 to 0"},
+        {R"({"options": {"wrap": {"x": [5, 5]}}, "persons": []})",
+         "options.wrap.x: the span must run from a number to a greater one"},
+        {R"({"options": {"wrap": {"z": [0, 5]}}, "persons": []})", "options.wrap.z: unknown key"},
+        {R"({"options": {"wrap": {}}, "persons": []})",
+         "options.wrap: expected an object with \"x\" and/or \"y\""},
+        {R"({"options": {"obstacles": "pinned"}, "persons": []})",
+         "options.obstacles: \"pinned\" is not \"scattered\" or \"fixed\""},
+    };
+    for (const BadScene& c : cases) {
+        try {
+            SceneFromJsonText(c.json);
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const SceneJsonError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.json;
+        }
+    }
 }
 
 }  // namespace

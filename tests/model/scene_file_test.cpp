@@ -73,12 +73,12 @@ TEST(SceneFile, EveryByteAndOptionComesBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.persons);
         const PersonTable table = RandomTable(c.persons, static_cast<unsigned>(c.persons));
-        const Bytes bytes = SceneFileBytes(table, c.options);
+        const Bytes bytes = SceneFileBytes(table, c.options, {});
         EXPECT_EQ(bytes.size(), SceneFileSize(c.persons));
         const SceneContent back = DecodeSceneFile(bytes);
         EXPECT_TRUE(SameBytes(back.table, table));
         EXPECT_EQ(back.options, c.options);
-        EXPECT_EQ(SceneFileBytes(back.table, back.options), bytes);
+        EXPECT_EQ(SceneFileBytes(back.table, back.options, back.layout), bytes);
     }
 }
 
@@ -86,7 +86,7 @@ TEST(SceneFile, EveryByteAndOptionComesBack) {
 TEST(SceneFile, HeaderRecordsAndSeekTargetsLieWhereTheDocsSay) {
     PersonTable table(2);
     table[1].InitX = 1.0f;
-    const Bytes bytes = SceneFileBytes(table, {12.5, 100.0, UpdateOrder::Simultaneous});
+    const Bytes bytes = SceneFileBytes(table, {12.5, 100.0, UpdateOrder::Simultaneous}, {});
     const Bytes header = {
         'V',  'S', 'C', 'N', '\r', '\n', 0x1A, '\n',  // magic
         1,    0,   0,   0,                            // version
@@ -104,7 +104,7 @@ TEST(SceneFile, HeaderRecordsAndSeekTargetsLieWhereTheDocsSay) {
 
     PersonTable wide(32769);
     SetSeekTarget(wide, 32768, 40000);
-    const Bytes wideBytes = SceneFileBytes(wide, {});
+    const Bytes wideBytes = SceneFileBytes(wide, {}, {});
     const std::size_t section = 64 + 32769 * 160;
     ASSERT_EQ(wideBytes.size(), section + 16 + 32769 * 4 + 4);  // padded to a multiple of 8
     EXPECT_EQ(Bytes(wideBytes.begin() + section, wideBytes.begin() + section + 16),
@@ -117,7 +117,7 @@ TEST(SceneFile, HeaderRecordsAndSeekTargetsLieWhereTheDocsSay) {
 TEST(SceneFile, ReadsTheFileItWrote) {
     const testing::TemporaryFolder folder;
     const PersonTable table = RandomTable(5000, 3);
-    const Bytes bytes = SceneFileBytes(table, {30.0, std::nullopt, UpdateOrder::Sequential});
+    const Bytes bytes = SceneFileBytes(table, {30.0, std::nullopt, UpdateOrder::Sequential}, {});
     std::ofstream(folder.In("big.vsc"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -144,7 +144,7 @@ struct BadFile {
 };
 
 TEST(SceneFile, RefusesBadFilesNamingThePlaceAndTheReason) {
-    const Bytes good = SceneFileBytes(RandomTable(40001, 9), {50.0, std::nullopt, {}});
+    const Bytes good = SceneFileBytes(RandomTable(40001, 9), {50.0, std::nullopt, {}}, {});
     const std::size_t sectionAt = 64 + 40001 * 160;
     const auto set = [](std::size_t at, unsigned char value) {
         return [at, value](Bytes b) {
@@ -195,7 +195,7 @@ TEST(SceneFile, RefusesBadFilesNamingThePlaceAndTheReason) {
              return WithSizeFixed(b);
          },
          "header: 16777216 persons need at least 2751463504 bytes, but the file holds 64"},
-        {"an unknown option flag", set(24, 5), "header: option flags 5 hold bits"},
+        {"an unknown option flag", set(24, 9), "header: option flags 9 hold bits"},
         {"an unknown update", set(28, 2), "header: update 2 is neither 0 (sequential) nor 1"},
         {"a negative range", set(39, 0xC0), "header: avoid_range is -50; it must be"},
         {"a NaN range",
@@ -222,8 +222,8 @@ TEST(SceneFile, RefusesBadFilesNamingThePlaceAndTheReason) {
         {"seek targets twice", [](Bytes b) { return WithSection(b, "SEEK", Bytes(160004, 0)); },
          "section 2 at byte 6560248 (\"SEEK\"): the second section of seek targets"},
         {"a section that may not be skipped",
-         [](Bytes b) { return WithSection(b, "WALL", Bytes(3, 1)); },
-         "section 2 at byte 6560248 (\"WALL\"): a section this program does not know, which it "
+         [](Bytes b) { return WithSection(b, "ZONE", Bytes(3, 1)); },
+         "section 2 at byte 6560248 (\"ZONE\"): a section this program does not know, which it "
          "may not skip"},
         {"a head cut short",
          [](Bytes b) {
@@ -255,15 +255,127 @@ TEST(SceneFile, RefusesBadFilesNamingThePlaceAndTheReason) {
 // so that a later version may add one that older programs can do without.
 TEST(SceneFile, SkipsAnUnknownSectionWithASmallFirstLetter) {
     const PersonTable table = RandomTable(300, 4);
-    const Bytes bytes = WithSection(SceneFileBytes(table, {}), "note", Bytes(13, 'x'));
+    const Bytes bytes = WithSection(SceneFileBytes(table, {}, {}), "note", Bytes(13, 'x'));
     EXPECT_TRUE(SameBytes(DecodeSceneFile(bytes).table, table));
 }
 
 TEST(SceneFile, RefusesToWriteOptionsItCouldNotReadBack) {
     const PersonTable table(3);
-    EXPECT_THROW(SceneFileBytes(table, {-1.0, std::nullopt, {}}), std::invalid_argument);
-    EXPECT_THROW(SceneFileBytes(table, {std::nullopt, 0.0, {}}), std::invalid_argument);
-    EXPECT_THROW(SceneFileBytes(PersonTable(0), {}), std::invalid_argument);
+    EXPECT_THROW(SceneFileBytes(table, {-1.0, std::nullopt, {}}, {}), std::invalid_argument);
+    EXPECT_THROW(SceneFileBytes(table, {std::nullopt, 0.0, {}}, {}), std::invalid_argument);
+    EXPECT_THROW(SceneFileBytes(PersonTable(0), {}, {}), std::invalid_argument);
+}
+
+// A layout with one of everything, and the options a section holds.
+SceneLayout FullLayout() {
+    SceneLayout layout;
+    layout.walls.push_back({{{-500, 50}, {500, 50}}, false});
+    layout.walls.push_back({{{0, 0}, {10, 0}, {10, 10}}, true});
+    layout.exits.push_back({{{400, -40}, {450, -40}, {450, 40}}});
+    Source source;
+    source.points = {{-450, -30}, {-450, 30}};
+    source.rate = 1.5;
+    source.total = 9;
+    source.endFrame = 600;
+    source.person.DestX = 450.0f;
+    source.person.Reserved[1] = 7;
+    source.waypoints = {{{0.0f, 0.1f}, -1}, {{}, 0}};
+    layout.sources.push_back(source);
+    Source listed;
+    listed.points = {{-300, -30}, {-250, -30}, {-250, 30}};
+    listed.frames = {3, 3, 9};
+    layout.sources.push_back(listed);
+    SetWaypoints(layout, 7, {{{}, 0}});
+    SetWaypoints(layout, 2, {{{1, 2}, -1}});
+    return layout;
+}
+
+TEST(SceneFile, TheLayoutAndItsOptionsComeBack) {
+    const PersonTable table = RandomTable(40001, 5);
+    SceneOptions options{50.0, std::nullopt, UpdateOrder::Simultaneous};
+    options.obstacles = ObstaclePlacement::Fixed;
+    options.wrapY = WrapSpan{-40.0f, 40.5f};
+    const SceneLayout layout = FullLayout();
+    const Bytes bytes = SceneFileBytes(table, options, layout);
+    EXPECT_GT(bytes.size(), SceneFileSize(table.Count()));
+    const SceneContent back = DecodeSceneFile(bytes);
+    EXPECT_TRUE(SameBytes(back.table, table));
+    EXPECT_EQ(back.options, options);
+    EXPECT_EQ(back.layout, layout);
+    EXPECT_EQ(SceneFileBytes(back.table, back.options, back.layout), bytes);
+    EXPECT_THROW(SceneFileBytes(PersonTable(3), {}, layout), std::invalid_argument);  // person 7
+}
+
+TEST(SceneFile, AWallSectionLiesWhereTheDocsSay) {
+    SceneLayout layout;
+    layout.walls.push_back({{{1, 2}, {3, 4}}, false});
+    const Bytes bytes = SceneFileBytes(PersonTable(1), {}, layout);
+    const std::size_t at = 64 + 160;
+    const Bytes expected = {
+        'W', 'A', 'L',  'L',  0, 0, 0,    0,    28, 0, 0, 0, 0, 0, 0, 0,  // the head: 28 bytes
+        1,   0,   0,    0,                                                // one wall
+        2,   0,   0,    0,                                                // of two points
+        0,   0,   0,    0,                                                // open
+        0,   0,   0x80, 0x3F, 0, 0, 0,    0x40,                           // (1, 2)
+        0,   0,   0x40, 0x40, 0, 0, 0x80, 0x40,                           // (3, 4)
+        0,   0,   0,    0,                                                // padding to 8
+    };
+    ASSERT_EQ(bytes.size(), at + expected.size());
+    EXPECT_EQ(Bytes(bytes.begin() + at, bytes.end()), expected);
+}
+
+TEST(SceneFile, RefusesABadLayoutSectionNamingThePlace) {
+    const Bytes good = SceneFileBytes(PersonTable(8), {}, {});
+    const auto u32 = [](std::uint32_t v) {
+        return Bytes{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                     static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    };
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const auto f32 = [&](float v) { return u32(std::bit_cast<std::uint32_t>(v)); };
+    const Bytes segment = join({u32(1), u32(2), u32(0), f32(0), f32(0), f32(5), f32(0)});
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a count beyond the payload", WithSection(good, "WALL", join({u32(1000), u32(2)})),
+         "section 1 at byte 1344 (\"WALL\"): the wall count: 1000 would take more than the 4"},
+        {"a payload cut short", WithSection(good, "WALL", join({u32(1), u32(2), u32(0), f32(1)})),
+         "section 1 at byte 1344 (\"WALL\"): wall 0's point count: 2 would take more than"},
+        {"bytes after the last wall", WithSection(good, "WALL", join({segment, u32(0)})),
+         "section 1 at byte 1344 (\"WALL\"): the walls: 4 bytes after its last item"},
+        {"a wall flag unknown",
+         WithSection(good, "WALL", join({u32(1), u32(2), u32(6), f32(0), f32(0), f32(5), f32(0)})),
+         "section 1 at byte 1344 (\"WALL\"): wall 0: flags 6"},
+        {"walls twice", WithSection(WithSection(good, "WALL", segment), "WALL", segment),
+         "section 2 at byte 1392 (\"WALL\"): the second section of its kind"},
+        {"a segment of no length",
+         WithSection(good, "WALL", join({u32(1), u32(2), u32(0), f32(1), f32(1), f32(1), f32(1)})),
+         "sections: walls[0].points[1]: the segment from point 0 has no length"},
+        {"a wrap of no span",
+         WithSection(good, "WRAP", join({u32(1), u32(0), f32(3), f32(3), f32(0), f32(0)})),
+         "section 1 at byte 1344 (\"WRAP\"): x: the span must run from a finite number"},
+        {"a wrap flag without its axis",
+         WithSection(good, "WRAP", join({u32(0), u32(0), f32(0), f32(0), f32(0), f32(0)})),
+         "section 1 at byte 1344 (\"WRAP\"): neither x nor y wraps"},
+        {"a way of a person beyond the count",
+         WithSection(good, "WAYP", join({u32(1), u32(9), u32(1), u32(0xFFFFFFFF), f32(1), f32(1)})),
+         "sections: persons[9].waypoints: person 9 is not below the count 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            DecodeSceneFile(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
 }
 
 // The scale and the measurement geometry, which the step never reads, travel in sections of
@@ -275,20 +387,20 @@ TEST(SceneFile, TheScaleAndTheMeasurementGeometryComeBackFromSectionsOfTheirOwn)
     options.units = {0.05, 0.1};
     options.measurement.areas = {MeasurementArea{{{0, 0}, {10.5, 0}, {10.5, -3}}}};
     options.measurement.lines = {{{1, 2}, {3, 4}}, {{-7, 0}, {-7, 1e30}}};
-    const Bytes bytes = SceneFileBytes(table, options);
+    const Bytes bytes = SceneFileBytes(table, options, {});
     const SceneContent back = DecodeSceneFile(bytes);
     EXPECT_EQ(back.options, options);
     EXPECT_TRUE(SameBytes(back.table, table));
-    EXPECT_EQ(SceneFileBytes(back.table, back.options), bytes);
+    EXPECT_EQ(SceneFileBytes(back.table, back.options, back.layout), bytes);
     // The default scale and no geometry add no section: the bytes of a scene without them.
     SceneOptions plain = options;
     plain.units = {};
     plain.measurement = {};
-    EXPECT_EQ(SceneFileBytes(table, plain).size(), SceneFileSize(40001));
+    EXPECT_EQ(SceneFileBytes(table, plain, {}).size(), SceneFileSize(40001));
 }
 
 TEST(SceneFile, RefusesABadScaleOrGeometrySection) {
-    const Bytes good = SceneFileBytes(RandomTable(2, 1), {});
+    const Bytes good = SceneFileBytes(RandomTable(2, 1), {}, {});
     const auto doubles = [](std::initializer_list<double> values) {
         Bytes bytes;
         for (const double v : values) {
@@ -352,7 +464,7 @@ TEST(SceneFile, RefusesABadScaleOrGeometrySection) {
     // What a file could not hold is not written.
     SceneOptions bad;
     bad.units.metresPerUnit = -1;
-    EXPECT_THROW(SceneFileBytes(RandomTable(2, 1), bad), std::invalid_argument);
+    EXPECT_THROW(SceneFileBytes(RandomTable(2, 1), bad, {}), std::invalid_argument);
 }
 
 }  // namespace

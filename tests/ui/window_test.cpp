@@ -160,7 +160,8 @@ TEST_F(WindowTest, ABinarySceneOpensAndSavesInAFormThatHoldsIt) {
     for (int i = 0; i < large.Count(); ++i) ClearRecord(large, i);
     testing::PlaceWalker(large, 1999, 100.0f, 50.0f, 0.0f);
     const SceneOptions options{50.0, 200.0, UpdateOrder::Sequential};
-    ASSERT_EQ(SaveSceneFile((folder / "crowd.vsc").string(), large, options), SaveStatus::Saved);
+    ASSERT_EQ(SaveSceneFile((folder / "crowd.vsc").string(), large, options, {}),
+              SaveStatus::Saved);
     TFmVandro& w = Open();
     chooser.openAnswers.push_back((folder / "crowd.vsc").string());
     Frame();
