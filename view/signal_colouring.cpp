@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "view/dirty_tiles.h"
+
 namespace vandro {
 
 SignalColouring::SignalColouring(const PersonTable& table, const LastStepSignals& stepSignals)
@@ -66,11 +68,14 @@ void PaintSignalFills(QPainter& painter, const ArenaView& view, const SignalColo
 }
 
 QRegion SignalFillRegion(const ArenaView& view) {
-    QRegion region;
+    // Gathered in tiles: adding a box to a region at a time costs time that grows with the
+    // region's rectangles, and a scene of 40,000 shown persons took seconds.
+    DirtyTiles tiles;
+    tiles.Resize(view.Image().size());
     for (int i = 0; i < view.PersonCount(); ++i) {
-        if (view.Shown(i)) region += PersonInsideBox(view.CachedPoint(i), view.Figures().person);
+        if (view.Shown(i)) tiles.Mark(PersonInsideBox(view.CachedPoint(i), view.Figures().person));
     }
-    return region;
+    return tiles.Take();
 }
 
 }  // namespace vandro

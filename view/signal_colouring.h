@@ -75,8 +75,8 @@ class SignalColouring : public StepObserver {
 /// Paints the fill of every Active person whose circle `view` shows, over its picture.
 void PaintSignalFills(QPainter& painter, const ArenaView& view, const SignalColouring& colouring);
 
-/// The pixels PaintSignalFills may paint: the insides of the circles `view` shows, to be
-/// painted again when the colouring changes.
+/// The pixels PaintSignalFills may paint: the insides of the circles `view` shows, in whole
+/// tiles of the changed picture (DirtyTiles), to be painted again when the colouring changes.
 QRegion SignalFillRegion(const ArenaView& view);
 
 }  // namespace vandro

@@ -178,6 +178,25 @@ TEST(SignalColouring, SpansTheFixedRangeOrTheRunsRangeSoFar) {
     EXPECT_EQ(colouring.FillOf(0), std::nullopt);
 }
 
+// What a change of the colouring paints again: every shown person's inside, in a scene of
+// thousands as in a small one, and not the arena's empty parts.
+TEST(SignalColouring, ItsRegionHoldsTheInsideOfEveryShownPerson) {
+    PersonTable table(5000);
+    for (int i = 0; i < table.Count(); ++i) {
+        testing::PlaceWalker(table, i, static_cast<float>(-400 + (i % 100) * 8),
+                             static_cast<float>(-300 + (i / 100) * 6), 0.0f);
+    }
+    ArenaView view(table);
+    view.DrawScene(QSize(1080, 800));
+    view.DrawStoredScene();  // every Active person drawn where it stands
+    const QRegion region = SignalFillRegion(view);
+    for (int i = 0; i < table.Count(); i += 7) {
+        ASSERT_TRUE(region.contains(PersonInsideBox(view.CachedPoint(i), view.Figures().person)))
+            << i;
+    }
+    EXPECT_FALSE(region.contains(QPoint(1000, 780)));
+}
+
 TEST(ColourLegend, ShowsTheValuesShortAndTheRangeInWords) {
     const ColourSignalInfo& units = InfoOf(ColourSignal::Crowding);
     const ColourSignalInfo& degrees = InfoOf(ColourSignal::SeekDirErr);
