@@ -111,13 +111,9 @@ std::vector<DiagramPoint> SteadyPoints(const std::vector<DiagramPoint>& all,
 
 QImage DrawFundamentalDiagram(const FundamentalDiagram& diagram, QSize size) {
     const FontsForDrawing fonts;
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image = BlankPlot(size);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
+    UsePlotStyle(painter);
     painter.setPen(Qt::black);
     painter.drawText(QRectF(0, 6, size.width(), 20), Qt::AlignHCenter,
                      "Fundamental diagram: " + QString::fromStdString(diagram.title));

@@ -41,6 +41,19 @@ std::vector<double> Ticks(ValueRange range) {
     return ticks;
 }
 
+QImage BlankPlot(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+void UsePlotStyle(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+}
+
 void DrawAxes(QPainter& painter, const PlotFrame& frame) {
     const QRectF& area = frame.Area();
     for (const double tick : Ticks(frame.XRange())) {

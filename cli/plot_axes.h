@@ -3,6 +3,7 @@
 // steps, the mapping of values onto the plot's area and its axes with their grid. The sweep's
 // plot and the fundamental diagram draw in it.
 
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <vector>
@@ -40,6 +41,12 @@ class PlotFrame {
     ValueRange x_;
     ValueRange y_;
 };
+
+/// A white picture of `size` pixels to draw a plot on.
+QImage BlankPlot(QSize size);
+
+/// Sets the painter up as every plot draws: smoothed, in 13-pixel text.
+void UsePlotStyle(QPainter& painter);
 
 /// The grid, the ticks with their labels and the frame around the area.
 void DrawAxes(QPainter& painter, const PlotFrame& frame);

@@ -53,12 +53,27 @@ StepSignals StepValuesOf(const LastStepSignals& stepped, int person) {
     return stepped.Of(person).value_or(StepSignals{nan, nan, nan, nan});
 }
 
-class NpyTrajectoryWriter : public RunRecordWriter {
+// An .npy of rows a person and kept frame: `framesWithRows` of the kept frames have rows.
+class NpyRunWriter : public RunRecordWriter {
+  public:
+    void Finish() override { npy_.Finish(); }
+
+  protected:
+    NpyRunWriter(OutputFile& out, const RunDescription& run, std::vector<NpyField> fields,
+                 std::int64_t framesWithRows)
+        : persons_(run.persons),
+          npy_(out, std::move(fields),
+               static_cast<std::uint64_t>(framesWithRows) * persons_.size()) {}
+
+    std::vector<int> persons_;
+    NpyWriter npy_;
+    std::vector<unsigned char> row_;
+};
+
+class NpyTrajectoryWriter : public NpyRunWriter {
   public:
     NpyTrajectoryWriter(OutputFile& out, const RunDescription& run)
-        : persons_(run.persons),
-          npy_(out, TrajectoryFields(),
-               static_cast<std::uint64_t>(KeptFrames(run.frames, run.every)) * persons_.size()) {}
+        : NpyRunWriter(out, run, TrajectoryFields(), KeptFrames(run.frames, run.every)) {}
 
     void Frame(std::int64_t frame, const PersonTable& table, const LastStepSignals&) override {
         row_.clear();
@@ -72,21 +87,13 @@ class NpyTrajectoryWriter : public RunRecordWriter {
         }
         npy_.WriteRows(row_);
     }
-    void Finish() override { npy_.Finish(); }
-
-  private:
-    std::vector<int> persons_;
-    NpyWriter npy_;
-    std::vector<unsigned char> row_;
 };
 
-class NpySignalsWriter : public RunRecordWriter {
+// Frame 0, the set-up, has no step and no rows.
+class NpySignalsWriter : public NpyRunWriter {
   public:
     NpySignalsWriter(OutputFile& out, const RunDescription& run)
-        : persons_(run.persons),
-          npy_(out, SignalFields(),
-               static_cast<std::uint64_t>(KeptFrames(run.frames, run.every) - 1) *
-                   persons_.size()) {}
+        : NpyRunWriter(out, run, SignalFields(), KeptFrames(run.frames, run.every) - 1) {}
 
     void Frame(std::int64_t frame, const PersonTable& table,
                const LastStepSignals& stepped) override {
@@ -111,20 +118,10 @@ class NpySignalsWriter : public RunRecordWriter {
         }
         npy_.WriteRows(row_);
     }
-    void Finish() override { npy_.Finish(); }
-
-  private:
-    std::vector<int> persons_;
-    NpyWriter npy_;
-    std::vector<unsigned char> row_;
 };
 
 // An SQLite error's errno, so that a full disk reads as one.
-int ErrnoOf(const SqliteError& e, sqlite3* db) {
-    if (db && sqlite3_errcode(db) == SQLITE_FULL) return ENOSPC;
-    (void)e;
-    return EIO;
-}
+int ErrnoOf(sqlite3* db) { return db && sqlite3_errcode(db) == SQLITE_FULL ? ENOSPC : EIO; }
 
 std::string LineWkt(const Segment& line) {
     return "LINESTRING (" + ShortestText(line.from.x()) + ' ' + ShortestText(line.from.y()) + ", " +
@@ -233,8 +230,8 @@ class SqliteRunWriter : public RunRecordWriter {
   private:
     static constexpr int kFramesPerBatch = 1000;
 
-    void Fail(const SqliteError& e) {
-        out_.RecordFailure(ErrnoOf(e, db_ ? db_->Handle() : nullptr));
+    void Fail(const SqliteError&) {
+        out_.RecordFailure(ErrnoOf(db_ ? db_->Handle() : nullptr));
         insertPlace_.reset();
         insertFrame_.reset();
         insertSignals_.reset();

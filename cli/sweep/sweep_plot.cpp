@@ -145,13 +145,9 @@ MetricPlot PlotOfSummary(const SummaryFile& summary, std::string_view metric) {
 
 QImage DrawMetricPlot(const MetricPlot& plot, QSize size) {
     const FontsForDrawing fonts;
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image = BlankPlot(size);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
+    UsePlotStyle(painter);
 
     // Room for the tick labels and the axis labels on the left and below, the title, the
     // legend and the note of the runs left out above.
