@@ -46,7 +46,17 @@ void ArenaNavigation::PanStep(int across, int up) {
     Pan(QPointF(-across * width * kPanStepShare, up * height * kPanStepShare));
 }
 
-void ArenaNavigation::Fit() { Show(FitViewport(table_)); }
+// Drawn afresh even when the view stays: after a resize Home maps the arena onto its new size.
+void ArenaNavigation::Fit() {
+    const ArenaViewport fit = FitViewport(table_);
+    if (fit == view_.Viewport()) {
+        view_.Redraw();
+        canvas_.update(view_.TakeChangedRegion());
+        emit viewChanged();
+        return;
+    }
+    Show(fit);
+}
 
 void ArenaNavigation::ShowStart() { Show(StartViewport(table_)); }
 

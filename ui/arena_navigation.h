@@ -34,7 +34,7 @@ class ArenaNavigation : public QObject {
     /// Moves the view by an eighth of the arena's width or height in the direction of
     /// (`across`, `up`), each -1, 0 or 1: the arrow keys.
     void PanStep(int across, int up);
-    /// Shows the whole scene (Home).
+    /// Shows the whole scene (Home), mapped afresh onto the arena's present size.
     void Fit();
     /// Shows a scene just loaded in its start view: the start view of every parameter file's
     /// scene, the fit of a larger one.

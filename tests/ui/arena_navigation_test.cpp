@@ -95,6 +95,12 @@ TEST_F(NavigationTest, KeysZoomAboutTheMiddlePanWithCtrlAndHomeFitsTheScene) {
     QTest::keyClick(&w, Qt::Key_Home);  // three persons within the world: the start view
     EXPECT_EQ(View(), ArenaViewport{});
     EXPECT_EQ(w.View().Mapping().scaleX, MapArena(Canvas()->width(), Canvas()->height()).scaleX);
+    // A resize keeps the mapping until the next set-up; Home maps the arena afresh.
+    w.resize(1280, 900);
+    QCoreApplication::processEvents();
+    ASSERT_NE(w.View().Mapping().scaleX, MapArena(Canvas()->width(), Canvas()->height()).scaleX);
+    QTest::keyClick(&w, Qt::Key_Home);
+    EXPECT_EQ(w.View().Mapping().scaleX, MapArena(Canvas()->width(), Canvas()->height()).scaleX);
 }
 
 TEST_F(NavigationTest, ARightOrMiddleDragPansTheWorldWithThePointer) {
