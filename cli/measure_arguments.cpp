@@ -17,7 +17,8 @@ MeasureArguments::MeasureArguments(CLI::App& app)
     CLI::App& m = *measure_;
     m.add_option("inputs", options_.inputs,
                  "Trajectories the runner wrote (.sqlite, .sqlite3, .db, .npy) or scene files "
-                 "(.per, .json, .vsc) to run, one run each")
+                 "(.per, .json, .vsc) to run, one run each; or a sweep's series (sweep --series) "
+                 "to draw with --fundamental-diagram")
         ->required();
     scale_.AddTo(m);
     m.add_option("--frames", frames_, "Frames of a scene's run")

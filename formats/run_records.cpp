@@ -349,7 +349,7 @@ class PedpyTextWriter : public RunRecordWriter {
     PedpyTextWriter(OutputFile& out, const RunDescription& run) : out_(out.Text()), run_(run) {
         out_ << "#description: Vandro " << run.programVersion << ", a run of " << run.frames
              << " frames, seed " << (run.seed ? std::to_string(*run.seed) : "from the clock")
-             << ", every " << run.every << ". frame kept\n"
+             << ", one frame in " << run.every << " kept\n"
              << "#framerate: "
              << ShortestText(run.units.FramesPerSecond() / static_cast<double>(run.every)) << '\n'
              << "#unit: m (metres_per_unit " << ShortestText(run.units.metresPerUnit)
