@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QScreen>
 #include <filesystem>
 
@@ -45,6 +46,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandro"));
     QApplication::setApplicationVersion(QStringLiteral(VANDRO_VERSION));
+    // The installed desktop entry and icon are both named "vandro": the desktop finds the
+    // entry by this name, and the icon theme holds the icon once the package is installed.
+    QApplication::setDesktopFileName(QStringLiteral("vandro"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vandro")));
 
     // The one scene of the process: its table, used count and generator, seeded from the clock.
     vandro::Scene scene(vandro::RandomGenerator::FromClock());
