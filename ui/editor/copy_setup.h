@@ -30,12 +30,6 @@ class CopySetUp : public QObject {
     /// Makes the controls on `panel` at their places, the copy panel hidden.
     CopySetUp(ErrorReporter& reporter, QWidget* panel);
 
-    void CopyExecClick();
-    void StartCopyChange();
-    void EndCopyChange();
-    void SetAllClick();
-    void SetNoneClick();
-
     bool CopyPanelShown() const;
     bool RandomPosition() const;
     /// The range as FIRST and LAST last held it (PersonIndexOf the table's count).
@@ -51,6 +45,13 @@ class CopySetUp : public QObject {
     void copyRequested(int first, int last, const vandro::CopyOptions& options);
 
   private:
+    // The handlers of the copy controls, reached only through the controls themselves.
+    void CopyExecClick();
+    void StartCopyChange();
+    void EndCopyChange();
+    void SetAllClick();
+    void SetNoneClick();
+
     void BuildRowCheckBoxes(QWidget* panel);
     void BuildButtons(QWidget* panel);
     void BuildCopyPanel(QWidget* panel);

@@ -75,12 +75,9 @@ class ParamEditPanel : public QFrame {
     /// The undo history of the table's edits.
     EditHistory& History() { return history_; }
 
-    // Parameter editor
-    void SetPersonNumChange();
-    /// The change handler of the box `SpinEdit<spinEdit>`, 1 to 18.
-    void SpinEditChange(int spinEdit);
+    // The handlers of the up-downs and CLEAR ABOVE, public so that a test can reach them while
+    // the focus stays in the selector (a click would first leave it).
     void SeekUpDownClick();
-    void SeekDestinClick();
     void ActInactClick();
     void ClearAllClick();
 
@@ -94,6 +91,12 @@ class ParamEditPanel : public QFrame {
     void tableEdited();
 
   private:
+    // The handlers reached only through their controls.
+    void SetPersonNumChange();
+    /// The change handler of the box `SpinEdit<spinEdit>`, 1 to 18.
+    void SpinEditChange(int spinEdit);
+    void SeekDestinClick();
+
     void BuildPersonSelector();
     void BuildRows();
     void BuildModeRows();
