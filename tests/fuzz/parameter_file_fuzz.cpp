@@ -1,9 +1,6 @@
 // The parameter file's load, then the count of used persons, on any bytes as a file: a load
 // reads the first 40960 bytes exactly as they are, and nothing of a shorter file.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,28 +9,11 @@
 #include "model/parameter_file.h"
 #include "model/person_table.h"
 #include "tests/fuzz/fuzz_check.h"
-
-namespace {
-
-// A file in memory, reached by a path as a user's file is, so that the whole reader runs.
-struct MemoryFile {
-    MemoryFile() : fd(::memfd_create("scene.per", MFD_CLOEXEC)) {
-        FUZZ_CHECK(fd >= 0);
-        path = "/proc/self/fd/" + std::to_string(fd);
-    }
-    void Hold(const std::uint8_t* data, std::size_t size) const {
-        FUZZ_CHECK(::ftruncate(fd, 0) == 0);
-        FUZZ_CHECK(::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
-    }
-    int fd;
-    std::string path;
-};
-
-}  // namespace
+#include "tests/fuzz/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vandro;
-    static const MemoryFile file;
+    static const fuzz::MemoryFile file("scene.per");
     file.Hold(data, size);
 
     PersonTable table{};

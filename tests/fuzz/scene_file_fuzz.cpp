@@ -3,9 +3,6 @@
 // again, giving the same persons and options. A file without sections to skip is written back
 // byte for byte, and nothing is reserved for more persons than the file's size can hold.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -18,22 +15,9 @@
 #include "model/parameter_file.h"
 #include "model/scene_file.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/memory_file.h"
 
 namespace {
-
-// A file in memory, reached by a path as a user's file is, so that the file reader runs too.
-struct MemoryFile {
-    MemoryFile() : fd(::memfd_create("scene.vsc", MFD_CLOEXEC)) {
-        FUZZ_CHECK(fd >= 0);
-        path = "/proc/self/fd/" + std::to_string(fd);
-    }
-    void Hold(const std::uint8_t* data, std::size_t size) const {
-        FUZZ_CHECK(::ftruncate(fd, 0) == 0);
-        FUZZ_CHECK(::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
-    }
-    int fd;
-    std::string path;
-};
 
 bool SameScene(const vandro::SceneContent& a, const vandro::SceneContent& b) {
     const auto records = a.table.Records(), others = b.table.Records();
@@ -59,7 +43,7 @@ std::optional<vandro::SceneContent> Read(const std::function<vandro::SceneConten
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vandro;
-    static const MemoryFile file;
+    static const fuzz::MemoryFile file("scene.vsc");
     file.Hold(data, size);
     const std::span<const unsigned char> bytes(data, size);
 
