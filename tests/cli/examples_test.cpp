@@ -14,10 +14,12 @@
 namespace vandro {
 namespace {
 
-PersonTable Example(const std::string& name) {
+SceneContent ExampleScene(const std::string& name) {
     std::ifstream in(std::string(VANDRO_EXAMPLES_DIR) + "/" + name + ".json");
-    return SceneFromJsonText(std::string(std::istreambuf_iterator<char>(in), {})).table;
+    return SceneFromJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
 }
+
+PersonTable Example(const std::string& name) { return ExampleScene(name).table; }
 
 double Distance(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
 
@@ -93,6 +95,21 @@ TEST(Examples, TheWalkerFindsItsWayThroughTheObstacles) {
         EXPECT_NEAR(DistanceToDestination(scene.table[0]), 2.0, 1.0) << "seed " << seed;
         EXPECT_EQ(scene.usedCount, 21);
     }
+}
+
+// The two crowds of a thousand cross, with their options: every person stands at its
+// destination after 1500 frames, as their walk takes about 680 frames, alone about 630.
+TEST(Examples, TheCrowdsOfTheCrowdCrossingPassEachOtherAndAllArrive) {
+    Scene scene{RandomGenerator(1)};
+    TakeContent(scene, ExampleScene("crowd-crossing"));
+    ASSERT_EQ(scene.table.Count(), 2000);
+    ASSERT_EQ(scene.options.avoidNorm, 200.0);
+    RunScene(scene, RunSettings{1500, false}, nullptr, {});
+    double farthest = 0.0;
+    for (const PersonRecord& p : scene.table) {
+        farthest = std::max(farthest, DistanceToDestination(p));
+    }
+    EXPECT_LT(farthest, 5.0);
 }
 
 }  // namespace
