@@ -5,6 +5,7 @@
 // window's saves use it; it is an OutputFile that refuses every target but a regular file.
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -35,5 +36,12 @@ enum class ReplaceStatus {
 /// after the temporary file was created; the temporary file is gone then.
 ReplaceStatus ReplaceFileContents(const std::filesystem::path& path,
                                   std::span<const unsigned char> bytes);
+
+/// The same, with the contents handed over in pieces: `write` calls `put` with each piece in
+/// order, so that a large file needs no copy of itself in memory. An exception that `write`
+/// throws leaves the target as it was and propagates.
+using PutBytes = std::function<void(std::span<const unsigned char>)>;
+ReplaceStatus ReplaceFileContents(const std::filesystem::path& path,
+                                  const std::function<void(const PutBytes& put)>& write);
 
 }  // namespace vandro

@@ -37,9 +37,10 @@ bool OutputCanHold(const std::string& name, const SceneContent& scene, std::ostr
     return !reason;
 }
 
-bool CommitScene(OutputFile& output, const SceneContent& scene, std::ostream& err) {
+bool CommitScene(OutputFile& output, const PersonTable& table, const SceneOptions& options,
+                 const SceneLayout& layout, std::ostream& err) {
     try {
-        EncodeScene(OutputSceneForm(output.Name()), scene.table, scene.options, scene.layout,
+        EncodeScene(OutputSceneForm(output.Name()), table, options, layout,
                     [&output](std::span<const unsigned char> piece) { output.Write(piece); });
     } catch (const SceneFormError& e) {
         output.Abandon();

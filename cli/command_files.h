@@ -40,7 +40,8 @@ bool OutputCanHold(const std::string& name, const SceneContent& scene, std::ostr
 
 /// Writes the scene as the whole output, in its form, and commits it; false, with the reason,
 /// on a failure (a scene that grew too large for JSON among them: the output is abandoned).
-bool CommitScene(OutputFile& output, const SceneContent& scene, std::ostream& err);
+bool CommitScene(OutputFile& output, const PersonTable& table, const SceneOptions& options,
+                 const SceneLayout& layout, std::ostream& err);
 
 /// The whole of a regular file of at most `maxBytes` bytes; none, with the reason, when it is
 /// missing, not a regular file (a pipe, a device), larger or unreadable. `holder` says what the

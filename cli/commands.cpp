@@ -257,7 +257,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (outputs.picture) written = CommitPicture(*outputs.picture, *picture, err) && written;
     if (outputs.save) {
         written =
-            CommitScene(*outputs.save, {scene.table, scene.options, scene.layout}, err) && written;
+            CommitScene(*outputs.save, scene.table, scene.options, scene.layout, err) && written;
     }
     return written ? kExitSuccess : kExitIoFailure;
 }
@@ -318,7 +318,8 @@ int ConvertCommand(const std::string& input, const std::string& output, std::ost
     if (!OutputCanHold(output, scene, err)) return kExitBadInput;
     std::optional<OutputFile> file;
     if (!OpenOutput(file, output, err)) return kExitIoFailure;
-    return CommitScene(*file, scene, err) ? kExitSuccess : kExitIoFailure;
+    return CommitScene(*file, scene.table, scene.options, scene.layout, err) ? kExitSuccess
+                                                                             : kExitIoFailure;
 }
 
 int NewCommand(const std::string& output, std::ostream& err) {

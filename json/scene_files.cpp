@@ -87,15 +87,6 @@ SceneContent LoadBinary(const std::string& path) {
     }
 }
 
-std::vector<unsigned char> SceneBytes(SceneForm form, const PersonTable& table,
-                                      const SceneOptions& options, const SceneLayout& layout) {
-    std::vector<unsigned char> bytes;
-    EncodeScene(form, table, options, layout, [&bytes](std::span<const unsigned char> piece) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-    });
-    return bytes;
-}
-
 }  // namespace
 
 SceneForm SceneFormOf(std::string_view path) {
@@ -208,18 +199,10 @@ void EncodeScene(SceneForm form, const PersonTable& table, const SceneOptions& o
 SaveStatus SaveSceneFile(const std::string& path, const PersonTable& table,
                          const SceneOptions& options, const SceneLayout& layout) {
     const SceneForm form = SceneFormOf(path);
-    if (form == SceneForm::ParameterFile) {
-        if (const std::optional<std::string> reason =
-                WhyFormCannotHold(form, table, options, layout)) {
-            throw SceneFormError(*reason);
-        }
-        return WriteParameterFile(path, table);
-    }
-    const std::vector<unsigned char> bytes = SceneBytes(form, table, options, layout);
     try {
-        return ReplaceFileContents(path, bytes) == ReplaceStatus::Replaced
-                   ? SaveStatus::Saved
-                   : SaveStatus::CannotCreate;
+        const ReplaceStatus status = ReplaceFileContents(
+            path, [&](const PutBytes& put) { EncodeScene(form, table, options, layout, put); });
+        return status == ReplaceStatus::Replaced ? SaveStatus::Saved : SaveStatus::CannotCreate;
     } catch (const FileWriteError& e) {
         throw ParameterFileError(FileErrorText(e.ErrorNumber()));
     }
