@@ -631,6 +631,10 @@ TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
     Write("zero.json", R"({"options": {"avoid_norm": 0}, "persons": []})");
     Write("nan.json", R"({"options": {"avoid_norm": "NaN"}, "persons": []})");
     Write("update.json", R"({"options": {"update": "parallel"}, "persons": []})");
+    const std::string group = R"("template": {}, "place": {"circle": [0, 0, 10], "seed": 1})";
+    Write("past.json",
+          R"({"count": 2000, "groups": [{"first": 1900, "count": 200, )" + group + "}]}");
+    Write("limit.json", R"({"groups": [{"first": 16777000, "count": 1000, )" + group + "}]}");
 
     // clang-format off
     const GuardedCase cases[] = {
@@ -658,6 +662,13 @@ TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
         {"an index at the count",
          {"convert index.json out.vsc", 2,
           "index.json: persons[0].index: 10 is not below the count 10\n", "", "out.vsc"}},
+        {"a group past the count",
+         {"convert past.json out.vsc", 2,
+          "past.json: groups[0]: persons 1900 to 2099 run past the count 2000\n", "", "out.vsc"}},
+        {"a group past the limit",
+         {"run limit.json --save s.vsc", 2,
+          "limit.json: groups[0]: persons 16777000 to 16777999 are more than the 16777216 a scene "
+          "may hold\n", "", "s.vsc"}},
         {"a negative range",
          {"run negative.json --save s.vsc", 2,
           "negative.json: options.avoid_range: expected a finite number of at least 0\n", "",
