@@ -27,13 +27,17 @@ void ParameterSteps::LoadFirstFile(std::string path) { firstFile_ = std::move(pa
 
 namespace {
 
-// The scene without a file: 256 records with person 0 the default walker, and no options. A
-// table of 256 keeps the other values its records held, as the parameter file's load step
-// always kept them.
+// The scene's table becomes all that the scene holds: a parameter file's scene has no options
+// and no layout, whatever the scene before it had.
+void KeepOnlyTheTable(Scene& scene) { TakeContent(scene, SceneContent{std::move(scene.table)}); }
+
+// The scene without a file: 256 records with person 0 the default walker, no options and no
+// layout. A table of 256 keeps the other values its records held, as the parameter file's load
+// step always kept them.
 void MakeDefaultScene(Scene& scene) {
     if (scene.table.Count() != kFilePersonCount) scene.table = PersonTable();
     DefaultScene(scene.table);
-    scene.options = {};
+    KeepOnlyTheTable(scene);
 }
 
 }  // namespace
@@ -68,7 +72,7 @@ LoadReport ParameterSteps::LoadParameters(Scene& scene) {
 void ParameterSteps::Load(Scene& scene, LoadReport& report) const {
     if (SceneFormOf(report.fileName) == SceneForm::ParameterFile) {
         report.result = ReadParameterFile(report.fileName, scene.table);
-        if (report.result.Loaded()) scene.options = {};
+        if (report.result.Loaded()) KeepOnlyTheTable(scene);
         return;
     }
     try {

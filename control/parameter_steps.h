@@ -46,9 +46,9 @@ class ParameterSteps {
     ParameterSteps(FileChooser& chooser, ParameterDialogFilters filters);
 
     /// The load step: asks for a file and reads it, in the form its name asks for, into the
-    /// scene's table and options under its normalised name (or reads the one given to
+    /// scene's table, options and layout under its normalised name (or reads the one given to
     /// LoadFirstFile under the name it was given), or makes the default scene of 256 persons
-    /// without options when nothing loaded; then counts the used persons.
+    /// without options or layout when nothing loaded; then counts the used persons.
     LoadReport LoadParameters(Scene& scene);
 
     /// The save step: asks for a file name and writes the scene under its normalised name, in

@@ -247,15 +247,21 @@ TEST_F(ParameterStepsTest, EveryFormOfSceneFileLoadsWithItsOptions) {
     EXPECT_EQ(refused.refusal, "persons[0].InitX: expected a number");
     EXPECT_EQ(scene.table.Count(), kFilePersonCount);
     EXPECT_EQ(scene.options, SceneOptions{});
+    EXPECT_TRUE(scene.layout.walls.empty());
     ExpectDefaultScene();
 
-    // A parameter file's scene has no options, whatever the scene before it had.
+    // A parameter file's scene has no options and no layout, whatever the scene before it had.
     SaveScene("small.per");
-    chooser.openAnswers = {PathIn("plaza.vsc"), PathIn("small.per")};
+    SceneLayout walled;
+    walled.walls.push_back({{{0.0, 0.0}, {100.0, 0.0}}, false});
+    ASSERT_EQ(SaveSceneFile(PathIn("walled.vsc"), large, options, walled), SaveStatus::Saved);
+    chooser.openAnswers = {PathIn("walled.vsc"), PathIn("small.per")};
     steps.LoadParameters(scene);
     ASSERT_EQ(scene.options, options);
+    ASSERT_FALSE(scene.layout.walls.empty());
     EXPECT_TRUE(steps.LoadParameters(scene).result.Loaded());
     EXPECT_EQ(scene.options, SceneOptions{});
+    EXPECT_TRUE(scene.layout.walls.empty());
     EXPECT_EQ(scene.table.Count(), kFilePersonCount);
 
     // A file named when the program starts shows its own name less its extension.
