@@ -272,24 +272,25 @@ void SimultaneousFrame(const FrameScan& frame, int threads, PersonTable& table,
                        steer::WorkspaceParts& parts, RandomGenerator& random,
                        StepObserver* observer) {
     const UsedPersons& used = parts.used;
+    std::vector<double>& noise = parts.noise;
+    noise.resize(used.active.size());
+    for (double& u : noise) u = random.UniformReal();
     std::vector<steer::PersonOutcome>& outcomes = parts.outcomes;
-    outcomes.resize(used.active.size());
-    for (steer::PersonOutcome& outcome : outcomes) outcome.u = random.UniformReal();
+    if (observer) outcomes.resize(used.active.size());
 
     ForEachPerson(threads, parts, used.active.size(), [&](std::size_t k, ScanScratch& scratch) {
         PrefetchAhead(frame, used.active, k);
         const int i = used.active[k];
         PersonRecord& p = table[i];
-        steer::PersonOutcome& outcome = outcomes[k];
-        outcome.sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
-        outcome.speed = steer::SteerPerson(p, outcome.sums, outcome.u, TargetOf(table, used, i));
-        const steer::Position moved = steer::MovedPosition(p, outcome.speed);
-        if (!observer) {
+        const SideSums sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
+        const double speed = steer::SteerPerson(p, sums, noise[k], TargetOf(table, used, i));
+        const steer::Position moved = steer::MovedPosition(p, speed);
+        if (observer) {
+            outcomes[k] = {sums, speed, moved.x, moved.y};
+        } else {
             p.PosX = moved.x;
             p.PosY = moved.y;
         }
-        outcome.x = moved.x;
-        outcome.y = moved.y;
     });
     if (!observer) return;
 
@@ -297,7 +298,7 @@ void SimultaneousFrame(const FrameScan& frame, int threads, PersonTable& table,
         const int i = used.active[k];
         const steer::PersonOutcome& outcome = outcomes[k];
         observer->Stepped(
-            i, StepSignals{outcome.sums.left, outcome.sums.right, outcome.speed, outcome.u});
+            i, StepSignals{outcome.sums.left, outcome.sums.right, outcome.speed, noise[k]});
         observer->BeforeMove(i);
         table[i].PosX = outcome.x;
         table[i].PosY = outcome.y;

@@ -24,9 +24,9 @@ struct ScanScratch {
     ScanCounts counts;  ///< of the share's scans in the frame
 };
 
-/// What the frame computes for one Active person before anybody moves (simultaneous order).
+/// What the frame computes for one Active person before anybody moves, kept for the observer's
+/// calls after (simultaneous order).
 struct PersonOutcome {
-    double u;  ///< the heading noise's draw
     SideSums sums;
     double speed;
     float x;  ///< the new position
@@ -36,7 +36,8 @@ struct PersonOutcome {
 struct WorkspaceParts {
     UsedPersons used;
     NeighbourGrid grid;
-    std::vector<PersonOutcome> outcomes;  ///< one for each Active person, in index order
+    std::vector<double> noise;            ///< each Active person's noise draw, in index order
+    std::vector<PersonOutcome> outcomes;  ///< the same, when an observer is to be called
     /// The working values of each share of the frame's persons: the first serves a sequential
     /// frame whole. A share is always the same run of Active persons, whichever thread takes
     /// it, so its memory grows only with what its own persons sense.
