@@ -144,13 +144,7 @@ inline int ComparedFrames(int frames) {
 /// How many persons a comparison of a crowd of `count` takes: all of them in the plain build, a
 /// tenth (at least 1) in the sanitizer build, whose reference step over n persons takes n^2
 /// unoptimised and checked steps.
-inline int ComparedCount(int count) {
-#if defined(VANDRO_SANITIZED_BUILD)
-    return std::max(1, count / 10);
-#else
-    return count;
-#endif
-}
+inline int ComparedCount(int count) { return ComparedFrames(count); }
 
 /// The kernels this processor can run: the portable one, and the vector ones it has.
 inline std::vector<ScanKernel> AvailableKernels() {
