@@ -83,7 +83,9 @@ inline int WholeBlocks(int count) { return (count + kScanBlock - 1) / kScanBlock
 
 /// The others a person senses, in the order in which their weights are added to its sums:
 /// positions (world units) side by side, `count` of them, then zeros up to whole blocks (the
-/// arrays aligned as `VectorAligned` aligns them).
+/// arrays aligned as `VectorAligned` aligns them). The list holds points only: another kind of
+/// thing sensed (the nearest point of a wall, say) would come as a list of its own, in an order
+/// of its own, its sums added after the persons'.
 struct ScanList {
     const float* x = nullptr;
     const float* y = nullptr;
