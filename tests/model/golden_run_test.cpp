@@ -281,8 +281,9 @@ TEST(GoldenRun, EveryNumberOfTheFixedScenesMatchesTheStoredHashes) {
         GTEST_SKIP() << "golden values written to " << VANDRO_GOLDEN_FILE;
     }
     const std::map<std::string, std::string> stored = StoredHashes(VANDRO_GOLDEN_FILE);
-    if (!kSanitizedBuild)
+    if (!kSanitizedBuild) {
         ASSERT_EQ(stored.size(), computed.size()) << "run scripts/update-golden.sh";
+    }
     for (const auto& [key, hash] : computed) {
         const auto it = stored.find(key);
         ASSERT_NE(it, stored.end()) << key;
