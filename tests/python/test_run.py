@@ -3,6 +3,8 @@
 import _thread
 import csv
 import io
+import json
+import os
 import threading
 
 import numpy as np
@@ -47,6 +49,41 @@ def test_a_run_equals_the_runners_value_for_value(examples, sim, read_trajectory
     np.testing.assert_array_equal(trajectory, values)
     np.testing.assert_array_equal(trajectory.persons, persons)
     assert scene.persons.tobytes() == (tmp_path / "after.per").read_bytes()
+
+
+# A crowd of 100,000 from two groups (10,000 in the sanitizer build, whose step is many times
+# slower), sensing within 50 units and stepped simultaneously on every core: two blocks that
+# cross each other, one scattered over a rectangle, one over a circle.
+LARGE_COUNT = 10_000 if os.environ.get("VANDRO_SANITIZED") else 100_000
+WALKER = {"AvoidProxR": 255, "AvoidProxG": 20, "AvoidDirR": 255, "AvoidDirG": 25,
+          "DestProxR": 250, "DestProxG": 15, "DestDirG": 100, "SeekMode": 1, "Activity": 1}
+
+
+def two_crossing_groups(count):
+    side = (count * 400) ** 0.5 / 2  # one person a 400 square units
+    half = count // 2
+    return {"count": count,
+            "options": {"avoid_range": 50, "avoid_norm": 100, "update": "simultaneous"},
+            "groups": [
+                {"template": WALKER, "first": 0, "count": half,
+                 "place": {"rectangle": [-side, -side, side, 0], "seed": 1},
+                 "destination_offset": [0, side], "heading_to": "destination"},
+                {"template": WALKER, "first": half, "count": count - half,
+                 "place": {"circle": [0, side / 2, side * 0.8], "seed": 2},
+                 "destination_offset": [0, -side], "heading_to": "destination"}]}
+
+
+def test_a_large_scene_from_groups_runs_as_the_runner_runs_it(sim, tmp_path):
+    (tmp_path / "large.json").write_text(json.dumps(two_crossing_groups(LARGE_COUNT)))
+    sim("run", tmp_path / "large.json", "--frames", 300, "--seed", 3,
+        "--trajectory", tmp_path / "run.npy")
+
+    trajectory = vandro.load(tmp_path / "large.json").run(300, seed=3)
+    assert trajectory.shape == (301, LARGE_COUNT, 3)
+    rows = np.load(tmp_path / "run.npy", mmap_mode="r")  # a row a frame and person
+    expected = np.stack([rows["x"], rows["y"], rows["heading"]], axis=-1)
+    assert trajectory.tobytes() == expected.tobytes()
+    np.testing.assert_array_equal(rows["person"][:LARGE_COUNT], trajectory.persons)
 
 
 def test_set_up_and_step_are_the_run_in_pieces(examples):
