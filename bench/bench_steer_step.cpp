@@ -10,10 +10,13 @@
 // - BM_LargeCrowd/N/range/order/threads: N Active persons at one a 400 square units, scanned
 //   within a range of 50 (range 1, the norm 100) or all of them (range 0); order 0 sequential,
 //   1 simultaneous; threads 0 for every core. BM_LargeCrowdReference the same by the reference.
+// - BM_MillionPersonsMemory/frames: the heap of a million persons' table and step workspace,
+//   and what each half of a run of that many frames adds to it.
 // - BM_ScanKernel/kernel: one person's scan of 4096 others, with the cycles a scanned pair
 //   takes on this core (the clock measured by BM_CoreClock's chain of dependent additions).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -164,6 +167,46 @@ BENCHMARK(BM_LargeCrowdReference)
     ->Args({1000, 0, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// --- A million persons' memory -----------------------------------------------------------------
+
+// Bytes of the heap in use (glibc's count: what is allocated, not what the system lent).
+double HeapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1 << 20);
+}
+
+// 1,000,000 persons at one a 400 square units, within a range of 50, simultaneous on every core:
+// the heap the table takes, what the workspace adds in the first frame (the listing, the grid,
+// the shares' buffers), and what the first and the second half of the run add to it.
+void BM_MillionPersonsMemory(benchmark::State& state) {
+    constexpr int kPersons = 1'000'000;
+    const int frames = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const double before = HeapMegabytes();
+        vandro::PersonTable table = vandro::bench::ScatteredCrowd(kPersons, kAreaPerPerson);
+        const double withTable = HeapMegabytes();
+        vandro::SceneOptions options;
+        options.avoidRange = 50.0;
+        options.avoidNorm = 100.0;
+        options.update = vandro::UpdateOrder::Simultaneous;
+        const vandro::StepRules rules = vandro::RulesOf(options, kPersons);
+        vandro::RandomGenerator random(1);
+        vandro::StepWorkspace workspace;
+        vandro::SteerStepWith({}, table, rules, random, nullptr, workspace);
+        const double afterFirst = HeapMegabytes();
+        double halfway = afterFirst;
+        for (int frame = 2; frame <= frames; ++frame) {
+            vandro::SteerStepWith({}, table, rules, random, nullptr, workspace);
+            if (frame == frames / 2) halfway = HeapMegabytes();
+        }
+        state.counters["table_MB"] = withTable - before;
+        state.counters["workspace_MB"] = afterFirst - withTable;
+        state.counters["first_half_growth_MB"] = halfway - afterFirst;
+        state.counters["second_half_growth_MB"] = HeapMegabytes() - halfway;
+    }
+}
+BENCHMARK(BM_MillionPersonsMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 
 // --- The kernels and the core's clock --------------------------------------------------------
 
