@@ -625,6 +625,15 @@ TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
     std::string many = good;
     many[15] = '\x02';  // 256 persons as 33554688
     Write("many.vsc", many);
+    // The header's options, each out of range: a range of -50, a NaN norm, update 2.
+    const auto withHeader = [&good](std::initializer_list<std::pair<std::size_t, char>> bytes) {
+        std::string changed = good;
+        for (const auto& [at, value] : bytes) changed[at] = value;
+        return changed;
+    };
+    Write("negative.vsc", withHeader({{24, '\x01'}, {38, '\x49'}, {39, '\xC0'}}));
+    Write("nan.vsc", withHeader({{24, '\x02'}, {46, '\xF8'}, {47, '\x7F'}}));
+    Write("update.vsc", withHeader({{28, '\x02'}}));
     Write("count.json", R"({"count": 16777217, "persons": []})");
     Write("index.json", R"({"count": 10, "persons": [{"index": 10}]})");
     Write("negative.json", R"({"options": {"avoid_range": -5}, "persons": []})");
@@ -683,6 +692,18 @@ TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
          {"sweep update.json --vary persons[0].DestX=1 -o sum.csv", 2,
           "update.json: options.update: \"parallel\" is not \"sequential\" or \"simultaneous\"\n",
           "", "sum.csv"}},
+        {"a negative range",
+         {"convert negative.vsc out.json", 2,
+          "negative.vsc: header: avoid_range is -50; it must be a finite number of at least 0\n",
+          "", "out.json"}},
+        {"a NaN norm",
+         {"run nan.vsc --save s.vsc", 2,
+          "nan.vsc: header: avoid_norm is nan; it must be a finite number above 0\n", "",
+          "s.vsc"}},
+        {"an unknown update",
+         {"dump update.vsc -o out.json", 2,
+          "update.vsc: header: update 2 is neither 0 (sequential) nor 1 (simultaneous)\n", "",
+          "out.json"}},
         {"more persons than a parameter file holds",
          {"convert big.vsc out.per", 2,
           "out.per: a parameter file holds 256 persons; this scene has 2000\n", "", "out.per"}},
