@@ -3,8 +3,9 @@
 # its copy panel, the loop inspector with its overlay on the queue's first follower, a person
 # dragged in the arena, the plaza of 20,000 persons, the queue that the README's recipe builds,
 # a vandro-sim picture and animated GIF of the queue with trails, the crossing coloured by
-# crowding, the plot of a sweep, the fundamental diagram of the crowd crossing and the Python
-# tour's picture in docs/python.md. Needs a build in build/ and Xvfb, xdotool, imagemagick and
+# crowding, the examples with walls, exits and sources (examples/README.md), the plot of a
+# sweep, the fundamental diagram of the crowd crossing and the Python tour's picture in
+# docs/python.md. Needs a build in build/ and Xvfb, xdotool, imagemagick and
 # matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,8 @@ build/bin/vandro-sim run "$scene" --seed 1 --trails --png "$out/queue-trails.png
 build/bin/vandro-sim run "$scene" --seed 1 --trails --video "$out/queue-run.gif"
 build/bin/vandro-sim run build/share/vandro/examples/crossing.per --seed 1 --frames 110 --trails \
   --png "$out/crossing-crowding.png" --colour-by crowding --colour-range run
+build/bin/vandro-sim run build/share/vandro/examples/counterflow-corridor.vsc --seed 1 \
+  --frames 1000 --trails --colour-by heading --png "$out/example-counterflow-corridor.png"
 build/bin/vandro-sim sweep "$scene" --vary 'persons[1..15].SeekProxG=10:40:2' --seeds 20 \
   --frames 300 --plot "$out/sweep-follow-gap.png" --metric follow_gap -o - >/dev/null
 build/bin/vandro-sim measure build/share/vandro/examples/crowd-crossing.vsc --frames 600 --seed 1 \
