@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -134,15 +135,23 @@ SceneContent LoadSceneFile(const std::string& path) {
 }
 
 SceneContent LoadSceneFile(const std::string& path, SceneForm form) {
-    switch (form) {
-        case SceneForm::ParameterFile:
-            break;
-        case SceneForm::Json:
-            return LoadJson(path);
-        case SceneForm::Binary:
-            return LoadBinary(path);
+    try {
+        switch (form) {
+            case SceneForm::ParameterFile:
+                break;
+            case SceneForm::Json:
+                return LoadJson(path);
+            case SceneForm::Binary:
+                return LoadBinary(path);
+        }
+        return LoadParameterFile(path);
+    } catch (const std::bad_alloc&) {
+        // The table's own allocation is refused with its count where it is made; this is the
+        // rest: a large scene's JSON tree, its layout.
+        throw SceneLoadError(Kind::Invalid,
+                             "more memory than this program can have is needed "
+                             "to read the scene");
     }
-    return LoadParameterFile(path);
 }
 
 std::optional<std::string> WhyFormCannotHold(SceneForm form, const PersonTable& table,

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -970,6 +971,17 @@ int CountFromJson(const SceneJson& scene, const SceneJson& persons,
     return static_cast<int>(count);
 }
 
+// The scene's table. A few bytes of text may ask for millions of persons, more memory than the
+// program can have: a refusal like any other, at "count" where the scene gives one.
+PersonTable TableOf(int persons, bool counted) {
+    try {
+        return PersonTable(persons);
+    } catch (const std::bad_alloc&) {
+        throw SceneJsonError((counted ? "count: " : "the scene's ") + std::to_string(persons) +
+                             " persons need more memory than this program can have");
+    }
+}
+
 // Persons that one entry makes: persons[k] one, groups[k] a run of them.
 struct Made {
     std::int64_t first;
@@ -1067,7 +1079,8 @@ SceneContent SceneFromJson(const SceneJson& scene) {
     const Listings listings = ListingsOf(scene);
     const SceneJson& persons = listings.persons;
     const std::vector<GroupSpan> spans = GroupSpans(listings.groups);
-    SceneContent content{PersonTable(CountFromJson(scene, persons, spans)), OptionsFromJson(scene)};
+    SceneContent content{TableOf(CountFromJson(scene, persons, spans), scene.contains("count")),
+                         OptionsFromJson(scene)};
     content.options.measurement = MeasurementFromJson(scene);
     PersonTable& table = content.table;
     for (int i = 0; i < table.Count(); ++i) ClearRecord(table, i);

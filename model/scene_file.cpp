@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "base/file_descriptor.h"
@@ -341,6 +342,17 @@ int DecodeHeader(const std::array<unsigned char, kSceneFileHeaderBytes>& header,
     return static_cast<int>(persons);
 }
 
+// The table of the header's persons. Its size is bounded by the file's, but a file on a large
+// disk may still ask for more memory than the program can have: a refusal, as in any file.
+PersonTable TableOf(int persons) {
+    try {
+        return PersonTable(persons);
+    } catch (const std::bad_alloc&) {
+        Refuse("header: " + std::to_string(persons) +
+               " persons need more memory than this program can have");
+    }
+}
+
 void DecodeRecords(ByteSource& source, PersonTable& table) {
     std::vector<unsigned char> chunk;
     for (std::size_t first = 0; first < table.Records().size(); first += kRecordsPerChunk) {
@@ -565,7 +577,7 @@ SceneContent Decode(ByteSource& source, std::uint64_t fileSize) {
                ", inside the 64-byte header");
     }
     const int persons = DecodeHeader(header, fileSize);
-    SceneContent content{PersonTable(persons), DecodeOptions(header.data())};
+    SceneContent content{TableOf(persons), DecodeOptions(header.data())};
     DecodeRecords(source, content.table);
     SectionReader(source, fileSize, content.table, content.options, content.layout)
         .ReadAll(kSceneFileHeaderBytes + static_cast<std::uint64_t>(persons) * kRecordBytes);

@@ -743,6 +743,20 @@ TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
     ExpectNoTemporaryFileLeft();
 }
 
+// A scene file that asks for more memory than the process may have is refused at its count:
+// exit status 2 and nothing written. Not under AddressSanitizer, which reserves far more
+// address space than the limit leaves.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(VandroSimTest, ASceneLargerThanTheMemoryIsRefusedAtItsCount) {
+    Write("huge.json", R"({"count": 16777216, "persons": []})");
+    ExpectOutcome({"convert huge.json huge.vsc", 2,
+                   "huge.json: count: 16777216 persons need more memory than this program can "
+                   "have\n",
+                   "", "huge.vsc", ">stdout.txt", "ulimit -v 1500000;"});
+    ExpectNoTemporaryFileLeft();
+}
+#endif
+
 // A parameter file's bytes, each field an odd value (but for NaNs, which JSON carries only as
 // the canonical one), and an infinity in the last Heading.
 std::string OddTableBytes() {
