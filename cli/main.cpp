@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,9 +151,8 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
     return run;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The runner's commands. main turns a lack of memory into a message.
+int Main(int argc, char** argv) {
     // A reader that goes away (| head) and the file size limit (ulimit -f) would kill the
     // process at the write, losing every other output; ignored, they fail that write with EPIPE
     // or EFBIG, and the output that took it is reported like any other that fails.
@@ -250,4 +250,18 @@ int main(int argc, char** argv) {
     if (*build) return vandro::BuildCommand(args.json, args.output, std::cerr);
     if (*convert) return vandro::ConvertCommand(args.scene, args.output, std::cerr);
     return vandro::NewCommand(args.output, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // A scene too large for the memory is refused when it is read; this is a run that
+        // needs more than is left. Every output still open was abandoned on the way here, so
+        // none is left half written.
+        std::cerr << "vandro-sim: not enough memory for the run\n";
+        return vandro::kExitIoFailure;
+    }
 }
