@@ -86,6 +86,7 @@ struct RecordWriters {
     void Frame(std::int64_t frame, const PersonTable& table) {
         if (trajectory) trajectory->Frame(frame, table, stepped);
         if (loopSignals) loopSignals->Frame(frame, table, stepped);
+        stepped.Clear();  // as the signals CSV: the next rows are of the steps from here on
     }
     void Finish() {
         if (trajectory) trajectory->Finish();
@@ -181,6 +182,7 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
                              options.every,
                              ActivePersonsOf(content.table),
                              geometry,
+                             WalkableLimitsOf(content.layout, content.options),
                              VANDRO_VERSION};
     RecordWriters records(options, outputs, run);
     std::optional<TrajectoryWriter> trajectory;

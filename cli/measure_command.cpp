@@ -163,6 +163,7 @@ bool OpenInput(const std::string& name, const MeasureCommandOptions& options, Me
             err << EscapeControls(name) << ": " << e.what() << '\n';
             return false;
         }
+        settings.limits = WalkableLimitsOf(content.layout, content.options);
         input.scene = std::move(content);
     }
     if (options.geometry.Empty()) {
@@ -221,11 +222,9 @@ void MeasureScene(const MeasureInput& input, const MeasureCommandOptions& option
                   FrameMeasures& measures) {
     Scene scene(MakeRunGenerator(options.seed, options.noNoise));
     TakeContent(scene, *input.scene);
-    const std::vector<int> persons = ActivePersonsOf(scene.table);
     RunScene(scene, RunSettings{options.frames, false}, nullptr,
              [&](std::int64_t frame, const PersonTable& table) {
-                 measures.Frame(frame,
-                                PlacesInMetres(table, persons, input.settings.metresPerUnit));
+                 measures.Frame(frame, ActivePlacesInMetres(table, input.settings.metresPerUnit));
              });
 }
 

@@ -63,7 +63,8 @@ void NpyWriter::WriteRows(std::span<const unsigned char> rows) {
 void NpyWriter::Finish() {
     if (written_ == announced_ || out_.Failed()) return;
     if (!out_.Seekable()) {
-        out_.RecordFailure(EPIPE);  // the reader was told another count
+        // The reader was told another count, and the header cannot be written again.
+        out_.RecordFailure(ESPIPE);
         return;
     }
     const std::string header = NpyHeader(fields_, written_);

@@ -53,7 +53,9 @@ StepSignals StepValuesOf(const LastStepSignals& stepped, int person) {
     return stepped.Of(person).value_or(StepSignals{nan, nan, nan, nan});
 }
 
-// An .npy of rows a person and kept frame: `framesWithRows` of the kept frames have rows.
+// An .npy of a row a person and kept frame. Its header announces a row for each of
+// `framesWithRows` kept frames and each person Active at the start; the count of rows written is
+// put in at the end, where the file may be seeked in, for persons that come and go.
 class NpyRunWriter : public RunRecordWriter {
   public:
     void Finish() override { npy_.Finish(); }
@@ -61,11 +63,9 @@ class NpyRunWriter : public RunRecordWriter {
   protected:
     NpyRunWriter(OutputFile& out, const RunDescription& run, std::vector<NpyField> fields,
                  std::int64_t framesWithRows)
-        : persons_(run.persons),
-          npy_(out, std::move(fields),
-               static_cast<std::uint64_t>(framesWithRows) * persons_.size()) {}
+        : npy_(out, std::move(fields),
+               static_cast<std::uint64_t>(framesWithRows) * run.persons.size()) {}
 
-    std::vector<int> persons_;
     NpyWriter npy_;
     std::vector<unsigned char> row_;
 };
@@ -77,8 +77,9 @@ class NpyTrajectoryWriter : public NpyRunWriter {
 
     void Frame(std::int64_t frame, const PersonTable& table, const LastStepSignals&) override {
         row_.clear();
-        for (const int i : persons_) {
+        for (int i = 0; i < table.Count(); ++i) {
             const PersonRecord& p = table[i];
+            if (p.Activity != Activity::Active) continue;
             AppendLittleEndian(row_, frame);
             AppendLittleEndian(row_, static_cast<std::int32_t>(i));
             AppendLittleEndian(row_, p.PosX);
@@ -99,9 +100,11 @@ class NpySignalsWriter : public NpyRunWriter {
                const LastStepSignals& stepped) override {
         if (frame == 0) return;  // the set-up has no step
         row_.clear();
-        for (const int i : persons_) {
+        for (int i = 0; i < table.Count(); ++i) {
             const PersonRecord& p = table[i];
-            const StepSignals values = StepValuesOf(stepped, i);
+            const std::optional<StepSignals> values = stepped.Of(i);
+            // The rows of the signals CSV: every Active person the frame's step moved.
+            if (p.Activity != Activity::Active || !values) continue;
             AppendLittleEndian(row_, frame);
             AppendLittleEndian(row_, static_cast<std::int32_t>(i));
             for (const SteeringLoopEntry& entry : kSteeringLoops) {
@@ -110,7 +113,7 @@ class NpySignalsWriter : public NpyRunWriter {
                 }
             }
             for (const StepValueColumn& column : kStepValueColumns) {
-                AppendLittleEndian(row_, values.*(column.value));
+                AppendLittleEndian(row_, (*values).*(column.value));
             }
             for (const RecordValueColumn& column : kPlaceColumns) {
                 AppendLittleEndian(row_, p.*(column.value));
@@ -195,9 +198,11 @@ class SqliteRunWriter : public RunRecordWriter {
             insertFrame_->Bind(1, stored);
             insertFrame_->Bind(2, *geometryHash_);
             insertFrame_->Run();
-            for (const int i : run_.persons) WritePlace(stored, i, table[i]);
-            if (signals_ && frame > 0) {
-                for (const int i : run_.persons) WriteSignals(stored, i, table[i], stepped);
+            for (int i = 0; i < table.Count(); ++i) {
+                const PersonRecord& p = table[i];
+                if (p.Activity != Activity::Active) continue;
+                WritePlace(stored, i, p);
+                if (signals_ && frame > 0 && stepped.Of(i)) WriteSignals(stored, i, p, stepped);
             }
             // Batches of frames, each one transaction: a transaction a row would sync each row.
             if (++framesInBatch_ == kFramesPerBatch) {
@@ -255,8 +260,8 @@ class SqliteRunWriter : public RunRecordWriter {
     }
 
     void WriteWalkableArea(const PersonTable& table) {
-        walkable_ =
-            WalkableArea(PlacesInMetres(table, run_.persons, run_.units.metresPerUnit), run_.units);
+        walkable_ = WalkableArea(ActivePlacesInMetres(table, run_.units.metresPerUnit), run_.units,
+                                 run_.limits);
         const std::string wkt = WktOf(walkable_);
         geometryHash_ = static_cast<std::int64_t>(Fnv1a64(wkt) >> 1);
         SqliteStatement insert = db_->Prepare("INSERT INTO geometry VALUES (?, ?)");
@@ -362,7 +367,8 @@ class PedpyTextWriter : public RunRecordWriter {
 
     void Frame(std::int64_t frame, const PersonTable& table, const LastStepSignals&) override {
         const std::int64_t stored = frame / run_.every;
-        for (const int i : run_.persons) {
+        for (int i = 0; i < table.Count(); ++i) {
+            if (table[i].Activity != Activity::Active) continue;
             const double x = run_.units.Metres(table[i].PosX);
             const double y = run_.units.Metres(table[i].PosY);
             if (!std::isfinite(x) || !std::isfinite(y)) continue;  // a reader needs numbers

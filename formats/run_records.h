@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/output_file.h"
+#include "measure/metre_geometry.h"
 #include "model/measurement_geometry.h"
 #include "model/person_table.h"
 #include "model/scene_units.h"
@@ -40,9 +41,12 @@ struct RunDescription {
     std::optional<std::uint64_t> seed;  ///< none when the run was seeded from the clock
     std::int64_t frames = 0;            ///< steps of the run
     std::int64_t every = 1;             ///< every K-th frame is kept, 1 or more
-    std::vector<int> persons;           ///< the Active persons, in index order
-    MeasurementGeometry geometry;       ///< the scene's measurement areas and lines
-    std::string programVersion;         ///< of the program that ran it
+    /// The Active persons at the start, in index order: how many rows an .npy announces. The
+    /// rows of a frame are its Active persons, which sources and exits change.
+    std::vector<int> persons;
+    MeasurementGeometry geometry;  ///< the scene's measurement areas and lines
+    WalkableLimits limits;         ///< its walls, sources and spans: the walkable area
+    std::string programVersion;    ///< of the program that ran it
 };
 
 /// The indices of the Active persons, in index order: the persons a run records.
@@ -52,7 +56,8 @@ std::vector<int> ActivePersonsOf(const PersonTable& table);
 std::int64_t KeptFrames(std::int64_t frames, std::int64_t every);
 
 /// A writer of one output. Frame is called with every kept frame, frame 0 first; `stepped`
-/// holds the values of each person's last step (for the signals).
+/// holds the values of the persons stepped since the kept frame before (for the signals), and
+/// the signals have a row for each Active person in it, as the signals CSV has.
 class RunRecordWriter {
   public:
     virtual ~RunRecordWriter() = default;

@@ -38,12 +38,12 @@ bool PassesThrough(const Segment& line, double x0, double y0, double x1, double 
 
 }  // namespace
 
-std::vector<PersonPlace> PlacesInMetres(const PersonTable& table, const std::vector<int>& persons,
-                                        double metresPerUnit) {
+std::vector<PersonPlace> ActivePlacesInMetres(const PersonTable& table, double metresPerUnit) {
     std::vector<PersonPlace> places;
-    places.reserve(persons.size());
-    for (const int i : persons) {
-        places.push_back({i, table[i].PosX * metresPerUnit, table[i].PosY * metresPerUnit});
+    for (int i = 0; i < table.Count(); ++i) {
+        const PersonRecord& p = table[i];
+        if (p.Activity != Activity::Active) continue;
+        places.push_back({i, p.PosX * metresPerUnit, p.PosY * metresPerUnit});
     }
     return places;
 }
@@ -77,7 +77,8 @@ void FrameMeasures::Emit(MeasureTable table, std::span<const TableValue> values)
 void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> persons) {
     if (!firstFrame_) firstFrame_ = frame;
     if (!settings_.walkable) {
-        settings_.walkable = WalkableArea(persons, {settings_.metresPerUnit, 1.0});
+        settings_.walkable =
+            WalkableArea(persons, {settings_.metresPerUnit, 1.0}, settings_.limits);
     }
     const std::size_t areaCount = settings_.geometry.areas.size();
     std::vector<std::optional<double>> speeds(persons.size());
@@ -86,6 +87,7 @@ void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> perso
         if (!Finite(p)) continue;
         auto [it, isNew] = seen_.try_emplace(p.person);
         Seen& seen = it->second;
+        if (!isNew && seen.frame != lastFrame_) isNew = true;  // gone for a while: someone new
         if (isNew) {
             seen.inArea.assign(areaCount, false);
             seen.entry.assign(areaCount, std::nullopt);
@@ -101,6 +103,7 @@ void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> perso
     }
     EmitFlows(frame);
     if (Wants(MeasureTable::AreaFrames)) MeasureAreas(frame, persons, speeds);
+    lastFrame_ = frame;
 }
 
 void FrameMeasures::MeasureLines(std::int64_t frame, const PersonPlace& p, const Seen& before) {

@@ -18,8 +18,10 @@ namespace vandro {
 
 struct MeasureSettings {
     MetreGeometry geometry;  ///< the areas and lines measured
-    /// What the Voronoi cells are cut to; none: the WalkableArea of the first frame.
+    /// What the Voronoi cells are cut to; none: the WalkableArea of the first frame and
+    /// `limits`.
     std::optional<Polygon> walkable;
+    WalkableLimits limits;  ///< the scene's walls, sources and periodic spans
     /// Metres in a world unit: the walkable area's arena in metres.
     double metresPerUnit = kDefaultMetresPerUnit;
     /// Seconds from one frame number to the next: a frame's time is its number times this.
@@ -28,9 +30,9 @@ struct MeasureSettings {
     double flowWindow = 1.0;       ///< seconds of the sliding window of the flow
 };
 
-/// The places of `persons` (record indices) in the table, in metres.
-std::vector<PersonPlace> PlacesInMetres(const PersonTable& table, const std::vector<int>& persons,
-                                        double metresPerUnit);
+/// The places of the table's Active persons, in index order, in metres: the persons a frame of
+/// a run has (persons that leave through an exit or are born from a source come and go).
+std::vector<PersonPlace> ActivePlacesInMetres(const PersonTable& table, double metresPerUnit);
 
 /// The flow window in frames: the seconds over the frame's length, rounded, at least 1.
 std::int64_t FlowWindowFrames(const MeasureSettings& settings);
@@ -42,7 +44,8 @@ class FrameMeasures {
     FrameMeasures(MeasureSettings settings, const MeasureSinks& sinks);
 
     /// The persons of one frame, in metres. Frames come in rising order; a person missing from
-    /// a frame has no speed in the next one it is in.
+    /// a frame starts anew in the next one it is in: no speed, no crossing, no passage going on
+    /// (a record that left through an exit may be a person born from a source later).
     void Frame(std::int64_t frame, std::span<const PersonPlace> persons);
 
     const MeasureSettings& Settings() const { return settings_; }
@@ -69,6 +72,7 @@ class FrameMeasures {
     std::vector<double> areaSizes_;
     std::int64_t windowFrames_;
     std::optional<std::int64_t> firstFrame_;
+    std::optional<std::int64_t> lastFrame_;                  ///< the frame given before
     std::unordered_map<std::int64_t, Seen> seen_;            ///< by person
     std::vector<std::deque<std::int64_t>> windowCrossings_;  ///< by line: frames in the window
     std::vector<std::optional<double>> lastCrossing_;        ///< by line: its time

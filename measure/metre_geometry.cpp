@@ -4,6 +4,7 @@
 #include <boost/geometry.hpp>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 #include "base/number_text.h"
 #include "model/steer_step.h"
@@ -50,23 +51,123 @@ MetreGeometry GeometryInMetres(const MeasurementGeometry& geometry, const SceneU
     return metres;
 }
 
-Polygon WalkableArea(std::span<const PersonPlace> firstFrame, const SceneUnits& units) {
+WalkableLimits WalkableLimitsOf(const SceneLayout& layout, const SceneOptions& options) {
+    return {layout, options.wrapX, options.wrapY};
+}
+
+namespace {
+
+// The strip a wall segment cuts out: the segment widened by `halfWidth` each side and made
+// longer by as much at each end, so that the strips of a wall's corners close.
+Polygon StripOf(const MetrePoint& a, const MetrePoint& b, double halfWidth) {
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    const double ux = (b.x() - a.x()) / length * halfWidth;  // along, halfWidth long
+    const double uy = (b.y() - a.y()) / length * halfWidth;
+    const MetrePoint from(a.x() - ux, a.y() - uy);
+    const MetrePoint to(b.x() + ux, b.y() + uy);
+    Polygon strip;
+    strip.outer() = {MetrePoint(from.x() - uy, from.y() + ux), MetrePoint(to.x() - uy, to.y() + ux),
+                     MetrePoint(to.x() + uy, to.y() - ux),
+                     MetrePoint(from.x() + uy, from.y() - ux)};
+    bg::correct(strip);
+    return strip;
+}
+
+// Every wall's strips, merged.
+MultiPolygon WallStrips(const SceneLayout& layout, const SceneUnits& units) {
+    MultiPolygon strips;
+    const double halfWidth = units.Metres(kWallStripHalfWidth);
+    for (const WallSegment& s : WallSegmentsOf(layout)) {
+        const MetrePoint a(units.Metres(s.ax), units.Metres(s.ay));
+        const MetrePoint b(units.Metres(s.bx), units.Metres(s.by));
+        if (!(bg::distance(a, b) > 0.0)) continue;  // the scene's checks refuse these
+        MultiPolygon merged;
+        bg::union_(strips, StripOf(a, b, halfWidth), merged);
+        strips = std::move(merged);
+    }
+    return strips;
+}
+
+// The piece of `pieces` with the most persons of `firstFrame`, then the most sources' centres,
+// then the largest area.
+const Polygon& MostHeldPiece(const MultiPolygon& pieces, std::span<const PersonPlace> firstFrame,
+                             const SceneLayout& layout, const SceneUnits& units) {
+    const auto score = [&](const Polygon& piece) {
+        std::int64_t persons = 0;
+        for (const PersonPlace& p : firstFrame) {
+            if (std::isfinite(p.x) && std::isfinite(p.y) &&
+                bg::covered_by(MetrePoint(p.x, p.y), piece)) {
+                ++persons;
+            }
+        }
+        std::int64_t sources = 0;
+        for (const Source& source : layout.sources) {
+            double x = 0.0;
+            double y = 0.0;
+            for (const LayoutPoint& p : source.points) {
+                x += p.x;
+                y += p.y;
+            }
+            const double n = static_cast<double>(source.points.size());
+            if (n > 0 &&
+                bg::covered_by(MetrePoint(units.Metres(x / n), units.Metres(y / n)), piece)) {
+                ++sources;
+            }
+        }
+        return std::tuple(persons, sources, bg::area(piece));
+    };
+    std::size_t best = 0;
+    auto bestScore = score(pieces[0]);
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        const auto s = score(pieces[k]);
+        if (s > bestScore) {
+            best = k;
+            bestScore = s;
+        }
+    }
+    return pieces[best];
+}
+
+}  // namespace
+
+Polygon WalkableArea(std::span<const PersonPlace> firstFrame, const SceneUnits& units,
+                     const WalkableLimits& limits) {
     double left = units.Metres(-kWorldWidth / 2.0);
     double right = units.Metres(kWorldWidth / 2.0);
     double bottom = units.Metres(-kWorldHeight / 2.0);
     double top = units.Metres(kWorldHeight / 2.0);
-    const double margin = units.Metres(kPersonRadius);
-    for (const PersonPlace& p : firstFrame) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        left = std::min(left, p.x - margin);
-        right = std::max(right, p.x + margin);
-        bottom = std::min(bottom, p.y - margin);
-        top = std::max(top, p.y + margin);
+    const auto hold = [&](double x, double y, double margin) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        left = std::min(left, x - margin);
+        right = std::max(right, x + margin);
+        bottom = std::min(bottom, y - margin);
+        top = std::max(top, y + margin);
+    };
+    for (const PersonPlace& p : firstFrame) hold(p.x, p.y, units.Metres(kPersonRadius));
+    const SceneLayout& layout = limits.layout;
+    const auto holdAll = [&](const std::vector<LayoutPoint>& points) {
+        for (const LayoutPoint& p : points) hold(units.Metres(p.x), units.Metres(p.y), 0.0);
+    };
+    for (const Wall& wall : layout.walls) holdAll(wall.points);
+    for (const Exit& exit : layout.exits) holdAll(exit.points);
+    for (const Source& source : layout.sources) holdAll(source.points);
+    // Along a periodic axis every position is brought into the span: nothing lies beyond it.
+    if (limits.wrapX && IsGoodWrapSpan(*limits.wrapX)) {
+        left = units.Metres(limits.wrapX->low);
+        right = units.Metres(limits.wrapX->high);
+    }
+    if (limits.wrapY && IsGoodWrapSpan(*limits.wrapY)) {
+        bottom = units.Metres(limits.wrapY->low);
+        top = units.Metres(limits.wrapY->high);
     }
     Polygon area;
     area.outer() = {MetrePoint(left, bottom), MetrePoint(left, top), MetrePoint(right, top),
                     MetrePoint(right, bottom), MetrePoint(left, bottom)};
-    return area;
+    if (layout.walls.empty()) return area;
+    MultiPolygon pieces;
+    bg::difference(area, WallStrips(layout, units), pieces);
+    if (pieces.empty()) return area;  // walls over all of it: nothing better to measure in
+    return MostHeldPiece(pieces, firstFrame, layout, units);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "model/measurement_geometry.h"
+#include "model/scene_layout.h"
+#include "model/scene_options.h"
 #include "model/scene_units.h"
 
 namespace vandro {
@@ -59,10 +62,29 @@ struct MetreGeometry {
 };
 MetreGeometry GeometryInMetres(const MeasurementGeometry& geometry, const SceneUnits& units);
 
-/// The walkable area of a scene without walls: the arena's rectangle (model/world_extent.h),
-/// grown where needed to hold every finite place of `firstFrame` with one person's radius
-/// around it, in metres. (Walls, once scenes have them, will be cut out of it as holes.)
-Polygon WalkableArea(std::span<const PersonPlace> firstFrame, const SceneUnits& units);
+/// What bounds the walkable area besides the arena: the scene's walls, its sources (where
+/// persons come in), and its periodic spans.
+struct WalkableLimits {
+    SceneLayout layout;
+    std::optional<WrapSpan> wrapX;
+    std::optional<WrapSpan> wrapY;
+};
+WalkableLimits WalkableLimitsOf(const SceneLayout& layout, const SceneOptions& options);
+
+/// The half width, world units, of the strip each wall segment cuts out of the walkable area:
+/// thin beside a person (radius 5), so that the strip takes nothing a person stands on.
+inline constexpr double kWallStripHalfWidth = 0.25;
+
+/// The walkable area, in metres: the arena's rectangle (model/world_extent.h), grown where
+/// needed to hold every finite place of `firstFrame` with one person's radius around it and
+/// every point of the walls, exits and sources, and held to the periodic spans along an axis
+/// that wraps (positions are wrapped into them). Each wall segment is cut out of it as a strip
+/// of kWallStripHalfWidth each side and beyond each end; where the walls split it into pieces, the
+/// area is the piece that holds the most persons of `firstFrame`, then the most sources' centres,
+/// then the largest. So a room of closed walls is a hole and a corridor between two walls across a
+/// periodic span is the corridor.
+Polygon WalkableArea(std::span<const PersonPlace> firstFrame, const SceneUnits& units,
+                     const WalkableLimits& limits = {});
 
 /// The polygon as WKT, "POLYGON ((x y, x y, ...))", each number in the shortest form that
 /// reads back exactly.

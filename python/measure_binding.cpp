@@ -204,16 +204,16 @@ py::dict MeasureScene(const PyScene& s, std::int64_t frames, std::optional<std::
         ScaleOr(a.secondsPerFrame, own.units.secondsPerFrame, "seconds_per_frame");
     settings.geometry = InMetres(a.geometry.value_or(own.measurement), settings.metresPerUnit);
     RequireGeometry(settings);
+    settings.limits = WalkableLimitsOf(s.scene.layout, s.scene.options);
     Scene copy = s.scene;  // the scene itself is not run
     Collected collected;
     {
         const py::gil_scoped_release release;
         copy.random = MakeRunGenerator(seed, !noise);
         FrameMeasures measures(settings, collected.Sinks());
-        const std::vector<int> persons = ActivePersonsOf(copy.table);
         RunScene(copy, RunSettings{frames, false}, nullptr,
                  [&](std::int64_t frame, const PersonTable& table) {
-                     measures.Frame(frame, PlacesInMetres(table, persons, settings.metresPerUnit));
+                     measures.Frame(frame, ActivePlacesInMetres(table, settings.metresPerUnit));
                  });
     }
     return Tables(collected, dataframes);

@@ -58,6 +58,7 @@ void RunIntoFiles(Scene& scene, const RunSettings& settings, std::optional<std::
                              files.every,
                              ActivePersonsOf(scene.table),
                              files.geometry,
+                             WalkableLimitsOf(scene.layout, scene.options),
                              files.programVersion};
     if (trajectory.out) {
         trajectory.writer =
@@ -72,6 +73,7 @@ void RunIntoFiles(Scene& scene, const RunSettings& settings, std::optional<std::
                  if (frame % files.every == 0) {
                      if (trajectory.writer) trajectory.writer->Frame(frame, table, stepped);
                      if (signals.writer) signals.writer->Frame(frame, table, stepped);
+                     stepped.Clear();  // the next rows are of the steps from here on
                  }
                  if (afterFrame) afterFrame();
              });

@@ -100,7 +100,8 @@ struct SweepOutputs {
 
 // The measure columns and the series: the columns asked for, and the plotted one when it is a
 // measure column not asked for; the geometry and scale of the scene or of the command line.
-SweepMeasures MeasuresOf(const SweepCommandOptions& options, const SceneOptions& scene) {
+SweepMeasures MeasuresOf(const SweepCommandOptions& options, const SceneOptions& scene,
+                         const SceneLayout& layout) {
     SweepMeasures measures;
     std::vector<std::string> names = options.measures;
     if (!options.plot.empty() && IsMeasureColumnName(options.metric) &&
@@ -121,6 +122,7 @@ SweepMeasures MeasuresOf(const SweepCommandOptions& options, const SceneOptions&
     settings.secondsPerFrame = units.secondsPerFrame;
     settings.cutOff = options.cutOff;
     settings.flowWindow = options.flowWindow;
+    settings.limits = WalkableLimitsOf(layout, scene);
     try {
         settings.geometry = GeometryInMetres(
             options.geometry.Empty() ? scene.measurement : options.geometry, units);
@@ -164,7 +166,8 @@ void RunWithProgress(const PersonTable& scene, const SweepPlan& plan,
 int RunAndWrite(const SceneContent& content, const SweepPlan& plan, Shard shard,
                 const SweepCommandOptions& options, SweepOutputs& outputs, std::ostream& err) {
     const PersonTable& scene = content.table;
-    const SweepMeasures measures = MeasuresOf(options, content.options);  // checked before
+    const SweepMeasures measures =
+        MeasuresOf(options, content.options, content.layout);  // checked before
     const SweepRunSettings settings{options.frames, options.noNoise, content.options, &measures,
                                     content.layout};
     std::ostream& summary = outputs.summary->Text();
@@ -244,7 +247,7 @@ int SweepCommand(const SweepCommandOptions& options, std::ostream& err) {
     if (!LoadScene(options.scene, content, err)) return kExitBadInput;
     try {
         plan->CheckPersons(content.table.Count());
-        MeasuresOf(options, content.options);
+        MeasuresOf(options, content.options, content.layout);
     } catch (const SweepArgumentError& e) {
         err << e.what() << '\n';
         return kExitBadInput;

@@ -116,8 +116,7 @@ RunColumnMeasures::RunColumnMeasures(const SweepMeasures& measures, std::int64_t
 RunColumnMeasures::~RunColumnMeasures() = default;
 
 void RunColumnMeasures::Frame(std::int64_t frame, const PersonTable& table) {
-    if (frame == 0) persons_ = ActivePersonsOf(table);
-    frameMeasures_->Frame(frame, PlacesInMetres(table, persons_, measures_.settings.metresPerUnit));
+    frameMeasures_->Frame(frame, ActivePlacesInMetres(table, measures_.settings.metresPerUnit));
 }
 
 void RunColumnMeasures::Take(MeasureTable table, std::span<const TableValue> values) {

@@ -56,7 +56,7 @@ struct SeriesRow {
     std::vector<TableValue> values;
 };
 
-/// The measures of one run, fed with every frame (frame 0, the set-up, fixes the persons): its
+/// The measures of one run, fed with every frame (frame 0, the set-up, first): its
 /// columns' values over frames 1 to F and, when asked, every row of its tables.
 class RunColumnMeasures {
   private:
@@ -79,7 +79,6 @@ class RunColumnMeasures {
 
     const SweepMeasures& measures_;
     std::int64_t frames_;
-    std::vector<int> persons_;
     std::vector<std::unique_ptr<Sink>> sinks_;
     std::optional<FrameMeasures> frameMeasures_;
     // Sums by area or line, over frames 1 to F.

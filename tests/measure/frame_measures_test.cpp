@@ -91,14 +91,16 @@ TEST(FrameMeasures, SpeedsAreTheStepsOverTheirTime) {
     Collected out;
     FrameMeasures measures(Settings({Rectangle(0, 0, 10, 10)}, {}, 0.5), out.Sinks());
     measures.Frame(4, std::vector<PersonPlace>{{0, 1, 1}, {1, 5, 5}});
-    // Person 0 moves 0.3 then 0.4 m; person 1 is gone for a frame and comes back 1.5 m on.
+    // Person 0 moves 0.3 then 0.4 m (frames 5 and 7 follow each other here); person 1 is gone
+    // for a frame and comes back 1.5 m on: a record that may be someone else by then, with no
+    // speed.
     measures.Frame(5, std::vector<PersonPlace>{{0, 1.3, 1}});
     measures.Frame(7, std::vector<PersonPlace>{{0, 1.3, 1.4}, {1, 5, 6.5}});
     const auto speeds = out.Column(MeasureTable::AreaFrames, "speed_m_per_s");
     ASSERT_EQ(speeds.size(), 3u);
     EXPECT_FALSE(speeds[0]);
     EXPECT_DOUBLE_EQ(*speeds[1], 0.6);
-    EXPECT_DOUBLE_EQ(*speeds[2], (0.4 / 1.0 + 1.5 / 1.5) / 2.0);  // over 2 and 3 frames of 0.5 s
+    EXPECT_DOUBLE_EQ(*speeds[2], 0.4 / 1.0);  // over 2 frames of 0.5 s
     EXPECT_DOUBLE_EQ(*out.Column(MeasureTable::AreaFrames, "time_s")[2], 3.5);
 }
 

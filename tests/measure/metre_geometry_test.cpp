@@ -73,6 +73,37 @@ TEST(WalkableArea, IsTheArenaGrownToHoldTheFirstFrame) {
     EXPECT_NEAR(boost::geometry::area(grown), (25.2 + 20.0) * 32.0, 1e-9);
 }
 
+TEST(WalkableArea, WallsAreCutOutAndThePiecePersonsStandInIsKept) {
+    // At 4 cm a unit the arena is 40 by 32 m, and a wall's strip is 2 cm across and 1 cm
+    // longer at each end.
+    const Wall box{{{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}, true};  // 4 by 4 m
+    const Wall open{{{-100, 0}, {100, 0}}, false};                       // 8 m
+    const Wall lower{{{-400, -40}, {400, -40}}, false};
+    const Wall upper{{{-400, 40}, {400, 40}}, false};
+    const WrapSpan span{-400, 400};
+    struct Case {
+        const char* what;
+        WalkableLimits limits;
+        PersonPlace person;
+        double area;
+        std::size_t holes;
+    };
+    const Case cases[] = {
+        {"a room, from outside", {{{box}}, {}, {}}, {0, 12.0, 0.0}, 1280.0 - 4.02 * 4.02, 1},
+        {"a room, from inside", {{{box}}, {}, {}}, {0, 0.0, 0.0}, 3.98 * 3.98, 0},
+        {"an open wall", {{{open}}, {}, {}}, {0, 0.0, 4.0}, 1280.0 - 8.02 * 0.02, 1},
+        {"a periodic corridor", {{{lower, upper}}, span, {}}, {0, 0.0, 0.0}, 32.0 * 3.18, 0},
+        {"a span alone", {{}, span, {}}, {0, 0.0, 0.0}, 32.0 * 32.0, 0},
+    };
+    for (const Case& c : cases) {
+        const PersonPlace persons[] = {c.person};
+        const Polygon area = WalkableArea(persons, SceneUnits{}, c.limits);
+        EXPECT_NEAR(boost::geometry::area(area), c.area, 1e-6) << c.what;
+        EXPECT_EQ(area.inners().size(), c.holes) << c.what;
+        EXPECT_NEAR(boost::geometry::area(PolygonFromWkt(WktOf(area))), c.area, 1e-6) << c.what;
+    }
+}
+
 TEST(WalkableArea, ReadsBackFromItsWkt) {
     const Polygon area = WalkableArea({}, SceneUnits{0.1, 1.0});
     const std::string wkt = WktOf(area);

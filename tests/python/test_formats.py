@@ -2,6 +2,7 @@
 them: Python's sqlite3 for JuPedSim's SQLite file, numpy.load for the .npy files, and the plain
 text PedPy reads. Each is held to the runner's CSV of the same run."""
 
+import json
 import re
 import sqlite3
 
@@ -128,3 +129,45 @@ def test_plain_text_is_what_pedpy_reads(crossing_run, tmp_path):
     np.testing.assert_array_equal(rows[:, 1], csv["frame"])
     np.testing.assert_array_equal(rows[:, 2], csv["x"] * METRES_PER_UNIT)
     np.testing.assert_array_equal(rows[:, 4], 0)
+
+
+def walker(index, x, y, dest_x):
+    """A person of the crossing example walking from (x, y) to (dest_x, y)."""
+    return {"index": index, "InitX": x, "InitY": y, "InitDir": 0 if dest_x > x else 180,
+            "AvoidProxR": 255, "AvoidProxG": 60, "AvoidDirR": 255, "AvoidDirG": 25,
+            "DestProxR": 250, "DestProxG": 15, "DestDirR": 0, "DestDirG": 100, "SeekMode": 1,
+            "Activity": 1, "DestX": dest_x, "DestY": y, "PosX": x, "PosY": y}
+
+
+def test_persons_that_leave_through_an_exit_leave_every_file(sim, tmp_path):
+    """Three walkers head into an exit one after the other and a fourth stays: each file's rows
+    are those of the CSV, a frame's Active persons; the walkable area has the room of closed
+    walls cut out."""
+    scene = {"persons": [walker(0, -100, -100, 440), walker(1, -200, 0, 440),
+                         walker(2, -300, 100, 440), walker(3, 0, 300, -400)],
+             "walls": [{"points": [[-60, -300], [60, -300], [60, -220], [-60, -220]],
+                        "closed": True}],
+             "exits": [{"points": [[0, -400], [400, -400], [400, 250], [0, 250]]}]}
+    (tmp_path / "exit.json").write_text(json.dumps(scene))
+    run = [tmp_path / "exit.json", "--frames", 150, "--seed", 2, *SCALE]
+    sim("run", *run, "--trajectory", tmp_path / "run.csv", "--signals", tmp_path / "sig.csv")
+    sim("run", *run, "--trajectory", tmp_path / "run.sqlite")
+    sim("run", *run, "--trajectory", tmp_path / "run.npy", "--signals", tmp_path / "sig.npy")
+    sim("run", *run, "--trajectory", tmp_path / "run.txt")
+    csv, signals = read_csv(tmp_path / "run.csv"), read_csv(tmp_path / "sig.csv")
+    rows_at = {frame: count for frame, count in zip(*np.unique(csv["frame"], return_counts=True))}
+    assert rows_at[0] == 4 and rows_at[150] == 1  # all three left
+
+    db = sqlite3.connect(tmp_path / "run.sqlite")
+    rows = np.array(db.execute("select frame, id, pos_x from trajectory_data").fetchall())
+    np.testing.assert_array_equal(rows[:, 0], csv["frame"])
+    np.testing.assert_array_equal(rows[:, 1], csv["person"])
+    np.testing.assert_array_equal(rows[:, 2], csv["x"] * METRES_PER_UNIT)
+    [(wkt,)] = db.execute("select wkt from geometry").fetchall()
+    assert wkt.startswith("POLYGON ((") and wkt.count("(") == 3  # the arena and one hole
+    for path, expected in ((tmp_path / "run.npy", csv), (tmp_path / "sig.npy", signals)):
+        array = np.load(path)
+        for name in ("frame", "person", "x"):
+            np.testing.assert_array_equal(array[name].astype(np.float64), expected[name])
+    text = np.loadtxt(tmp_path / "run.txt", comments="#", ndmin=2)
+    np.testing.assert_array_equal(text[:, 1], csv["frame"])
