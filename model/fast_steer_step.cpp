@@ -10,6 +10,8 @@
 #include "model/steer_step_parts.h"
 #include "model/step_workspace_parts.h"
 #include "model/used_persons.h"
+#include "model/wall_grid.h"
+#include "model/wall_rules.h"
 
 namespace vandro {
 
@@ -98,6 +100,32 @@ struct FrameScan {
     bool sensesNobody;                   ///< the range leaves everybody out: 0 or below, or NaN
     std::optional<steer::GapTest> test;  ///< with a range above 0
     const steer::NeighbourGrid* grid;    ///< with a range, when the grid narrows the scan
+    const steer::WallGrid* walls;        ///< over the frame's wall pieces; none without walls
+};
+
+bool Wraps(const StepRules& rules) { return rules.wrapX || rules.wrapY; }
+
+// World units a side of the wall grid's cells: about the reach of a scan with the range, and
+// for a scene without one (or a huge one) about a move's.
+double WallCellSide(const std::optional<double>& range) {
+    constexpr double kMoveCell = 4.0 * kPersonRadius;
+    if (!range || !(*range > 0.0) || !(*range < 400.0)) return kMoveCell;
+    return std::max(kMoveCell, *range + kPersonRadius);
+}
+
+// The wall pieces near a person's move, from the grid.
+class GridWalls final : public steer::WallSource {
+  public:
+    GridWalls(const steer::WallGrid& grid, std::vector<steer::WallPiece>& found)
+        : grid_(grid), found_(found) {}
+    std::span<const steer::WallPiece> Near(const steer::WorldBox& box) override {
+        grid_.Collect(box, found_);
+        return found_;
+    }
+
+  private:
+    const steer::WallGrid& grid_;
+    std::vector<steer::WallPiece>& found_;
 };
 
 FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::WorkspaceParts& parts) {
@@ -108,7 +136,13 @@ FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::Workspac
                     parts.used,
                     false,
                     std::nullopt,
+                    nullptr,
                     nullptr};
+    steer::CollectWallPieces(rules.walls, rules.wrapX, rules.wrapY, parts.walls);
+    if (!parts.walls.empty()) {
+        parts.wallGrid.Build(parts.walls, WallCellSide(rules.avoidRange));
+        frame.walls = &parts.wallGrid;
+    }
     if (!rules.avoidRange) return frame;
     const double range = *rules.avoidRange;
     frame.sensesNobody = !(range > 0.0);
@@ -156,13 +190,57 @@ ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, Scan
     return {x, y, count, -1};
 }
 
+// Across periodic seams: the others of the listing as the person at (px, py) in slot `self`
+// sees them, each at its nearest image, within the range where there is one, in slot order.
+// The grid does not reach across the seams: every listed person is tested.
+ScanList ImagesSeenBy(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
+    const UsedPersons& used = frame.used;
+    const StepRules& rules = frame.rules;
+    steer::Found& found = scratch.found;
+    found.count = 0;
+    for (int k = 0; k < used.count; ++k) {
+        if (k == self) continue;
+        const float x = steer::NearestImage(px, used.x[k], rules.wrapX);
+        const float y = steer::NearestImage(py, used.y[k], rules.wrapY);
+        if (frame.test && !frame.test->Within(px, py, x, y)) continue;
+        found.Add(k, x, y);
+    }
+    const int count = found.count;
+    const auto room = static_cast<std::size_t>(steer::WholeBlocks(count));
+    scratch.x.Ensure(room);
+    scratch.y.Ensure(room);
+    float* const x = scratch.x.data();
+    float* const y = scratch.y.data();
+    std::copy_n(found.x.data(), count, x);
+    std::copy_n(found.y.data(), count, y);
+    std::fill(x + count, x + room, 0.0f);
+    std::fill(y + count, y + room, 0.0f);
+    return {x, y, count, -1};
+}
+
 // The others that the person p in slot `self` senses: everybody listed, or those within the
 // range. None when the range takes nobody, or p stands nowhere (then no gap is below it).
 ScanList SensedBy(const FrameScan& frame, const PersonRecord& p, int self, ScanScratch& scratch) {
-    if (!frame.rules.avoidRange) return frame.used.AsSeenBy(self);
     const float px = p.PosX, py = p.PosY;  // read once: the grid's cells follow from them
-    if (frame.sensesNobody || !std::isfinite(px) || !std::isfinite(py)) return {};
+    if (frame.rules.avoidRange &&
+        (frame.sensesNobody || !std::isfinite(px) || !std::isfinite(py))) {
+        return {};
+    }
+    if (Wraps(frame.rules)) return ImagesSeenBy(frame, px, py, self, scratch);
+    if (!frame.rules.avoidRange) return frame.used.AsSeenBy(self);
     return OthersWithin(frame, px, py, self, scratch);
+}
+
+// The wall pieces whose terms p's scan may take: all of them without a range, else those the
+// grid finds within reach of the range. None without walls, or when the range takes nothing.
+std::span<const steer::WallPiece> WallsSensedBy(const FrameScan& frame, const PersonRecord& p,
+                                                ScanScratch& scratch) {
+    if (!frame.walls) return {};
+    const std::optional<double>& range = frame.rules.avoidRange;
+    if (!range) return frame.walls->Pieces();
+    if (frame.sensesNobody) return {};
+    frame.walls->Collect(steer::SensingReach(p.PosX, p.PosY, *range), scratch.sensedWalls);
+    return scratch.sensedWalls;
 }
 
 // The normalised avoidance sums of person p in slot `self`; the reference's where the kernel's
@@ -170,33 +248,44 @@ ScanList SensedBy(const FrameScan& frame, const PersonRecord& p, int self, ScanS
 SideSums AvoidanceSums(const FrameScan& frame, const PersonRecord& p, int self,
                        ScanScratch& scratch) {
     const ScanList list = SensedBy(frame, p, self, scratch);
-    const int terms = list.count - (list.self >= 0 ? 1 : 0);
+    const std::span<const steer::WallPiece> walls = WallsSensedBy(frame, p, scratch);
+    const int persons = list.count - (list.self >= 0 ? 1 : 0);
     ScanCounts& counts = scratch.counts;
     ++counts.persons;
-    counts.pairs += terms;
+    counts.pairs += persons;
     const double divisor = frame.rules.avoidDivisor;
+    const std::optional<double>& range = frame.rules.avoidRange;
     const bool portable = frame.scan == steer::ScanListPortable;
     if (portable || VectorCanScan(p)) {
-        const SideSums sums = steer::NormaliseSums(frame.scan(list, p, scratch.lanes), divisor);
-        if (portable || SumsDecideAlike(sums.left, sums.right, VectorSumTolerance(terms + 1))) {
+        // The walls' terms join after the persons', as the reference adds them; they are the
+        // reference's own, so the kernel's bound holds for all the terms together.
+        SideSums raw = frame.scan(list, p, scratch.lanes);
+        const int wallTerms = steer::AddWallTerms(p, walls, range, raw);
+        const SideSums sums = steer::NormaliseSums(raw, divisor);
+        if (portable ||
+            SumsDecideAlike(sums.left, sums.right, VectorSumTolerance(persons + wallTerms + 1))) {
             return sums;
         }
     }
     ++counts.referenceScans;
-    return steer::NormaliseSums(steer::ScanListPortable(list, p, scratch.lanes), divisor);
+    SideSums raw = steer::ScanListPortable(list, p, scratch.lanes);
+    steer::AddWallTerms(p, walls, range, raw);
+    return steer::NormaliseSums(raw, divisor);
 }
 
 // Where person i's target stands for this frame: from the listing, which holds the positions
 // the frame's scans see, or, for a target that is not listed (Unused, so never moved), from
 // its record.
 std::optional<steer::TargetSight> TargetOf(const PersonTable& table, const UsedPersons& used,
-                                           int i) {
+                                           const StepRules& rules, int i) {
     const std::optional<int> target = SoughtPersonOf(table, i);
     if (!target) return std::nullopt;
+    // Seen from the seeker's own place, which it has not left yet.
+    const PersonRecord& p = table[i];
     const int slot = used.SlotOf(*target);
-    if (slot < 0) return steer::TargetSight{table[*target].PosX, table[*target].PosY};
-    return steer::TargetSight{used.x[static_cast<std::size_t>(slot)],
-                              used.y[static_cast<std::size_t>(slot)]};
+    if (slot < 0) return steer::SightOf(p, table[*target].PosX, table[*target].PosY, rules);
+    return steer::SightOf(p, used.x[static_cast<std::size_t>(slot)],
+                          used.y[static_cast<std::size_t>(slot)], rules);
 }
 
 // Asks for the grid's cells of the persons after the k-th Active one to be fetched (see
@@ -222,8 +311,11 @@ void SequentialFrame(const FrameScan& frame, PersonTable& table, steer::Workspac
         const int i = active[k];
         PersonRecord& p = table[i];
         const int slot = used.SlotOf(i);
-        const SideSums sums = AvoidanceSums(frame, p, slot, parts.shares.front());
-        steer::StepPerson(table, i, sums, TargetOf(table, used, i), random, observer);
+        ScanScratch& scratch = parts.shares.front();
+        const SideSums sums = AvoidanceSums(frame, p, slot, scratch);
+        GridWalls walls(parts.wallGrid, scratch.nearWalls);
+        steer::StepPerson(table, i, sums, TargetOf(table, used, frame.rules, i), random, observer,
+                          frame.walls ? &walls : nullptr);
         used.Moved(p, i);
         if (frame.grid) parts.grid.Moved(slot, used.x[slot], used.y[slot]);
     }
@@ -283,8 +375,11 @@ void SimultaneousFrame(const FrameScan& frame, int threads, PersonTable& table,
         const int i = used.active[k];
         PersonRecord& p = table[i];
         const SideSums sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
-        const double speed = steer::SteerPerson(p, sums, noise[k], TargetOf(table, used, i));
-        const steer::Position moved = steer::MovedPosition(p, speed);
+        const double speed =
+            steer::SteerPerson(p, sums, noise[k], TargetOf(table, used, frame.rules, i));
+        GridWalls walls(parts.wallGrid, scratch.nearWalls);
+        const steer::Position moved =
+            steer::MovedPosition(p, speed, frame.walls ? &walls : nullptr);
         if (observer) {
             outcomes[k] = {sums, speed, moved.x, moved.y};
         } else {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "model/steer_step_parts.h"
+#include "model/wall_rules.h"
 
 namespace vandro {
 namespace {
@@ -51,6 +52,12 @@ float Relative(const PersonRecord& p, double bearing) {
 
 }  // namespace
 
+std::optional<TargetSight> SightOf(const PersonRecord& p, float targetX, float targetY,
+                                   const StepRules& rules) {
+    return TargetSight{NearestImage(p.PosX, targetX, rules.wrapX),
+                       NearestImage(p.PosY, targetY, rules.wrapY)};
+}
+
 double GapOf(double distance) {
     const double gap = distance - kPersonRadius - kPersonRadius;
     return gap < 0.0 ? 0.0 : gap;
@@ -79,18 +86,19 @@ double DistanceBetween(float fromX, float fromY, float toX, float toY) {
     return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
 }
 
-SideSums ScanOthers(const PersonTable& seen, int i, const std::optional<double>& range) {
+SideSums ScanOthers(const PersonTable& seen, int i, const StepRules& rules) {
     const PersonRecord& p = seen[i];
+    const std::optional<double>& range = rules.avoidRange;
     SideSums sums;
     for (int j = 0; j < seen.Count(); ++j) {
         const PersonRecord& other = seen[j];
         if (j == i || other.Activity == Activity::Unused) continue;
+        // Across a periodic seam, the other's nearest image.
+        const float x = NearestImage(p.PosX, other.PosX, rules.wrapX);
+        const float y = NearestImage(p.PosY, other.PosY, rules.wrapY);
         // With a range, the distance alone decides, before the bearing is worked out.
-        if (range &&
-            !WithinRange(GapOf(DistanceBetween(p.PosX, p.PosY, other.PosX, other.PosY)), range)) {
-            continue;
-        }
-        const OtherWeight weight = WeighOther(p, other.PosX, other.PosY);
+        if (range && !WithinRange(GapOf(DistanceBetween(p.PosX, p.PosY, x, y)), range)) continue;
+        const OtherWeight weight = WeighOther(p, x, y);
         if (weight.onLeft) {
             sums.left += weight.weight;
         } else {
@@ -163,11 +171,11 @@ void UpdateDestinationLoops(PersonRecord& p) {
 }
 
 // Where the target of person i stands for this frame: in `seen`, the table whose positions
-// count (the table itself, or its state at the start of the frame).
-std::optional<steer::TargetSight> TargetIn(const PersonTable& seen, int i) {
+// count (the table itself, or its state at the start of the frame), at its nearest image.
+std::optional<steer::TargetSight> TargetIn(const PersonTable& seen, int i, const StepRules& rules) {
     const std::optional<int> target = SoughtPersonOf(seen, i);
     if (!target) return std::nullopt;
-    return steer::TargetSight{seen[*target].PosX, seen[*target].PosY};
+    return steer::SightOf(seen[i], seen[*target].PosX, seen[*target].PosY, rules);
 }
 
 }  // namespace
@@ -197,15 +205,23 @@ steer::Position steer::MovedPosition(const PersonRecord& p, double speed) {
     return {Single(p.PosX + std::cos(heading) * speed), Single(p.PosY + std::sin(heading) * speed)};
 }
 
-void steer::MovePerson(PersonRecord& p, double speed) {
-    const Position moved = MovedPosition(p, speed);
+steer::Position steer::MovedPosition(const PersonRecord& p, double speed, WallSource* walls) {
+    if (!walls) return MovedPosition(p, speed);
+    const double heading = p.Heading;
+    const double dx = std::cos(heading) * speed;
+    const double dy = std::sin(heading) * speed;
+    return MoveAgainstWalls(p.PosX, p.PosY, dx, dy, walls->Near(MoveReach(p.PosX, p.PosY, dx, dy)));
+}
+
+void steer::MovePerson(PersonRecord& p, double speed, WallSource* walls) {
+    const Position moved = MovedPosition(p, speed, walls);
     p.PosX = moved.x;
     p.PosY = moved.y;
 }
 
 void steer::StepPerson(PersonTable& table, int i, const SideSums& sums,
                        const std::optional<TargetSight>& target, RandomGenerator& random,
-                       StepObserver* observer) {
+                       StepObserver* observer, WallSource* walls) {
     PersonRecord& p = table[i];
     const double u = random.UniformReal();
     const double speed = SteerPerson(p, sums, u, target);
@@ -213,7 +229,7 @@ void steer::StepPerson(PersonTable& table, int i, const SideSums& sums,
         observer->Stepped(i, StepSignals{sums.left, sums.right, speed, u});
         observer->BeforeMove(i);
     }
-    MovePerson(p, speed);
+    MovePerson(p, speed, walls);
     if (observer) observer->AfterMove(i);
 }
 
@@ -266,11 +282,17 @@ void ReferenceSteerStep(PersonTable& table, const StepRules& rules, RandomGenera
     std::optional<PersonTable> start;
     if (rules.update == UpdateOrder::Simultaneous) start = table;
     const PersonTable& seen = start ? *start : table;
+    // Every wall piece counts for every person: the reference looks at all of them.
+    std::vector<steer::WallPiece> pieces;
+    steer::CollectWallPieces(rules.walls, rules.wrapX, rules.wrapY, pieces);
+    steer::AllWalls walls(pieces);
     for (int i = 0; i < table.Count(); ++i) {
         if (seen[i].Activity != Activity::Active) continue;
-        const SideSums sums =
-            steer::NormaliseSums(steer::ScanOthers(seen, i, rules.avoidRange), rules.avoidDivisor);
-        steer::StepPerson(table, i, sums, TargetIn(seen, i), random, observer);
+        steer::SideSums raw = steer::ScanOthers(seen, i, rules);
+        steer::AddWallTerms(seen[i], pieces, rules.avoidRange, raw);  // after the persons
+        const SideSums sums = steer::NormaliseSums(raw, rules.avoidDivisor);
+        steer::StepPerson(table, i, sums, TargetIn(seen, i, rules), random, observer,
+                          pieces.empty() ? nullptr : &walls);
     }
 }
 

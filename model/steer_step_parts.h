@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "model/person_table.h"
 #include "model/random_generator.h"
 #include "model/steer_step.h"
 
 namespace vandro::steer {
+
+class WallSource;  // model/wall_rules.h
 
 struct SideSums {
     double left = 0.0;
@@ -44,9 +47,10 @@ float RelativeBearing(const PersonRecord& p, float otherX, float otherY);
 OtherWeight WeighOther(const PersonRecord& p, float otherX, float otherY);
 
 /// The reference avoidance scan of person i: every other used person of `seen` (whose positions
-/// count) within `range`, in index order, obstacles included, each weight added to its side in
-/// that order. p is `seen[i]`. Returns the sums before normalising.
-SideSums ScanOthers(const PersonTable& seen, int i, const std::optional<double>& range);
+/// count) within the rules' range, in index order, obstacles included, each weight added to its
+/// side in that order; across periodic seams each other person at its nearest image
+/// (NearestImage). p is `seen[i]`. Returns the sums before normalising.
+SideSums ScanOthers(const PersonTable& seen, int i, const StepRules& rules);
 
 /// Scales both sums by 100 / `divisor` and floors them at 0.
 SideSums NormaliseSums(SideSums sums, double divisor);
@@ -56,6 +60,11 @@ struct TargetSight {
     float x;
     float y;
 };
+
+/// A target standing at (targetX, targetY) as p sees it: at its nearest image across the
+/// rules' periodic seams.
+std::optional<TargetSight> SightOf(const PersonRecord& p, float targetX, float targetY,
+                                   const StepRules& rules);
 
 // SteerPerson and MovedPosition are never inlined: every caller, in either step, then runs the
 // same machine code. Where a value is NaN, which NaN an addition passes on (its sign shows once
@@ -77,14 +86,18 @@ struct Position {
 /// Where p's move takes it: `speed` world units along its heading.
 [[gnu::noinline]] Position MovedPosition(const PersonRecord& p, double speed);
 
-/// The move: p goes `speed` world units along its heading.
-void MovePerson(PersonRecord& p, double speed);
+/// The same, the move cut by the walls that `walls` finds near it (MoveAgainstWalls). Without
+/// walls (null) it is MovedPosition.
+Position MovedPosition(const PersonRecord& p, double speed, WallSource* walls);
+
+/// The move: p goes `speed` world units along its heading, as far as the walls let it.
+void MovePerson(PersonRecord& p, double speed, WallSource* walls);
 
 /// Everything person i (Active) does in a frame once its normalised avoidance sums are known:
-/// the noise draw, the loops, the observer's hooks and the move. `target` is where its target
-/// stands in this frame.
+/// the noise draw, the loops, the observer's hooks and the move, cut by `walls` (as for
+/// MovedPosition). `target` is where its target stands in this frame.
 void StepPerson(PersonTable& table, int i, const SideSums& sums,
                 const std::optional<TargetSight>& target, RandomGenerator& random,
-                StepObserver* observer);
+                StepObserver* observer, WallSource* walls);
 
 }  // namespace vandro::steer

@@ -10,6 +10,7 @@
 #include "model/fast_steer_step.h"
 #include "model/neighbour_grid.h"
 #include "model/used_persons.h"
+#include "model/wall_grid.h"
 
 namespace vandro::steer {
 
@@ -21,7 +22,9 @@ struct ScanScratch {
     Found found;
     Room<float> x;
     Room<float> y;
-    ScanCounts counts;  ///< of the share's scans in the frame
+    std::vector<WallPiece> sensedWalls;  ///< the wall pieces near the person being scanned
+    std::vector<WallPiece> nearWalls;    ///< those near its move
+    ScanCounts counts;                   ///< of the share's scans in the frame
 };
 
 /// What the frame computes for one Active person before anybody moves, kept for the observer's
@@ -36,6 +39,8 @@ struct PersonOutcome {
 struct WorkspaceParts {
     UsedPersons used;
     NeighbourGrid grid;
+    std::vector<WallPiece> walls;         ///< the frame's wall pieces, in piece order
+    WallGrid wallGrid;                    ///< over them, kept while they stay as they are
     std::vector<double> noise;            ///< each Active person's noise draw, in index order
     std::vector<PersonOutcome> outcomes;  ///< the same, when an observer is to be called
     /// The working values of each share of the frame's persons: the first serves a sequential

@@ -82,6 +82,7 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
     setPalette(grey);
 
     view_ = std::make_unique<ArenaView>(scene_.table);
+    view_->ShowLayout(&scene_.layout);
     steps_ = std::make_unique<ParameterSteps>(
         services_.chooser, ParameterDialogFilters{kOpenParameterFilter, kSaveParameterFilter});
     if (services_.firstFile) steps_->LoadFirstFile(*services_.firstFile);

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "view/layout_drawing.h"
+
 namespace vandro {
 namespace {
 
@@ -121,6 +123,23 @@ void PutRuns(uchar* bits, qsizetype stride, const QRect& clip, QPoint centre,
         if (first >= end) continue;
         QRgb* const row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + first, row + end, colour);
+    }
+}
+
+// Copies the runs around `centre` within `clip` from `from` into `to`, two images of one size.
+void CopyRuns(const QImage& from, QImage& to, const QRect& clip, QPoint centre,
+              const std::vector<PixelRun>& runs) {
+    const qsizetype stride = to.bytesPerLine();
+    uchar* const bits = to.bits();
+    const uchar* const source = from.constBits();
+    for (const PixelRun& run : runs) {
+        const int y = centre.y() + run.dy;
+        if (y < clip.top() || y > clip.bottom()) continue;
+        const int first = std::max(centre.x() + run.first, clip.left());
+        const int end = std::min(centre.x() + run.end, clip.right() + 1);
+        if (first >= end) continue;
+        const auto* row = reinterpret_cast<const QRgb*>(source + y * from.bytesPerLine());
+        std::copy(row + first, row + end, reinterpret_cast<QRgb*>(bits + y * stride) + first);
     }
 }
 
@@ -245,7 +264,13 @@ void ArenaView::PrepareArena(QSize clientSize) {
     if (!image_.isNull() && !arena.isEmpty()) {
         QPainter painter(&image_);
         painter.fillRect(arena, kArenaColour);
+        if (layout_ && !IsEmpty(*layout_)) {
+            painter.setClipRect(arena);
+            DrawLayout(painter, mapping_, *layout_);
+        }
     }
+    // Held apart from the picture, which detaches from it at its first figure.
+    background_ = layout_ && !IsEmpty(*layout_) ? image_ : QImage();
     SetDrawable();
     changed_.MarkAll();
 }
@@ -317,6 +342,24 @@ void ArenaView::AfterMove(int i) {
     }
 }
 
+void ArenaView::Left(int i) {
+    if (!IsCached(i)) return;
+    const auto at = static_cast<std::size_t>(i);
+    if (shown_[at]) EraseFigure(CachedPoint(i), *personStamp_);
+    shown_[at] = false;
+    if (marker_[at]) EraseFigure(*marker_[at], *markerStamp_);
+    marker_[at].reset();
+}
+
+void ArenaView::Entered(int i) {
+    if (!IsCached(i)) return;
+    const PersonRecord& p = table_[i];
+    const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
+    cacheX_[static_cast<std::size_t>(i)] = point.x();
+    cacheY_[static_cast<std::size_t>(i)] = point.y();
+    shown_[static_cast<std::size_t>(i)] = false;
+}
+
 void ArenaView::DrawMarker(int i) {
     const PersonRecord& p = table_[i];
     const QPoint point = ScreenPoint(mapping_, p.DestX, p.DestY);
@@ -351,6 +394,7 @@ void ArenaView::Resize(QSize clientSize) {
         painter.drawImage(QPoint(0, 0), image_);
     }
     image_ = std::move(resized);
+    background_ = QImage();  // erasing paints white until the next set-up draws the layout
     SetDrawable();
     changed_.Resize(clientSize);
     changed_.MarkAll();
@@ -405,11 +449,16 @@ void ArenaView::DrawFigure(QPoint centre, const FigureStamp& stamp, QRgb pen) {
     changed_.Mark(*covered);
 }
 
-// The erasing circle is the same stamp in white, so it covers exactly the drawn pixels.
+// The erasing circle is the same stamp in white, so it covers exactly the drawn pixels; over a
+// layout it paints the layout back.
 void ArenaView::EraseFigure(QPoint centre, const FigureStamp& stamp) {
     const std::optional<QRect> covered = CoveredBox(centre, stamp);
     if (!covered) return;
-    PutRuns(image_.bits(), image_.bytesPerLine(), drawable_, centre, stamp.cover, kArenaRgb);
+    if (!background_.isNull()) {
+        CopyRuns(background_, image_, drawable_, centre, stamp.cover);
+    } else {
+        PutRuns(image_.bits(), image_.bytesPerLine(), drawable_, centre, stamp.cover, kArenaRgb);
+    }
     changed_.Mark(*covered);
 }
 

@@ -18,6 +18,7 @@
 class QPainter;
 
 #include "model/scene.h"
+#include "model/scene_layout.h"
 #include "model/steer_step.h"
 #include "view/arena_viewport.h"
 #include "view/dirty_tiles.h"
@@ -123,6 +124,11 @@ class ArenaView : public StepObserver {
     /// The half sizes of the figures as the picture draws them now.
     const FigureSizes& Figures() const { return figures_; }
 
+    /// Shows the scene's layout (walls, exits, sources) under the persons from the next set-up
+    /// or redraw on; null shows none. `layout` must outlive the view or be replaced first.
+    /// Persons are then erased down to the layout, not to white.
+    void ShowLayout(const SceneLayout* layout) { layout_ = layout; }
+
     /// Trail dots behind each moved person, as the window's Trails button sets them.
     void SetTrailsOn(bool on) { trailsOn_ = on; }
     bool TrailsOn() const { return trailsOn_; }
@@ -136,6 +142,11 @@ class ArenaView : public StepObserver {
     /// After person i moved: caches and draws its new circle in its colour and, with trails on,
     /// a dot one person's width behind it.
     void AfterMove(int i) override;
+
+    /// A person that left through an exit: its circle and its destination marker erased.
+    void Left(int i) override;
+    /// A person a source bore: its screen point cached; it appears with its first step.
+    void Entered(int i) override;
 
     /// The client-sized picture the window shows.
     const QImage& Image() const { return image_; }
@@ -185,7 +196,8 @@ class ArenaView : public StepObserver {
     void DrawObstaclesAndCacheActive();
     void DrawPersonsAsTheyStand();
     std::optional<QRect> CoveredBox(QPoint centre, const FigureStamp& stamp) const;
-    /// A figure outlined in `pen`, white inside; EraseFigure paints all of it white.
+    /// A figure outlined in `pen`, white inside; EraseFigure paints all of it white, or the
+    /// layout where one is shown.
     void DrawFigure(QPoint centre, const FigureStamp& stamp, QRgb pen);
     void EraseFigure(QPoint centre, const FigureStamp& stamp);
     void DrawMarker(int i);
@@ -200,7 +212,9 @@ class ArenaView : public StepObserver {
     const FigureStamp* trailStamp_ = nullptr;
     bool walkersShown_ = false;  ///< the picture shows the Active persons: a step drew them
     QImage image_;
-    QRect drawable_;  ///< the pixels figures may cover
+    const SceneLayout* layout_ = nullptr;
+    QImage background_;  ///< the arena with the layout, what erasing paints back; none without
+    QRect drawable_;     ///< the pixels figures may cover
     /// True when person i has a cached screen point: a person of the table at the last set-up.
     bool IsCached(int i) const;
 

@@ -24,6 +24,7 @@ RunPicture::RunPicture(const Scene& scene, const RunPictureOptions& options)
       size_(options.size) {
     if (options.colourBy != ColourSignal::None) fonts_.emplace();
     view_.SetTrailsOn(options.trailsOn);
+    view_.ShowLayout(&scene.layout);
     colouring_.SetSignal(options.colourBy);
     colouring_.SetRange(options.colourRange);
     observers_.Add(view_);

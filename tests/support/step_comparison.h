@@ -95,10 +95,11 @@ inline bool StepsAgree(PersonTable& table, const StepRules& rules, int frames,
     PersonTable fast = table;
     RandomGenerator referenceRandom = random, fastRandom = random;
     StepWorkspace workspace;
-    // Activity does not change while stepping, and the used persons are the scan's terms.
-    const double tolerance = choice.kernel == ScanKernel::Portable
-                                 ? 0.0
-                                 : VectorSumTolerance(std::max(CountUsed(table), 1));
+    // Activity does not change while stepping; the used persons and the wall segments (each at
+    // most one term) are the scan's terms.
+    const int terms = CountUsed(table) + static_cast<int>(rules.walls.size());
+    const double tolerance =
+        choice.kernel == ScanKernel::Portable ? 0.0 : VectorSumTolerance(std::max(terms, 1));
     for (int frame = 1; frame <= frames; ++frame) {
         HookLog referenceHooks, fastHooks;
         ReferenceSteerStep(table, rules, referenceRandom, &referenceHooks);

@@ -10,6 +10,7 @@
 
 #include "model/steer_step.h"
 #include "tests/support/table_builders.h"
+#include "view/layout_drawing.h"
 
 namespace vandro {
 namespace {
@@ -544,6 +545,36 @@ TEST_F(ArenaViewTest, PersonAtReachesAPersonsWidthWhereTheZoomDrawsItLarger) {
     EXPECT_EQ(view.PersonAt(centre + QPoint(0, 31)), std::nullopt);
     view.SetViewport(ArenaViewport{0.2, 0.0, 0.0});
     EXPECT_EQ(view.PersonAt(centre + QPoint(6, 8)), 1);  // never less than 10 pixels
+}
+
+TEST_F(ArenaViewTest, TheLayoutLiesUnderThePersonsAndErasingPaintsItBack) {
+    scene.table = UnusedTable();
+    scene.layout.exits.push_back({{{-100, -50}, {100, -50}, {100, 50}, {-100, 50}}});
+    scene.layout.walls.push_back({{{-200, 100}, {200, 100}}, false});
+    Source source;
+    source.points = {{-300, -300}, {-200, -300}, {-200, -200}};
+    source.rate = 1.0f;
+    scene.layout.sources.push_back(source);
+    PlaceWalker(scene.table, 3, 0.0f, 0.0f, 0.0f).SeekMode = SeekMode::SeekPerson;
+    view.ShowLayout(&scene.layout);
+    SetUpScene({1080, 800});
+    const ArenaMapping& m = view.Mapping();
+    EXPECT_EQ(At(ScreenPoint(m, 50, 100)), kWallColour);
+    EXPECT_EQ(At(ScreenPoint(m, 50, 20)), kExitFill);
+    EXPECT_EQ(At(ScreenPoint(m, -230, -270)), kSourceFill);
+    EXPECT_EQ(At(ScreenPoint(m, 300, 300)), kWhite);
+
+    // A person over the exit, erased: the exit's fill comes back where it stood.
+    const QImage before = view.Image().copy();
+    view.AfterMove(3);
+    EXPECT_NE(view.Image(), before);
+    view.BeforeMove(3);
+    EXPECT_EQ(view.Image(), before);
+    // One that leaves is erased the same way.
+    view.AfterMove(3);
+    view.Left(3);
+    EXPECT_EQ(view.Image(), before);
+    EXPECT_FALSE(view.Shown(3));
 }
 
 }  // namespace
