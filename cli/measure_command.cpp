@@ -176,7 +176,8 @@ bool OpenInput(const std::string& name, const MeasureCommandOptions& options, Me
             return false;
         }
     }
-    if (settings.geometry.areas.empty() && settings.geometry.lines.empty()) {
+    const bool hasExits = input.scene && !input.scene->layout.exits.empty();  // its exits table
+    if (settings.geometry.areas.empty() && settings.geometry.lines.empty() && !hasExits) {
         err << EscapeControls(name) << ": nothing to measure: give --area or --line\n";
         return false;
     }
@@ -225,6 +226,7 @@ void MeasureScene(const MeasureInput& input, const MeasureCommandOptions& option
     RunScene(scene, RunSettings{options.frames, false}, nullptr,
              [&](std::int64_t frame, const PersonTable& table) {
                  measures.Frame(frame, ActivePlacesInMetres(table, input.settings.metresPerUnit));
+                 measures.Exited(scene.flow.exited);
              });
 }
 

@@ -14,6 +14,20 @@ namespace {
 
 bool Finite(const PersonPlace& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The move from `before` to `now` along an axis that wraps over `span` metres long: the
+// nearest of its images, so that a walker that wraps has walked its step, not the span.
+double WrappedMove(double before, double now, std::optional<double> span) {
+    const double move = now - before;
+    if (!span) return move;
+    return move - *span * std::round(move / *span);
+}
+
+// The length in metres of a periodic span; none for an axis that does not wrap.
+std::optional<double> SpanLength(const std::optional<WrapSpan>& span, double metresPerUnit) {
+    if (!span || !IsGoodWrapSpan(*span)) return std::nullopt;
+    return (static_cast<double>(span->high) - span->low) * metresPerUnit;
+}
+
 // The side of the line a place is on: above 0 on its left (looking along it), below 0 on its
 // right; 0 on the line itself, which counts as its left.
 double Side(const Segment& line, double x, double y) {
@@ -58,7 +72,9 @@ FrameMeasures::FrameMeasures(MeasureSettings settings, const MeasureSinks& sinks
       sinks_(sinks),
       windowFrames_(FlowWindowFrames(settings_)),
       windowCrossings_(settings_.geometry.lines.size()),
-      lastCrossing_(settings_.geometry.lines.size()) {
+      lastCrossing_(settings_.geometry.lines.size()),
+      spanX_(SpanLength(settings_.limits.wrapX, settings_.metresPerUnit)),
+      spanY_(SpanLength(settings_.limits.wrapY, settings_.metresPerUnit)) {
     bg::assign_inverse(interest_);
     for (const Polygon& area : settings_.geometry.areas) {
         bg::expand(interest_, bg::return_envelope<Box>(area));
@@ -92,9 +108,11 @@ void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> perso
             seen.inArea.assign(areaCount, false);
             seen.entry.assign(areaCount, std::nullopt);
         } else if (seen.frame < frame) {
-            const double distance = std::hypot(p.x - seen.x, p.y - seen.y);
-            speeds[k] = distance / Time(frame - seen.frame);
-            MeasureLines(frame, p, seen);
+            // Where it was, seen from where it is across a periodic seam.
+            const double x0 = p.x - WrappedMove(seen.x, p.x, spanX_);
+            const double y0 = p.y - WrappedMove(seen.y, p.y, spanY_);
+            speeds[k] = std::hypot(p.x - x0, p.y - y0) / Time(frame - seen.frame);
+            MeasureLines(frame, p, x0, y0);
         }
         MeasurePassages(frame, p, seen, !isNew);
         seen.frame = frame;
@@ -106,15 +124,30 @@ void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> perso
     lastFrame_ = frame;
 }
 
-void FrameMeasures::MeasureLines(std::int64_t frame, const PersonPlace& p, const Seen& before) {
+void FrameMeasures::Exited(std::span<const ExitRecord> exited) {
+    for (; exitsTaken_ < exited.size(); ++exitsTaken_) {
+        const ExitRecord& e = exited[exitsTaken_];
+        const TableValue row[] = {static_cast<double>(e.person),
+                                  static_cast<double>(e.exit),
+                                  static_cast<double>(e.source),
+                                  static_cast<double>(e.startFrame),
+                                  static_cast<double>(e.frame),
+                                  Time(e.startFrame),
+                                  Time(e.frame),
+                                  Time(e.frame) - Time(e.startFrame)};
+        Emit(MeasureTable::Exits, row);
+    }
+}
+
+void FrameMeasures::MeasureLines(std::int64_t frame, const PersonPlace& p, double x0, double y0) {
     for (std::size_t line = 0; line < settings_.geometry.lines.size(); ++line) {
         const Segment& segment = settings_.geometry.lines[line];
-        const double side0 = Side(segment, before.x, before.y);
+        const double side0 = Side(segment, x0, y0);
         const double side1 = Side(segment, p.x, p.y);
         const bool leftToRight = side0 >= 0.0 && side1 < 0.0;
         const bool rightToLeft = side0 < 0.0 && side1 >= 0.0;
         if (!leftToRight && !rightToLeft) continue;
-        if (!PassesThrough(segment, before.x, before.y, p.x, p.y, side0, side1)) continue;
+        if (!PassesThrough(segment, x0, y0, p.x, p.y, side0, side1)) continue;
         const double time = Time(frame);
         const TableValue crossing[] = {static_cast<double>(line), static_cast<double>(p.person),
                                        static_cast<double>(frame), time, leftToRight ? 1.0 : -1.0};

@@ -13,6 +13,7 @@
 #include "measure/measure_tables.h"
 #include "measure/metre_geometry.h"
 #include "model/person_table.h"
+#include "model/scene_flow.h"
 
 namespace vandro {
 
@@ -48,6 +49,11 @@ class FrameMeasures {
     /// (a record that left through an exit may be a person born from a source later).
     void Frame(std::int64_t frame, std::span<const PersonPlace> persons);
 
+    /// The records of the persons that left through the scene's exits so far in the run
+    /// (SceneFlow's `exited`, which only grows): each not given before becomes a row of the
+    /// exits table, its entry the set-up or its birth.
+    void Exited(std::span<const ExitRecord> exited);
+
     const MeasureSettings& Settings() const { return settings_; }
 
   private:
@@ -61,7 +67,8 @@ class FrameMeasures {
     bool Wants(MeasureTable table) const { return sinks_[static_cast<std::size_t>(table)]; }
     void MeasureAreas(std::int64_t frame, std::span<const PersonPlace> persons,
                       std::span<const std::optional<double>> speeds);
-    void MeasureLines(std::int64_t frame, const PersonPlace& p, const Seen& before);
+    /// The crossings of the move from (x0, y0) to `p`.
+    void MeasureLines(std::int64_t frame, const PersonPlace& p, double x0, double y0);
     void MeasurePassages(std::int64_t frame, const PersonPlace& p, Seen& seen, bool seenBefore);
     void EmitFlows(std::int64_t frame);
     double Time(std::int64_t frame) const;
@@ -73,9 +80,13 @@ class FrameMeasures {
     std::int64_t windowFrames_;
     std::optional<std::int64_t> firstFrame_;
     std::optional<std::int64_t> lastFrame_;                  ///< the frame given before
+    std::size_t exitsTaken_ = 0;                             ///< of the exit records given
     std::unordered_map<std::int64_t, Seen> seen_;            ///< by person
     std::vector<std::deque<std::int64_t>> windowCrossings_;  ///< by line: frames in the window
     std::vector<std::optional<double>> lastCrossing_;        ///< by line: its time
+    /// The periodic spans' lengths, metres: moves are taken to the nearest image across them.
+    std::optional<double> spanX_;
+    std::optional<double> spanY_;
 };
 
 }  // namespace vandro

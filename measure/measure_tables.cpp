@@ -36,12 +36,18 @@ constexpr TableColumn kPassageColumns[] = {
     {"entry_s", Real}, {"exit_s", Real},    {"travel_time_s", Real},
 };
 
+constexpr TableColumn kExitColumns[] = {
+    {"person", Integer},     {"exit", Integer}, {"source", Integer}, {"entry_frame", Integer},
+    {"exit_frame", Integer}, {"entry_s", Real}, {"exit_s", Real},    {"travel_time_s", Real},
+};
+
 constexpr std::array<TableSchema, kMeasureTableCount> kSchemas{{
     {MeasureTable::AreaFrames, "area_frames", kAreaFrameColumns},
     {MeasureTable::LineFrames, "line_frames", kLineFrameColumns},
     {MeasureTable::Crossings, "crossings", kCrossingColumns},
     {MeasureTable::TimeGaps, "time_gaps", kTimeGapColumns},
     {MeasureTable::Passages, "passages", kPassageColumns},
+    {MeasureTable::Exits, "exits", kExitColumns},
 }};
 
 }  // namespace

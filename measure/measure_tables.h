@@ -38,8 +38,9 @@ enum class MeasureTable : std::size_t {
     Crossings,   ///< per crossing of a line
     TimeGaps,    ///< per crossing after a line's first: the time since the one before
     Passages,    ///< per passage of a person through an area: entry, exit, travel time
+    Exits,       ///< per person that left through one of the scene's exits: its travel time
 };
-inline constexpr std::size_t kMeasureTableCount = 5;
+inline constexpr std::size_t kMeasureTableCount = 6;
 
 struct TableSchema {
     MeasureTable table;

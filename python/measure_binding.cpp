@@ -203,7 +203,7 @@ py::dict MeasureScene(const PyScene& s, std::int64_t frames, std::optional<std::
     settings.secondsPerFrame =
         ScaleOr(a.secondsPerFrame, own.units.secondsPerFrame, "seconds_per_frame");
     settings.geometry = InMetres(a.geometry.value_or(own.measurement), settings.metresPerUnit);
-    RequireGeometry(settings);
+    if (s.scene.layout.exits.empty()) RequireGeometry(settings);  // else: its exits table
     settings.limits = WalkableLimitsOf(s.scene.layout, s.scene.options);
     Scene copy = s.scene;  // the scene itself is not run
     Collected collected;
@@ -214,6 +214,7 @@ py::dict MeasureScene(const PyScene& s, std::int64_t frames, std::optional<std::
         RunScene(copy, RunSettings{frames, false}, nullptr,
                  [&](std::int64_t frame, const PersonTable& table) {
                      measures.Frame(frame, ActivePlacesInMetres(table, settings.metresPerUnit));
+                     measures.Exited(copy.flow.exited);
                  });
     }
     return Tables(collected, dataframes);

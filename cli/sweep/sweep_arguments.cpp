@@ -64,7 +64,8 @@ CLI::App* AddSweep(CLI::App& app, SweepCommandOptions& options, std::string& see
                      "Add a measure column (docs/measures.md): mean_density:area=K, "
                      "mean_voronoi_density:area=K, mean_area_speed:area=K, "
                      "mean_voronoi_speed:area=K, flow:line=K, mean_time_gap:line=K, "
-                     "mean_travel_time[:area=K]; may be given again")
+                     "mean_travel_time:area=K, mean_travel_time (of the persons that left "
+                     "through the scene's exits); may be given again")
         ->type_name("NAME");
     sweep
         ->add_option("--series", options.series,

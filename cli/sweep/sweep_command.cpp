@@ -129,7 +129,9 @@ SweepMeasures MeasuresOf(const SweepCommandOptions& options, const SceneOptions&
     } catch (const GeometryError& e) {
         throw SweepArgumentError(e.what());
     }
-    if (measures.series && settings.geometry.areas.empty() && settings.geometry.lines.empty()) {
+    // A scene with exits has its exits table to measure without any geometry.
+    if (measures.series && settings.geometry.areas.empty() && settings.geometry.lines.empty() &&
+        layout.exits.empty()) {
         throw SweepArgumentError("--series: nothing to measure: give --area or --line");
     }
     CheckColumns(measures);

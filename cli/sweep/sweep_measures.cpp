@@ -44,7 +44,10 @@ MeasureColumn ParseMeasureColumn(const std::string& text) {
         if (name != m.name) continue;
         MeasureColumn column{text, m.measure, m.ofLine, 0};
         if (colon == std::string::npos) {
-            if (m.measure == ColumnMeasure::MeanTravelTime) return column;  // area 0
+            if (m.measure == ColumnMeasure::MeanTravelTime) {
+                column.measure = ColumnMeasure::MeanExitTravelTime;  // of the scene's exits
+                return column;
+            }
             throw SweepArgumentError(Quoted(text) + ": which " + (m.ofLine ? "line" : "area") +
                                      "? " + name + (m.ofLine ? ":line=K" : ":area=K"));
         }
@@ -76,6 +79,7 @@ void CheckColumns(const SweepMeasures& measures) {
     const std::size_t areas = measures.settings.geometry.areas.size();
     const std::size_t lines = measures.settings.geometry.lines.size();
     for (const MeasureColumn& column : measures.columns) {
+        if (column.measure == ColumnMeasure::MeanExitTravelTime) continue;  // of no area or line
         const std::size_t count = column.ofLine ? lines : areas;
         if (column.index < count) continue;
         const char* kind = column.ofLine ? "line" : "area";
@@ -115,8 +119,10 @@ RunColumnMeasures::RunColumnMeasures(const SweepMeasures& measures, std::int64_t
 
 RunColumnMeasures::~RunColumnMeasures() = default;
 
-void RunColumnMeasures::Frame(std::int64_t frame, const PersonTable& table) {
+void RunColumnMeasures::Frame(std::int64_t frame, const PersonTable& table,
+                              std::span<const ExitRecord> exited) {
     frameMeasures_->Frame(frame, ActivePlacesInMetres(table, measures_.settings.metresPerUnit));
+    frameMeasures_->Exited(exited);
 }
 
 void RunColumnMeasures::Take(MeasureTable table, std::span<const TableValue> values) {
@@ -141,6 +147,9 @@ void RunColumnMeasures::Take(MeasureTable table, std::span<const TableValue> val
             return;
         case MeasureTable::Passages:
             travelTime_[index("area")].Add(at("travel_time_s"));
+            return;
+        case MeasureTable::Exits:
+            exitTravelTime_.Add(at("travel_time_s"));
             return;
         case MeasureTable::LineFrames:
             return;
@@ -175,6 +184,9 @@ std::vector<std::optional<double>> RunColumnMeasures::Values() const {
                 break;
             case ColumnMeasure::MeanTravelTime:
                 values.push_back(travelTime_[k].Value());
+                break;
+            case ColumnMeasure::MeanExitTravelTime:
+                values.push_back(exitTravelTime_.Value());
                 break;
         }
     }

@@ -23,6 +23,7 @@ enum class ColumnMeasure {
     Flow,                ///< crossings of a line in its direction over the run's length, 1/s
     MeanTimeGap,         ///< mean time gap of a line, s
     MeanTravelTime,      ///< mean travel time of the passages through an area, s
+    MeanExitTravelTime,  ///< mean travel time of the persons that left through an exit, s
 };
 
 struct MeasureColumn {
@@ -68,7 +69,8 @@ class RunColumnMeasures {
     RunColumnMeasures(const RunColumnMeasures&) = delete;
     RunColumnMeasures& operator=(const RunColumnMeasures&) = delete;
 
-    void Frame(std::int64_t frame, const PersonTable& table);
+    /// One frame and the run's exit records so far.
+    void Frame(std::int64_t frame, const PersonTable& table, std::span<const ExitRecord> exited);
     /// The columns' values in order; none where there is nothing to measure.
     std::vector<std::optional<double>> Values() const;
     /// The rows of the series, taken out.
@@ -99,6 +101,7 @@ class RunColumnMeasures {
     std::vector<Mean> density_, voronoiDensity_, areaSpeed_, voronoiSpeed_, travelTime_;
     std::vector<std::int64_t> crossings_;
     std::vector<Mean> timeGap_;
+    Mean exitTravelTime_;
     std::vector<SeriesRow> series_;
 };
 

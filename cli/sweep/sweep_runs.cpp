@@ -35,7 +35,7 @@ SweepRun MeasuredRunOfSweep(const PersonTable& scene, const SweepPlan& plan,
     RunScene(state, RunSettings{settings.frames, false}, &recorder,
              [&](std::int64_t frame, const PersonTable& now) {
                  recorder.Frame(frame, now);
-                 if (columns) columns->Frame(frame, now);
+                 if (columns) columns->Frame(frame, now, state.flow.exited);
              });
     SweepRun result{recorder.Finish(state.table), {}, {}};
     if (columns) {

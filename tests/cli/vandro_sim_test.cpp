@@ -1052,7 +1052,7 @@ TEST_F(MeasureTest, BadInputIsRefusedBeforeAnythingIsWritten) {
     const CommandCase cases[] = {
         {"measure crossing.per --csv areas=a.csv", 2,
          "--csv \"areas=a.csv\": expected TABLE=FILE, a table one of area_frames, line_frames, "
-         "crossings, time_gaps, passages\n", "", "a.csv"},
+         "crossings, time_gaps, passages, exits\n", "", "a.csv"},
         {"measure crossing.per", 2, "nothing to write: give -o FILE.sqlite, --csv TABLE=FILE or "
          "--fundamental-diagram FILE.png\n"},
         {"measure crossing.per -o m.sqlite", 2,

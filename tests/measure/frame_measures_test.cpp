@@ -199,5 +199,35 @@ TEST(FrameMeasures, PassagesThroughAnArea) {
     EXPECT_DOUBLE_EQ(*passages[0][ColumnIndex(MeasureTable::Passages, "travel_time_s")], 1.25);
 }
 
+TEST(FrameMeasures, AWalkerAcrossAPeriodicSeamHasWalkedItsStep) {
+    // x wraps over 200 units of 4 cm, 8 m: from 3.9 m the walker comes back at -3.9 m.
+    MeasureSettings settings =
+        Settings({Rectangle(-4, -1, 4, 1)}, {Segment{MetrePoint(0, -1), MetrePoint(0, 1)}}, 0.1);
+    settings.metresPerUnit = 0.04;
+    settings.limits.wrapX = WrapSpan{-100, 100};
+    Collected out;
+    FrameMeasures measures(settings, out.Sinks());
+    measures.Frame(0, std::vector<PersonPlace>{{0, 3.9, 0.0}});
+    measures.Frame(1, std::vector<PersonPlace>{{0, -3.9, 0.0}});
+    EXPECT_NEAR(*out.Column(MeasureTable::AreaFrames, "speed_m_per_s")[1], 2.0, 1e-9);
+    EXPECT_TRUE(out.Rows(MeasureTable::Crossings).empty());  // it never went through x = 0
+}
+
+TEST(FrameMeasures, EachExitRecordIsARowOnce) {
+    Collected out;
+    FrameMeasures measures(Settings({}, {}, 0.5), out.Sinks());
+    std::vector<ExitRecord> exited = {{3, 0, 40, 0, -1}, {7, 1, 90, 30, 2}};
+    measures.Exited(exited);
+    exited.push_back({1, 0, 100, 0, -1});
+    measures.Exited(exited);
+    const auto& rows = out.Rows(MeasureTable::Exits);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(out.Column(MeasureTable::Exits, "person"), (std::vector<TableValue>{3, 7, 1}));
+    EXPECT_EQ(out.Column(MeasureTable::Exits, "source"), (std::vector<TableValue>{-1, 2, -1}));
+    EXPECT_EQ(out.Column(MeasureTable::Exits, "entry_s"), (std::vector<TableValue>{0, 15, 0}));
+    EXPECT_EQ(out.Column(MeasureTable::Exits, "travel_time_s"),
+              (std::vector<TableValue>{20, 30, 50}));
+}
+
 }  // namespace
 }  // namespace vandro

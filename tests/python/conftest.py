@@ -3,6 +3,7 @@ the reading of the runner's trajectory CSV. CTest sets VANDRO_SIM and VANDRO_EXA
 the built module on PYTHONPATH."""
 
 import importlib
+import json
 import os
 import pathlib
 import subprocess
@@ -57,3 +58,23 @@ def read_trajectory():
         return values.reshape(frames[-1] + 1, len(persons), 3), persons
 
     return read
+
+
+def walker(index, x, y, dest_x):
+    """A person of the crossing example walking from (x, y) to (dest_x, y)."""
+    return {"index": index, "InitX": x, "InitY": y, "InitDir": 0 if dest_x > x else 180,
+            "AvoidProxR": 255, "AvoidProxG": 60, "AvoidDirR": 255, "AvoidDirG": 25,
+            "DestProxR": 250, "DestProxG": 15, "DestDirR": 0, "DestDirG": 100, "SeekMode": 1,
+            "Activity": 1, "DestX": dest_x, "DestY": y, "PosX": x, "PosY": y}
+
+
+@pytest.fixture(scope="session")
+def exit_scene():
+    """A scene's JSON: three walkers head into an exit one after the other within 150 frames
+    and a fourth walks away from it; a room of closed walls stands aside."""
+    return json.dumps({
+        "persons": [walker(0, -100, -100, 440), walker(1, -200, 0, 440),
+                    walker(2, -300, 100, 440), walker(3, 0, 300, -400)],
+        "walls": [{"points": [[-60, -300], [60, -300], [60, -220], [-60, -220]],
+                   "closed": True}],
+        "exits": [{"points": [[0, -400], [400, -400], [400, 250], [0, 250]]}]})

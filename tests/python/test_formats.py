@@ -2,7 +2,6 @@
 them: Python's sqlite3 for JuPedSim's SQLite file, numpy.load for the .npy files, and the plain
 text PedPy reads. Each is held to the runner's CSV of the same run."""
 
-import json
 import re
 import sqlite3
 
@@ -131,24 +130,11 @@ def test_plain_text_is_what_pedpy_reads(crossing_run, tmp_path):
     np.testing.assert_array_equal(rows[:, 4], 0)
 
 
-def walker(index, x, y, dest_x):
-    """A person of the crossing example walking from (x, y) to (dest_x, y)."""
-    return {"index": index, "InitX": x, "InitY": y, "InitDir": 0 if dest_x > x else 180,
-            "AvoidProxR": 255, "AvoidProxG": 60, "AvoidDirR": 255, "AvoidDirG": 25,
-            "DestProxR": 250, "DestProxG": 15, "DestDirR": 0, "DestDirG": 100, "SeekMode": 1,
-            "Activity": 1, "DestX": dest_x, "DestY": y, "PosX": x, "PosY": y}
 
-
-def test_persons_that_leave_through_an_exit_leave_every_file(sim, tmp_path):
-    """Three walkers head into an exit one after the other and a fourth stays: each file's rows
-    are those of the CSV, a frame's Active persons; the walkable area has the room of closed
-    walls cut out."""
-    scene = {"persons": [walker(0, -100, -100, 440), walker(1, -200, 0, 440),
-                         walker(2, -300, 100, 440), walker(3, 0, 300, -400)],
-             "walls": [{"points": [[-60, -300], [60, -300], [60, -220], [-60, -220]],
-                        "closed": True}],
-             "exits": [{"points": [[0, -400], [400, -400], [400, 250], [0, 250]]}]}
-    (tmp_path / "exit.json").write_text(json.dumps(scene))
+def test_persons_that_leave_through_an_exit_leave_every_file(sim, exit_scene, tmp_path):
+    """Each file's rows are those of the CSV, a frame's Active persons; the walkable area has
+    the room of closed walls cut out."""
+    (tmp_path / "exit.json").write_text(exit_scene)
     run = [tmp_path / "exit.json", "--frames", 150, "--seed", 2, *SCALE]
     sim("run", *run, "--trajectory", tmp_path / "run.csv", "--signals", tmp_path / "sig.csv")
     sim("run", *run, "--trajectory", tmp_path / "run.sqlite")

@@ -80,6 +80,30 @@ def test_a_grid_of_persons_has_the_grids_voronoi_density():
     np.testing.assert_array_equal(tables["area_frames"]["voronoi_speed_m_per_s"][1], 0.0)
 
 
+def test_the_exits_table_holds_each_leavers_travel_time(exit_scene, sim, tmp_path):
+    (tmp_path / "exit.json").write_text(exit_scene)
+    sim("run", tmp_path / "exit.json", "--frames", 150, "--seed", 5, "--trajectory",
+        tmp_path / "run.csv")
+    rows = np.loadtxt(tmp_path / "run.csv", delimiter=",", skiprows=1, ndmin=2)
+    last_seen = {int(p): rows[rows[:, 1] == p, 0].max() for p in np.unique(rows[:, 1])}
+    exits = vandro.measure(vandro.from_json(exit_scene), frames=150, seed=5)["exits"]
+    assert list(exits["person"]) == [0, 1, 2]  # in the order they left, nearest first
+    np.testing.assert_array_equal(exits["exit_frame"], [last_seen[p] + 1 for p in (0, 1, 2)])
+    np.testing.assert_array_equal(exits["entry_frame"], 0)
+    np.testing.assert_array_equal(exits["source"], -1)
+    np.testing.assert_allclose(exits["travel_time_s"], exits["exit_frame"] / 30.0)
+    # The sweep's column is their mean, and the runner's measure has the same table.
+    sim("sweep", tmp_path / "exit.json", "--vary", "persons[3].InitY=300", "--frames", 150,
+        "--seed-list", 5, "--measure", "mean_travel_time", "-o", tmp_path / "sum.csv")
+    summary = np.genfromtxt(tmp_path / "sum.csv", delimiter=",", names=True, dtype=None,
+                            encoding=None)
+    np.testing.assert_allclose(summary["mean_travel_time"], exits["travel_time_s"].mean())
+    sim("measure", tmp_path / "exit.json", "--frames", 150, "--seed", 5, "--csv",
+        f"exits={tmp_path / 'exits.csv'}")
+    np.testing.assert_allclose(np.loadtxt(tmp_path / "exits.csv", delimiter=",", skiprows=1,
+                                          ndmin=2)[:, 7], exits["travel_time_s"])
+
+
 @pytest.mark.parametrize("call, error, text", [
     (lambda s, p: s.record(3, trajectory=p / "t.csv"), ValueError, "for a CSV, use numpy"),
     (lambda s, p: s.record(3), ValueError, "nothing to write"),
