@@ -69,7 +69,7 @@ SceneContent LoadSceneFile(const std::string& path);
 SceneContent LoadSceneFile(const std::string& path, SceneForm form);
 
 /// Why `form` cannot hold the scene, known before it is written: a parameter file holds at most
-/// 256 persons, no options and no layout; scene JSON holds at most about 85,000 persons. None
+/// 256 persons, no options and no layout; scene JSON holds at most about 95,000 persons. None
 /// when it can, or may: the JSON of a scene near its bound is only known to fit once it is
 /// written.
 std::optional<std::string> WhyFormCannotHold(SceneForm form, const PersonTable& table,

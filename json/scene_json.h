@@ -27,12 +27,14 @@ namespace vandro {
 using SceneJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
                                        std::int64_t, std::uint64_t, float>;
 
-/// The largest scene JSON read, in bytes: a scene of about 85,000 persons written out in full.
+/// The largest scene JSON read, in bytes: a scene of 61,000 to 95,000 persons written out in full,
+/// as long as their numbers are.
 /// Larger scenes are kept in the binary scene file.
 inline constexpr std::size_t kMaxSceneJsonBytes = 64u << 20;
 
 /// The most values (numbers, strings, arrays, objects and the rest) a scene JSON may hold: a
-/// person written out in full takes 44, so no scene within kMaxSceneJsonBytes comes near it.
+/// person written out in full takes 44, so a dump holds at most 95,324 persons; one of short
+/// numbers reaches this bound a little before kMaxSceneJsonBytes.
 /// It keeps the parse of any text within about half a gigabyte, whatever the text nests.
 inline constexpr std::size_t kMaxSceneJsonValues = 4u << 20;
 
