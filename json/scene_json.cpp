@@ -759,6 +759,15 @@ std::string MeasurementToJsonText(const MeasurementGeometry& geometry) {
     return text;
 }
 
+// The values the reader counts in `value` (TreeBuilder): itself and all it holds, but no key.
+std::size_t ValueCount(const SceneJson& value) {
+    std::size_t count = 1;
+    if (value.is_structured()) {
+        for (const SceneJson& element : value) count += ValueCount(element);
+    }
+    return count;
+}
+
 // The persons a group makes, read before the table is made, since they may decide its count.
 struct GroupSpan {
     std::int64_t first;
@@ -1053,25 +1062,37 @@ std::string SceneToJsonText(const PersonTable& table, const SceneOptions& option
     }
     text += MeasurementToJsonText(options.measurement);
     text += LayoutToJsonLines(layout);
-    text += " \"persons\": [\n";
-    const auto refuseWhenTooLong = [&text](int persons) {
-        if (text.size() <= kMaxSceneJsonBytes) return;
-        throw SceneJsonError("the scene's JSON would be larger than the " +
-                             SizeText(kMaxSceneJsonBytes) + " scene JSON may have (its first " +
-                             std::to_string(persons) +
-                             " persons fill it); keep it in the binary scene file (.vsc)");
+    text += " \"persons\": [";
+    // The values the reader will count, the persons' array among them; what it would refuse is
+    // not written.
+    std::size_t values = ValueCount(SceneJson::parse(text + "]}"));
+    text += "\n";
+    const auto refuseWhenTooLarge = [&text, &values](int persons) {
+        const std::string first = " (its first " + std::to_string(persons) + " persons fill it)";
+        const std::string keep = "; keep it in the binary scene file (.vsc)";
+        if (text.size() > kMaxSceneJsonBytes) {
+            throw SceneJsonError("the scene's JSON would be larger than the " +
+                                 SizeText(kMaxSceneJsonBytes) + " scene JSON may have" + first +
+                                 keep);
+        }
+        if (values > kMaxSceneJsonValues) {
+            throw SceneJsonError("the scene's JSON would hold more than the " +
+                                 std::to_string(kMaxSceneJsonValues) +
+                                 " values scene JSON may have" + first + keep);
+        }
     };
     for (int i = 0; i < table.Count(); ++i) {
         SceneJson person = PersonToJson(table, i);
         if (const std::vector<Waypoint>& stops = WaypointsOf(layout, i); !stops.empty()) {
             person[std::string(kWaypoints)] = WaypointsToJson(stops);
         }
+        values += ValueCount(person);
         text += "  " + person.dump();
         text += i + 1 < table.Count() ? ",\n" : "\n";
-        refuseWhenTooLong(i + 1);
+        refuseWhenTooLarge(i + 1);
     }
     text += "]}\n";
-    refuseWhenTooLong(table.Count());
+    refuseWhenTooLarge(table.Count());
     return text;
 }
 

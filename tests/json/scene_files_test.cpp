@@ -123,5 +123,28 @@ TEST(SceneFiles, JsonLongerThanTheBoundIsRefusedWhileWritten) {
     EXPECT_EQ(WhyFormCannotHold(SceneForm::Json, PersonTable(95324), {}, {}), std::nullopt);
 }
 
+// Waypoints add values that the count of persons does not tell: the writer counts them as the
+// reader does. 4,554 persons of 44 values, the first 325 with a way of 4,096 points (its array
+// and 3 values a point), and the top level, the count and the persons' array make exactly the
+// 4,194,304 values scene JSON may hold.
+TEST(SceneFiles, JsonOfMoreValuesThanTheBoundIsRefusedWhileWritten) {
+    const PersonTable table(4554);
+    SceneLayout layout;
+    for (int i = 0; i < 325; ++i) SetWaypoints(layout, i, std::vector<Waypoint>(4096));
+    const std::string text = SceneToJsonText(table, {}, layout);
+    EXPECT_EQ(WaypointsOf(SceneFromJsonText(text).layout, 324).size(), 4096u);
+
+    SetWaypoints(layout, 325, {Waypoint{}});
+    try {
+        SceneToJsonText(table, {}, layout);
+        ADD_FAILURE() << "not refused";
+    } catch (const SceneJsonError& e) {
+        EXPECT_STREQ(e.what(),
+                     "the scene's JSON would hold more than the 4194304 values scene JSON may "
+                     "have (its first 4554 persons fill it); keep it in the binary scene file "
+                     "(.vsc)");
+    }
+}
+
 }  // namespace
 }  // namespace vandro
