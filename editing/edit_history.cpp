@@ -54,9 +54,28 @@ void CopyFields(const PersonRecord& from, PersonRecord& to, std::uint64_t fields
     }
 }
 
+// The bytes a layout holds, near enough for the history's budget.
+std::size_t LayoutBytes(const SceneLayout& layout) {
+    std::size_t bytes = sizeof(SceneLayout);
+    for (const Wall& wall : layout.walls) bytes += sizeof wall + wall.points.size() * 8;
+    for (const Exit& exit : layout.exits) bytes += sizeof exit + exit.points.size() * 8;
+    for (const Source& source : layout.sources) {
+        bytes += sizeof source + source.points.size() * 8 + source.frames.size() * 8 +
+                 source.waypoints.size() * sizeof(Waypoint);
+    }
+    for (const auto& [person, stops] : layout.waypoints)
+        bytes += 64 + stops.size() * sizeof(Waypoint);
+    return bytes;
+}
+
 }  // namespace
 
-EditHistory::EditHistory(PersonTable& table) : table_(table) {}
+std::size_t EditHistory::Step::Bytes() const {
+    return changes.capacity() * sizeof(RecordChange) + (layout ? LayoutBytes(*layout) : 0);
+}
+
+EditHistory::EditHistory(PersonTable& table, SceneLayout* layout)
+    : table_(table), layout_(layout) {}
 
 bool EditHistory::Record(int person, std::optional<EditKey> key,
                          std::initializer_list<PersonRange> reach,
@@ -115,12 +134,39 @@ bool EditHistory::Push(std::vector<RecordChange> changes, int person, std::optio
     if (changes.empty()) return false;
     // A wide reach with few changes does not hold on to the room of the rest.
     if (changes.capacity() > 2 * changes.size()) changes.shrink_to_fit();
+    PushStep(Step{person, key, chain_, std::move(changes), std::nullopt});
+    return true;
+}
 
+bool EditHistory::RecordLayout(int person, const std::function<void()>& edit) {
+    if (depth_ > 0 || layout_ == nullptr) {
+        edit();
+        return false;
+    }
+    SceneLayout before = *layout_;
+    const auto push = [&] {
+        if (before == *layout_) return false;
+        PushStep(Step{person, std::nullopt, chain_, {}, std::move(before)});
+        return true;
+    };
+    ++depth_;
+    try {
+        edit();
+    } catch (...) {
+        --depth_;
+        push();
+        throw;
+    }
+    --depth_;
+    return push();
+}
+
+// Drops the steps not yet redone, then keeps `step` (merged into the last where it may).
+void EditHistory::PushStep(Step step) {
     while (steps_.size() > done_) {
         bytes_ -= steps_.back().Bytes();
         steps_.pop_back();
     }
-    Step step{person, key, chain_, std::move(changes)};
     if (!MergeIntoLast(step)) {
         bytes_ += step.Bytes();
         steps_.push_back(std::move(step));
@@ -131,7 +177,6 @@ bool EditHistory::Push(std::vector<RecordChange> changes, int person, std::optio
     }
     KeepWithinBudget();
     done_ = steps_.size();
-    return true;
 }
 
 bool EditHistory::MergeIntoLast(Step& step) {
@@ -178,6 +223,13 @@ void EditHistory::KeepWithinBudget() {
 }
 
 void EditHistory::Swap(Step& step) {
+    restoredLayout_ = step.layout.has_value();
+    if (step.layout) {
+        // The step now holds the other layout, of another size.
+        bytes_ -= step.Bytes();
+        std::swap(*layout_, *step.layout);
+        bytes_ += step.Bytes();
+    }
     for (RecordChange& c : step.changes) {
         SwapFields(table_[c.index], c.record, c.fields);
         if (c.fields & kWideTargetBit) {

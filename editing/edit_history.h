@@ -5,6 +5,8 @@
 // redoing swaps just those fields, so a walker's position and working values, which the run
 // changes meanwhile, stay as they are. A step holds one copy of the records it changed, and
 // only of those: CLEAR ABOVE over a million persons keeps one copy of their records, not two.
+// The drawing tool's changes to the scene's layout (walls, exits, sources) are steps of the same
+// history: such a step keeps the whole layout as it was on the other side, a few points a wall.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "model/person_table.h"
+#include "model/scene_layout.h"
 
 namespace vandro {
 
@@ -43,7 +46,8 @@ class EditHistory {
     /// more. The oldest steps go first; the newest step stays, whatever its size.
     static constexpr std::size_t kByteBudget = std::size_t{64} << 20;
 
-    explicit EditHistory(PersonTable& table);
+    /// `layout` (may be null: no layout steps) is the layout RecordLayout's edits change.
+    explicit EditHistory(PersonTable& table, SceneLayout* layout = nullptr);
     EditHistory(const EditHistory&) = delete;
     EditHistory& operator=(const EditHistory&) = delete;
 
@@ -58,6 +62,12 @@ class EditHistory {
     bool Record(int person, std::optional<EditKey> key, std::initializer_list<PersonRange> reach,
                 const std::function<void()>& edit);
 
+    /// Runs `edit`, which changes the layout only, and keeps the layout as it was as one step
+    /// made on `person`. Layout steps never merge. An edit that changes nothing leaves no step;
+    /// one that throws leaves what it wrote as a step, and the error goes on. Inside a Record
+    /// the edit only runs. Returns whether the layout changed.
+    bool RecordLayout(int person, const std::function<void()>& edit);
+
     /// Undoes the last step, or redoes the last one undone; returns the person that step was
     /// made on, or nothing when there is no step to undo (to redo).
     std::optional<int> Undo();
@@ -66,6 +76,9 @@ class EditHistory {
     void Clear();
 
     bool CanUndo() const { return done_ > 0; }
+    /// Whether the last Undo or Redo that found a step changed the layout: its drawing is then
+    /// out of date.
+    bool RestoredLayout() const { return restoredLayout_; }
     /// Steps that can be undone.
     int UndoCount() const { return static_cast<int>(done_); }
     /// Bytes the kept steps hold.
@@ -86,22 +99,27 @@ class EditHistory {
         std::optional<EditKey> key;
         int chain;
         std::vector<RecordChange> changes;
+        /// A layout step's layout on the other side of the step; none for the persons' steps.
+        std::optional<SceneLayout> layout;
 
-        std::size_t Bytes() const { return changes.capacity() * sizeof(RecordChange); }
+        std::size_t Bytes() const;
     };
 
     std::vector<RecordChange> Snapshot(std::initializer_list<PersonRange> reach) const;
     bool Push(std::vector<RecordChange> changes, int person, std::optional<EditKey> key);
+    void PushStep(Step step);
     bool MergeIntoLast(Step& step);
     void KeepWithinBudget();
     void Swap(Step& step);
 
     PersonTable& table_;
+    SceneLayout* layout_;
     std::deque<Step> steps_;  ///< oldest first; the first `done_` can be undone, the rest redone
     std::size_t done_ = 0;
     std::size_t bytes_ = 0;  ///< of every kept step
     int depth_ = 0;          ///< Record calls under way
     int chain_ = 0;  ///< counts undos, redos and clears: steps of different chains never merge
+    bool restoredLayout_ = false;
 };
 
 }  // namespace vandro

@@ -242,5 +242,87 @@ TEST(EditHistoryOfALargeTable, UndoAndRedoBringBackTheWideColumnsSoughtPerson) {
     EXPECT_EQ(table[last].SeekPerNum, -1);
 }
 
+// The layout's steps share the history with the persons' steps, in the order they were made.
+class LayoutHistoryTest : public ::testing::Test {
+  protected:
+    LayoutHistoryTest() : table(testing::UnusedTable()), history(table, &layout) {}
+
+    static Wall Segment(float x0, float y0, float x1, float y1) {
+        return Wall{{{x0, y0}, {x1, y1}}, false};
+    }
+
+    PersonTable table;
+    SceneLayout layout;
+    EditHistory history;
+};
+
+TEST_F(LayoutHistoryTest, EachLayoutEditIsOneStepAmongThePersonsStepsUndoneAndRedoneInTurn) {
+    const Exit door{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
+    ASSERT_TRUE(history.RecordLayout(4, [&] { AddWall(layout, Segment(0, 0, 100, 0)); }));
+    ASSERT_TRUE(history.RecordLayout(4, [&] { ExtendWall(layout, 0, {100, 50}); }));
+    ASSERT_TRUE(history.Record(1, std::nullopt, {{1, 1}}, [&] { table[1].InitX = 7.0f; }));
+    ASSERT_TRUE(history.RecordLayout(4, [&] { AddExit(layout, door); }));
+    ASSERT_TRUE(history.RecordLayout(4, [&] { RemoveWall(layout, 0); }));
+    const SceneLayout drawn = layout;
+    const Wall extended{{{0, 0}, {100, 0}, {100, 50}}, false};
+
+    // Back through every step: what each state held, and whether the step was a layout's.
+    struct State {
+        std::vector<Wall> walls;
+        std::size_t exits;
+        float initX;
+        bool layoutStep;
+    };
+    const std::vector<State> back{{{extended}, 1, 7.0f, true},
+                                  {{extended}, 0, 7.0f, true},
+                                  {{extended}, 0, 0.0f, false},
+                                  {{Segment(0, 0, 100, 0)}, 0, 0.0f, true},
+                                  {{}, 0, 0.0f, true}};
+    for (const State& state : back) {
+        ASSERT_EQ(history.Undo(), state.layoutStep ? 4 : 1);
+        EXPECT_EQ(history.RestoredLayout(), state.layoutStep);
+        EXPECT_EQ(layout.walls, state.walls);
+        EXPECT_EQ(layout.exits.size(), state.exits);
+        EXPECT_EQ(table[1].InitX, state.initX);
+    }
+    EXPECT_FALSE(history.CanUndo());
+    while (history.Redo()) {
+    }
+    EXPECT_EQ(layout, drawn);
+    EXPECT_EQ(table[1].InitX, 7.0f);
+}
+
+TEST_F(LayoutHistoryTest, AnEditThatChangesNothingOrFailsHalfWayIsNoStepOrItsOwnStep) {
+    EXPECT_FALSE(history.RecordLayout(0, [&] { RemoveWall(layout, 3); }));  // no such wall
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_THROW(history.RecordLayout(0,
+                                      [&] {
+                                          AddWall(layout, Segment(0, 0, 1, 1));
+                                          throw std::runtime_error("half way");
+                                      }),
+                 std::runtime_error);
+    ASSERT_EQ(history.UndoCount(), 1);
+    history.Undo();
+    EXPECT_TRUE(IsEmpty(layout));
+}
+
+TEST_F(LayoutHistoryTest, TheBytesKeptStayTrueThroughUndoAndRedoOfLayoutsOfOtherSizes) {
+    // Each step keeps a layout one wall smaller than the one after it.
+    for (int i = 0; i < 3; ++i) {
+        history.RecordLayout(
+            0, [&] { AddWall(layout, Segment(0, 0, 10.0f * static_cast<float>(i + 1), 0)); });
+    }
+    const std::size_t kept = history.Bytes();
+    EXPECT_GT(kept, 3 * sizeof(SceneLayout));
+    history.Undo();
+    history.Undo();
+    history.Redo();
+    history.Redo();
+    EXPECT_EQ(history.Bytes(), kept);
+    history.Clear();
+    EXPECT_EQ(history.Bytes(), 0u);
+    EXPECT_EQ(layout.walls.size(), 3u);  // a clear keeps the layout as it stands
+}
+
 }  // namespace
 }  // namespace vandro
