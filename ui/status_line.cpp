@@ -64,10 +64,12 @@ QString SaveStatusText(const SaveReport& report) {
                : QStringLiteral("%1 could not be created; nothing was saved").arg(name);
 }
 
-QString SceneStatusText(int persons, int used, std::optional<double> framesPerSecond) {
+QString SceneStatusText(int persons, int used, std::optional<FlowCounts> flow,
+                        std::optional<double> framesPerSecond) {
     QString text =
         persons == 1 ? QStringLiteral("1 person") : QStringLiteral("%1 persons").arg(persons);
     if (used != persons) text = QStringLiteral("%1 of %2 in use").arg(used).arg(text);
+    if (flow) text += QStringLiteral(", %1 in the scene, %2 out").arg(flow->inScene).arg(flow->out);
     if (framesPerSecond)
         text += QStringLiteral(", %1 frames a second").arg(*framesPerSecond, 0, 'f', 1);
     return text;
@@ -112,8 +114,9 @@ void StatusLine::ShowSaveFailed(const std::string& fileName, const std::string& 
              .arg(BaseName(fileName), QString::fromStdString(error)));
 }
 
-void StatusLine::ShowScene(int persons, int used, std::optional<double> framesPerSecond) {
-    SetRunningText(*scene_, SceneStatusText(persons, used, framesPerSecond));
+void StatusLine::ShowScene(int persons, int used, std::optional<FlowCounts> flow,
+                           std::optional<double> framesPerSecond) {
+    SetRunningText(*scene_, SceneStatusText(persons, used, flow, framesPerSecond));
 }
 
 QString StatusLine::SceneText() const { return scene_->text(); }

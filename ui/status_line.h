@@ -11,6 +11,7 @@
 #include <string>
 
 #include "control/parameter_steps.h"
+#include "model/scene_flow.h"
 
 class QLabel;
 class QStatusBar;
@@ -25,8 +26,10 @@ QString LoadStatusText(const LoadReport& report);
 QString SaveStatusText(const SaveReport& report);
 
 /// What it says of the scene: its persons (and how many of them are in use, where not all are),
-/// and the frames a second while it runs.
-QString SceneStatusText(int persons, int used, std::optional<double> framesPerSecond);
+/// for a scene with exits or sources those in the scene and out, and the frames a second while
+/// it runs.
+QString SceneStatusText(int persons, int used, std::optional<FlowCounts> flow,
+                        std::optional<double> framesPerSecond);
 
 class StatusLine {
   public:
@@ -43,9 +46,10 @@ class StatusLine {
     /// A write that failed after the file was created; `error` is the reason.
     void ShowSaveFailed(const std::string& fileName, const std::string& error);
 
-    /// The scene holds `persons` records, `used` of them in use; it runs at `framesPerSecond`,
-    /// or does not run.
-    void ShowScene(int persons, int used, std::optional<double> framesPerSecond);
+    /// The scene holds `persons` records, `used` of them in use, with `flow` in the scene and
+    /// out where it has exits or sources; it runs at `framesPerSecond`, or does not run.
+    void ShowScene(int persons, int used, std::optional<FlowCounts> flow,
+                   std::optional<double> framesPerSecond);
     QString SceneText() const;
 
     /// The note file `name` was not found at start-up, could not be written, or was written.

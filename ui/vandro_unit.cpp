@@ -434,20 +434,35 @@ void TFmVandro::NewFileClick() {
     loop_->NewFileCommand();
 }
 
-// The frame rate of a run, once a second, in the status line; STEP's frames are no run's.
+// The frame rate of a run, once a second, in the status line; STEP's frames are no run's. The
+// persons in the scene and out of a scene with exits or sources are counted at every frame.
 void TFmVandro::CountFrame() {
-    if (loop_->Paused()) return;
-    if (const std::optional<double> rate = frameRate_.Stepped(services_.clock.NowNanoseconds()))
+    if (loop_->Paused()) {
+        if (HasInAndOut()) ShowScene(std::nullopt);
+        return;
+    }
+    if (const std::optional<double> rate = frameRate_.Stepped(services_.clock.NowNanoseconds())) {
+        shownRate_ = rate;
         ShowScene(rate);
+    } else if (HasInAndOut()) {
+        ShowScene(shownRate_);
+    }
+}
+
+bool TFmVandro::HasInAndOut() const {
+    return !scene_.layout.exits.empty() || !scene_.layout.sources.empty();
 }
 
 void TFmVandro::ShowSceneStopped() {
     frameRate_.Reset();
+    shownRate_.reset();
     ShowScene(std::nullopt);
 }
 
 void TFmVandro::ShowScene(std::optional<double> framesPerSecond) {
-    status_->ShowScene(scene_.table.Count(), CountUsed(scene_.table), framesPerSecond);
+    std::optional<FlowCounts> flow;
+    if (HasInAndOut()) flow = CountFlow(scene_.table, scene_.flow);
+    status_->ShowScene(scene_.table.Count(), CountUsed(scene_.table), flow, framesPerSecond);
 }
 
 void TFmVandro::PauseToggleClick() {

@@ -126,6 +126,8 @@ class TFmVandro : public QMainWindow {
     void CountFrame();
     void ShowSceneStopped();
     void ShowScene(std::optional<double> framesPerSecond);
+    /// Whether the scene has exits or sources, whose persons in and out the status line counts.
+    bool HasInAndOut() const;
     void Guarded(void (TFmVandro::*handler)());
     void ConnectRecording();
     void ShowRecordingState();
@@ -143,7 +145,8 @@ class TFmVandro : public QMainWindow {
     std::unique_ptr<RunRecording> recording_;  ///< after the loop: goes first, closing its file
     std::unique_ptr<StatusLine> status_;
     FrameRateMeter frameRate_;
-    std::string videoName_;  ///< the video name last chosen, offered again
+    std::optional<double> shownRate_;  ///< the frame rate the status line shows while running
+    std::string videoName_;            ///< the video name last chosen, offered again
     bool helpShown_ = false;
 
     ArenaCanvas* canvas_ = nullptr;

@@ -752,6 +752,38 @@ TEST_F(WindowTest, TheStatusLineShowsThePersonsAndWhileRunningTheFrameRate) {
     EXPECT_EQ(w.SceneStatusText().toStdString(), persons.toStdString());
 }
 
+// A scene with an exit: its persons in the scene and out, counted at every frame, a run's and
+// a STEP's alike.
+TEST_F(WindowTest, TheStatusLineCountsThePersonsInTheSceneAndOutOfASceneWithAnExit) {
+    PersonTable table = testing::UnusedTable();
+    testing::PlaceWalker(table, 0, 380.0f, 0.0f, 0.0f, 480.0f, 0.0f);
+    testing::PlaceObstacle(table, 1, -200.0f, -200.0f);
+    SceneLayout layout;
+    layout.exits.push_back(Exit{{{400, -50}, {500, -50}, {500, 50}, {400, 50}}});
+    const fs::path path = folder / "exit.vsc";
+    ASSERT_EQ(SaveSceneFile(path.string(), table, SceneOptions{}, layout), SaveStatus::Saved);
+    TFmVandro& w = Open(path.string());
+    Frame();
+    const std::string before = "2 of 256 persons in use, 1 in the scene, 0 out";
+    // The person out is in use no more; the obstacle is.
+    const std::string after = "1 of 256 persons in use, 0 in the scene, 1 out";
+    EXPECT_EQ(w.SceneStatusText().toStdString(), before);
+    Find<QPushButton>(w, "RunProg")->click();
+    for (int f = 0; f < 60 && scene.flow.exited.empty(); ++f) Frame();
+    ASSERT_EQ(scene.flow.exited.size(), 1u);
+    EXPECT_EQ(w.SceneStatusText().toStdString(), after);
+
+    Find<QPushButton>(w, "PauseToggle")->click();
+    Find<QPushButton>(w, "RunProg")->click();  // set up again, and waiting: back in
+    EXPECT_EQ(w.SceneStatusText().toStdString(), before);
+    for (int f = 0; f < 60 && scene.flow.exited.empty(); ++f) {
+        Find<QPushButton>(w, "StepFrame")->click();
+        Frame();
+    }
+    ASSERT_EQ(scene.flow.exited.size(), 1u);
+    EXPECT_EQ(w.SceneStatusText().toStdString(), after);
+}
+
 TEST(FrameRateMeter, CountsTheStepsOfEachWholeSecondFromOneStepToAnother) {
     constexpr std::int64_t kSecond = 1'000'000'000;
     FrameRateMeter meter;
