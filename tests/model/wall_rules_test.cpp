@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "model/fast_steer_step.h"
-#include "model/plane_geometry.h"
 #include "model/scene.h"
 #include "tests/support/crowds.h"
 #include "tests/support/step_comparison.h"
 #include "tests/support/table_builders.h"
+#include "tests/support/wall_check.h"
 
 namespace vandro {
 namespace {
@@ -119,11 +119,6 @@ TEST(NearestImage, TakesTheImageNearestAcrossTheSeam) {
     EXPECT_TRUE(std::isnan(steer::NearestImage(0.0f, std::nanf(""), span)));
 }
 
-double DistanceToSegment(double x, double y, const WallSegment& w) {
-    const auto nearest = geometry::NearestOnSegment({x, y}, {w.ax, w.ay}, {w.bx, w.by});
-    return std::hypot(x - nearest.point.x, y - nearest.point.y);
-}
-
 TEST(WallMove, IsCutWhereTheCircleTouchesAndNeverCrosses) {
     struct Case {
         const char* what;
@@ -147,7 +142,7 @@ TEST(WallMove, IsCutWhereTheCircleTouchesAndNeverCrosses) {
         EXPECT_NEAR(to.x, c.toX, 1e-4);
         EXPECT_NEAR(to.y, c.toY, 1e-4);
         for (const WallSegment& w : c.walls) {
-            EXPECT_GE(DistanceToSegment(to.x, to.y, w), kPersonRadius - 1e-4);
+            EXPECT_GE(testing::DistanceToWall(to.x, to.y, w), kPersonRadius - 1e-4);
         }
     }
 }
@@ -179,7 +174,7 @@ TEST(WallMove, SlidesRoundTheEndOfAWall) {
     float x = -20.0f, y = 3.0f;  // overlapping the wall's end side at the start
     for (int frame = 0; frame < 20; ++frame) {
         const steer::Position to = steer::MoveAgainstWalls(x, y, 2.0, -1.0, wall);
-        EXPECT_GE(DistanceToSegment(to.x, to.y, {-100, 0, 0, 0}), kPersonRadius - 1e-4);
+        EXPECT_GE(testing::DistanceToWall(to.x, to.y, {-100, 0, 0, 0}), kPersonRadius - 1e-4);
         x = to.x;
         y = to.y;
     }
@@ -287,17 +282,51 @@ TEST(WallsInTheStep, NoPersonEverCrossesAWall) {
             run.layout.walls.push_back({{{w.ax, w.ay}, {w.bx, w.by}}, false});
         }
         RecountUsed(run);
-        // Put those that start too near a wall out of it, as their first move would.
+        // Those that start too near a wall are put out of it by their first move; after it
+        // every circle stays clear and no centre goes through a wall.
         for (int frame = 0; frame < 5 * scene.frames; ++frame) {
+            const PersonTable before = run.table;
             StepScene(run, nullptr);
             if (frame == 0) continue;
-            for (const PersonRecord& p : run.table) {
-                if (p.Activity != Activity::Active) continue;
-                for (const WallSegment& w : scene.walls) {
-                    ASSERT_GE(DistanceToSegment(p.PosX, p.PosY, w), kPersonRadius - 1e-3)
-                        << "frame " << frame;
-                }
-            }
+            const auto breach = testing::FindWallBreach(before, run);
+            ASSERT_FALSE(breach) << "frame " << frame << ": person " << breach->person
+                                 << ", segment " << breach->segment << " at " << breach->distance;
+        }
+    }
+}
+
+TEST(WallCheck, FindsAnOverlapAndACrossingAtTheNearestImage) {
+    const std::vector<WallSegment> wall = {{-50, 0, 50, 0}, {80, 0, 100, 0}};
+    SceneOptions wrapped;
+    wrapped.wrapX = WrapSpan{-100.0f, 100.0f};
+    struct Case {
+        const char* what;
+        float fromX, fromY, toX, toY;
+        SceneOptions options;
+        bool overlap, crossing;
+    };
+    const Case cases[] = {
+        {"clear of it", 0, 20, 10, 10, {}, false, false},
+        {"touching it", 0, 20, 0, 5, {}, false, false},
+        {"overlapping it", 0, 20, 0, 4, {}, true, false},
+        {"through it and clear beyond", 0, 20, 0, -20, {}, false, true},
+        {"past its end", 60, 20, 60, -20, {}, false, false},
+        // From 95 by 8 to 103, wrapped to -97: through the wall ending at the seam, and near
+        // its end across the seam.
+        {"over the seam, through a wall", 95, 3, -97, -3, wrapped, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PersonTable before = testing::UnusedTable();
+        PlaceWalker(before, 3, c.fromX, c.fromY, 0.0f);
+        PersonTable after = before;
+        after[3].PosX = c.toX;
+        after[3].PosY = c.toY;
+        EXPECT_EQ(testing::FindWallOverlap(after, wall, c.options).has_value(), c.overlap);
+        const auto crossing = testing::FindWallCrossing(before, after, wall, c.options);
+        EXPECT_EQ(crossing.has_value(), c.crossing);
+        if (crossing) {
+            EXPECT_EQ(crossing->person, 3);
         }
     }
 }
