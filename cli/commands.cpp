@@ -49,6 +49,7 @@ struct RunOutputs {
     std::optional<OutputFile> loopSignals;
     std::optional<OutputFile> picture;
     std::optional<OutputFile> save;
+    std::optional<OutputFile> exits;
 
     // False, with a message for each bad name, when any could not be opened.
     bool Open(const RunCommandOptions& options, std::ostream& err) {
@@ -62,6 +63,7 @@ struct RunOutputs {
         open(loopSignals, options.loopSignals, SignalsFormatOf(options.loopSignals));
         open(picture, options.png);
         open(save, options.save);
+        open(exits, options.exits);
         return opened;
     }
 };
@@ -165,7 +167,8 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
                                  {"--signals", options.loopSignals},
                                  {"--png", options.png},
                                  {"--video", options.video},
-                                 {"--save", options.save}};
+                                 {"--save", options.save},
+                                 {"--exits", options.exits}};
     if (!OutputsApart(named, err)) return kExitBadInput;
     // Every output is opened before the first step, so that a long run is not wasted on a bad
     // name; the video goes first, as a name or size that makes no video is bad input.
@@ -211,8 +214,8 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     // for has failed, nothing more the run computes could be written and it ends there; the
     // picture and the saved table take the last frame, so while either is asked for it goes on.
     std::optional<std::string> videoFailure;
-    const bool streamsOnly =
-        !outputs.picture && !outputs.save && (outputs.trajectory || outputs.loopSignals || video);
+    const bool streamsOnly = !outputs.picture && !outputs.save && !outputs.exits &&
+                             (outputs.trajectory || outputs.loopSignals || video);
     const auto failed = [](const std::optional<OutputFile>& o) { return !o || o->Failed(); };
     const auto nothingLeftToWrite = [&] {
         return streamsOnly && !video && failed(outputs.trajectory) && failed(outputs.loopSignals);
@@ -257,6 +260,10 @@ int RunCommand(const RunCommandOptions& options, std::ostream& err) {
     if (outputs.trajectory) written = CommitOutput(*outputs.trajectory, err) && written;
     if (outputs.loopSignals) written = CommitOutput(*outputs.loopSignals, err) && written;
     if (outputs.picture) written = CommitPicture(*outputs.picture, *picture, err) && written;
+    if (outputs.exits) {
+        WriteExitRecords(outputs.exits->Text(), scene.flow.exited, run.units);
+        written = CommitOutput(*outputs.exits, err) && written;
+    }
     if (outputs.save) {
         written =
             CommitScene(*outputs.save, scene.table, scene.options, scene.layout, err) && written;

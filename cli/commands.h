@@ -29,6 +29,7 @@ struct RunCommandOptions {
     UnitsChoice units;             ///< in place of the scene's scale, for the files in metres
     MeasurementGeometry geometry;  ///< in place of the scene's own when not empty
     std::string save;           ///< the final scene, in the form its name asks for; none when empty
+    std::string exits;          ///< a CSV of the persons that left through exits; none when empty
     bool showProgress = false;  ///< a progress bar on `err`
     std::string png;            ///< a picture of the last frame, none when empty
     std::string video;          ///< .mp4 or .gif of every frame, none when empty

@@ -122,6 +122,10 @@ CLI::App* AddRun(CLI::App& app, Arguments& args, CLI::Option*& seedOption) {
                     "Write the final scene, as .json, .vsc or else a parameter file (- for "
                     "standard output, a parameter file)")
         ->check(FileName());
+    run->add_option("--exits", args.run.exits,
+                    "Write person,exit,frame,start_frame,travel_frames,travel_s,source of every "
+                    "person that left through an exit to a CSV (- for standard output)")
+        ->check(FileName());
     run->add_option("--png", args.run.png,
                     "Write a picture of the last frame, drawn as the window draws it")
         ->check(FileName());

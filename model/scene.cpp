@@ -12,7 +12,7 @@ void ResetScene(Scene& scene) {
     UndoFlow(scene.table, scene.flow);
     ResetPersons(scene.table, scene.random, scene.options.obstacles);
     if (HasFlow(scene.layout, scene.options)) {
-        StartFlow(scene.table, scene.layout, scene.random, scene.flow);
+        StartFlow(scene.table, scene.layout, scene.options, scene.random, scene.flow);
     }
     if (!scene.layout.exits.empty() || !scene.layout.sources.empty()) RecountUsed(scene);
 }

@@ -185,8 +185,8 @@ void Bear(PersonTable& table, const SceneLayout& layout, std::size_t sourceNumbe
 }
 
 // Makes the births of the sources that are due at this frame; true when any was made.
-bool MakeBirths(PersonTable& table, const SceneLayout& layout, RandomGenerator& random,
-                SceneFlow& flow, StepObserver* observer, bool stepped) {
+bool MakeBirths(PersonTable& table, const SceneLayout& layout, double secondsPerFrame,
+                RandomGenerator& random, SceneFlow& flow, StepObserver* observer, bool stepped) {
     if (layout.sources.empty()) return false;
     std::optional<std::vector<WallSegment>> walls;
     bool bornAny = false;
@@ -199,7 +199,7 @@ bool MakeBirths(PersonTable& table, const SceneLayout& layout, RandomGenerator& 
                source.frames[progress.nextFrame] <= flow.frame) {
             ++progress.nextFrame;
         }
-        while (progress.born < BirthsDue(source, progress)) {
+        while (progress.born < BirthsDue(source, progress, secondsPerFrame)) {
             const std::optional<int> record = FreeRecord(table);
             if (!record) break;
             const std::optional<Vec> place = DrawPlace(source, random);
@@ -224,14 +224,15 @@ bool NeedsStops(const SceneLayout& layout) {
 
 }  // namespace
 
-std::int64_t BirthsDue(const Source& source, const SourceProgress& progress) {
+std::int64_t BirthsDue(const Source& source, const SourceProgress& progress,
+                       double secondsPerFrame) {
     std::int64_t due = static_cast<std::int64_t>(progress.nextFrame);
     if (source.rate) {
         // Counted afresh from the frames, not added up a frame at a time, so that 3 a second
         // gives one every 10 frames exactly; the slack keeps a product that should be whole
         // from falling just short of it.
         const double births =
-            *source.rate * static_cast<double>(progress.ratedFrames) / kSceneFramesPerSecond;
+            *source.rate * static_cast<double>(progress.ratedFrames) * secondsPerFrame;
         due = static_cast<std::int64_t>(std::floor(births * (1.0 + 0x1p-40)));
     }
     return source.total ? std::min(due, *source.total) : due;
@@ -274,8 +275,8 @@ void UndoFlow(PersonTable& table, SceneFlow& flow) {
     flow = SceneFlow{};
 }
 
-void StartFlow(PersonTable& table, const SceneLayout& layout, RandomGenerator& random,
-               SceneFlow& flow) {
+void StartFlow(PersonTable& table, const SceneLayout& layout, const SceneOptions& options,
+               RandomGenerator& random, SceneFlow& flow) {
     flow = SceneFlow{};
     const auto persons = static_cast<std::size_t>(table.Count());
     flow.sources.assign(layout.sources.size(), SourceProgress{});
@@ -292,7 +293,7 @@ void StartFlow(PersonTable& table, const SceneLayout& layout, RandomGenerator& r
             HeadFor(table[person], layout, stops.front());
         }
     }
-    MakeBirths(table, layout, random, flow, nullptr, false);
+    MakeBirths(table, layout, options.units.secondsPerFrame, random, flow, nullptr, false);
 }
 
 bool AdvanceFlow(PersonTable& table, const SceneLayout& layout, const SceneOptions& options,
@@ -322,7 +323,8 @@ bool AdvanceFlow(PersonTable& table, const SceneLayout& layout, const SceneOptio
     if (options.wrapX || options.wrapY) WrapPositions(table, options);
     const bool left = LeaveThroughExits(table, layout, flow, observer);
     TurnAtWaypoints(table, layout, flow);
-    const bool born = MakeBirths(table, layout, random, flow, observer, true);
+    const bool born =
+        MakeBirths(table, layout, options.units.secondsPerFrame, random, flow, observer, true);
     return left || born;
 }
 

@@ -17,9 +17,6 @@
 
 namespace vandro {
 
-/// The program's frames a second, in which a source's rate and a travel time are counted.
-inline constexpr double kSceneFramesPerSecond = 30.0;
-
 /// A person that left the scene through an exit.
 struct ExitRecord {
     std::int32_t person = 0;      ///< its record
@@ -27,10 +24,9 @@ struct ExitRecord {
     std::int64_t frame = 0;       ///< the frame whose step took it in; from the next it is out
     std::int64_t startFrame = 0;  ///< 0, or the frame at whose end a source bore it
     std::int32_t source = -1;     ///< the source that bore it; -1 for a person of the set-up
-    /// Seconds from its start to its leaving, at kSceneFramesPerSecond.
-    double TravelSeconds() const {
-        return static_cast<double>(frame - startFrame) / kSceneFramesPerSecond;
-    }
+    /// Frames from its start to its leaving: its travel time, in seconds times the scene's
+    /// seconds_per_frame.
+    std::int64_t TravelFrames() const { return frame - startFrame; }
     bool operator==(const ExitRecord&) const = default;
 };
 
@@ -50,9 +46,10 @@ struct SourceProgress {
     bool operator==(const SourceProgress&) const = default;
 };
 
-/// The births of `source` that have come due so far, made or not: floor(rate x rated frames /
-/// 30), or the listed frames come, and at most its total.
-std::int64_t BirthsDue(const Source& source, const SourceProgress& progress);
+/// The births of `source` that have come due so far, made or not: floor(rate x rated frames x
+/// `secondsPerFrame`), or the listed frames come, and at most its total.
+std::int64_t BirthsDue(const Source& source, const SourceProgress& progress,
+                       double secondsPerFrame);
 
 /// The flow of a run since the last set-up.
 struct SceneFlow {
@@ -77,8 +74,8 @@ void UndoFlow(PersonTable& table, SceneFlow& flow);
 
 /// The scene set-up's last part, once the persons stand at their start: every person with a
 /// way turns to its first waypoint, and the sources make the births listed for frame 0.
-void StartFlow(PersonTable& table, const SceneLayout& layout, RandomGenerator& random,
-               SceneFlow& flow);
+void StartFlow(PersonTable& table, const SceneLayout& layout, const SceneOptions& options,
+               RandomGenerator& random, SceneFlow& flow);
 
 /// After a step (`flow.frame` already counts it): wraps positions, lets persons leave, turns
 /// persons to their next waypoints and makes the births due, in that order. Returns true when

@@ -50,8 +50,9 @@ struct Waypoint {
 /// or an end frame.
 struct Source {
     std::vector<LayoutPoint> points;
-    /// Persons a second at the program's 30 frames a second: births come due at rate / 30 a
-    /// frame. None: the births are the frames listed in `frames`.
+    /// Persons a second at the scene's frame rate (its seconds_per_frame, 1/30 s by default):
+    /// births come due at rate x seconds_per_frame a frame. None: the births are the frames
+    /// listed in `frames`.
     std::optional<float> rate;
     std::vector<std::int64_t> frames;   ///< one birth at each, in rising order (a frame twice: two)
     PersonRecord person{};              ///< the template: its loops, destination, seek and heading

@@ -582,6 +582,72 @@ TEST_F(VandroSimTest, ASeededRunGivesTheSameFilesEveryTime) {
     EXPECT_EQ(rows.back().rfind("40,4,", 0), 0u);
 }
 
+// Two walkers of the set-up and one a source bears at frame 5, all bound through an exit.
+constexpr const char* kExitScene = R"({"count": 10, "options": {"seconds_per_frame": 0.1},
+    "exits": [{"points": [[100, -300], [200, -300], [200, 300], [100, 300]]}],
+    "sources": [{"points": [[-300, -100], [-300, -60]], "frames": [5],
+      "template": {"DestX": 300, "DestY": -80, "DestProxR": 250, "DestProxG": 15,
+                   "DestDirG": 100, "SeekMode": 1}}],
+    "persons": [
+      {"index": 0, "InitX": -100, "DestX": 300, "DestProxR": 250, "DestProxG": 15,
+       "DestDirG": 100, "SeekMode": 1, "Activity": 1},
+      {"index": 4, "InitX": -250, "InitY": 100, "DestX": 300, "DestY": 100, "DestProxR": 250,
+       "DestProxG": 15, "DestDirG": 100, "SeekMode": 1, "Activity": 1}]})";
+
+TEST_F(VandroSimTest, ExitsAreWrittenAsTheyLeftAndThoseOutLeaveTheTrajectory) {
+    Write("exit.json", kExitScene);
+    ASSERT_EQ(
+        Sim("run exit.json --frames 120 --seed 3 --exits exits.csv --trajectory t.csv").status, 0);
+    const std::vector<std::string> rows = Lines(Text("exits.csv"));
+    ASSERT_EQ(rows.size(), 4u) << Text("exits.csv");
+    EXPECT_EQ(rows[0], "person,exit,frame,start_frame,travel_frames,travel_s,source");
+    struct Row {
+        int person, exit;
+        long frame, start, travelFrames;
+        double travelSeconds;
+        int source;
+    };
+    std::vector<Row> exited;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        Row r{};
+        char comma = 0;
+        std::istringstream in(rows[i]);
+        in >> r.person >> comma >> r.exit >> comma >> r.frame >> comma >> r.start >> comma >>
+            r.travelFrames >> comma >> r.travelSeconds >> comma >> r.source;
+        ASSERT_TRUE(in && in.peek() == EOF) << rows[i];
+        EXPECT_EQ(r.exit, 0);
+        EXPECT_EQ(r.travelFrames, r.frame - r.start) << rows[i];
+        EXPECT_DOUBLE_EQ(r.travelSeconds, static_cast<double>(r.travelFrames) / 10.0);
+        if (!exited.empty()) {
+            EXPECT_GE(r.frame, exited.back().frame);
+        }
+        exited.push_back(r);
+    }
+    // The nearer walker first; the born one took the lowest free record.
+    EXPECT_EQ(exited[0].person, 0);
+    EXPECT_EQ(exited[0].source, -1);
+    EXPECT_EQ(exited[1].person, 4);
+    EXPECT_EQ(exited[2].person, 1);
+    EXPECT_EQ(exited[2].source, 0);
+    EXPECT_EQ(exited[2].start, 5);
+    // A person is in the trajectory up to the frame whose step took it out, and never after.
+    for (const std::string& row : Lines(Text("t.csv"))) {
+        std::istringstream in(row);
+        long frame = 0;
+        int person = 0;
+        char comma = 0;
+        if (!(in >> frame >> comma >> person)) continue;  // the header
+        for (const Row& r : exited) {
+            if (r.person == person) {
+                EXPECT_TRUE(frame <= r.frame || frame < r.start) << row;
+            }
+        }
+    }
+    // The same seed gives the same exits, on standard output too.
+    ASSERT_EQ(Sim("run exit.json --frames 120 --seed 3 --exits -", ">again.csv").status, 0);
+    EXPECT_EQ(Text("again.csv"), Text("exits.csv"));
+}
+
 TEST_F(VandroSimTest, ResumeStartsFromTheStoredTable) {
     ASSERT_EQ(Sim("new d.per").status, 0);
     ASSERT_EQ(Sim("run d.per --frames 30 --seed 1 --save mid.per").status, 0);
@@ -645,6 +711,15 @@ TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
           R"({"count": 2000, "groups": [{"first": 1900, "count": 200, )" + group + "}]}");
     Write("limit.json", R"({"groups": [{"first": 16777000, "count": 1000, )" + group + "}]}");
 
+    Write("flat.json", R"({"walls": [{"points": [[0, 0], [10, 0], [10, 0]]}], "persons": []})");
+    Write("bow.json", R"({"exits": [{"points": [[0, 0], [9, 9], [9, 0], [0, 9]]}],
+        "persons": []})");
+    Write("rate.json", R"({"sources": [{"points": [[0, -9], [0, 9]], "rate": -1,
+        "template": {}}], "persons": []})");
+    Write("far.json", R"({"exits": [{"points": [[0, 0], [9, 0], [9, "Infinity"]]}],
+        "persons": []})");
+    Write("way.json", R"({"persons": [{"index": 0, "waypoints": []}]})");
+    Write("span.json", R"({"options": {"wrap": {"y": [3, 3]}}, "persons": []})");
     // clang-format off
     const GuardedCase cases[] = {
         {"a count over the limit",
@@ -734,6 +809,28 @@ TEST_F(VandroSimTest, BadSceneFilesOfEveryFormAreRefusedBeforeAnyWork) {
           "out.txt"}},
         {"a missing scene",
          {"convert none.vsc out.per", 2, "none.vsc: no such file\n", "", "out.per"}},
+        {"a wall segment of no length",
+         {"run flat.json --save s.vsc", 2,
+          "flat.json: walls[0].points[2]: the segment from point 1 has no length\n", "",
+          "s.vsc"}},
+        {"an exit that crosses itself",
+         {"convert bow.json out.vsc", 2, "bow.json: exits[0]: the polygon crosses itself\n", "",
+          "out.vsc"}},
+        {"a rate below 0",
+         {"sweep rate.json --vary persons[0].DestX=1 -o sum.csv", 2,
+          "rate.json: sources[0].rate: expected a finite number above 0 (persons a second)\n", "",
+          "sum.csv"}},
+        {"an infinite coordinate",
+         {"run far.json --trajectory t.csv", 2,
+          "far.json: exits[0].points[2][1]: expected a finite number\n", "", "t.csv"}},
+        {"an empty list of waypoints",
+         {"dump way.json -o out.json", 2,
+          "way.json: persons[0].waypoints: a list of waypoints needs at least one\n", "",
+          "out.json"}},
+        {"a span of 0",
+         {"run span.json --save s.vsc", 2,
+          "span.json: options.wrap.y: the span must run from a number to a greater one\n", "",
+          "s.vsc"}},
     };
     // clang-format on
     for (const GuardedCase& c : cases) {

@@ -78,7 +78,7 @@ TEST(SceneFlow, AnExitTakesAPersonOutAndRecordsItsFrame) {
     EXPECT_EQ(first.exit, 0);
     EXPECT_EQ(first.source, -1);
     EXPECT_EQ(first.startFrame, 0);
-    EXPECT_DOUBLE_EQ(first.TravelSeconds(), static_cast<double>(first.frame) / 30.0);
+    EXPECT_EQ(first.TravelFrames(), first.frame);
     for (const ExitRecord& exited : scene.flow.exited) {
         const PersonRecord& p = scene.table[exited.person];
         EXPECT_EQ(p.Activity, Activity::Unused);
@@ -155,7 +155,10 @@ TEST(SceneFlow, BirthsNeverOverlapAnybodyOrAWall) {
     EXPECT_GT(check.births, 20);
     // Births wait for room: far fewer than the 300 that came due.
     EXPECT_LT(check.births, 300);
-    EXPECT_GT(BirthsDue(scene.layout.sources[0], scene.flow.sources[0]) - check.births, 1);
+    EXPECT_GT(BirthsDue(scene.layout.sources[0], scene.flow.sources[0],
+                        scene.options.units.secondsPerFrame) -
+                  check.births,
+              1);
 }
 
 TEST(SceneFlow, TheSameSeedGivesTheSameRunWithSources) {
@@ -183,12 +186,14 @@ TEST(SceneFlow, ListedFramesTotalsAndEndFramesBoundTheBirths) {
         std::optional<std::int64_t> total;
         std::optional<std::int64_t> endFrame;
         std::vector<std::int64_t> birthFrames;
+        double secondsPerFrame = kDefaultSecondsPerFrame;
     };
     const Case cases[] = {
         {"listed frames, 0 at the set-up", {0, 40, 40, 90}, {}, {}, {}, {0, 40, 40, 90}},
         {"a total", {0, 10, 20, 30}, {}, 2, {}, {0, 10}},
         {"an end frame", {0, 10, 20, 30}, {}, {}, 15, {0, 10}},
         {"a rate of 3 a second", {}, 3.0, 3, {}, {10, 20, 30}},
+        {"a rate of 3 a second at 0.1 s a frame", {}, 3.0, 3, {}, {4, 7, 10}, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,6 +205,7 @@ TEST(SceneFlow, ListedFramesTotalsAndEndFramesBoundTheBirths) {
         source.endFrame = c.endFrame;
         source.points = {{-440, -400}, {-440, 400}};  // a long line, no walls: room for all
         scene.layout.walls.clear();
+        scene.options.units.secondsPerFrame = c.secondsPerFrame;
         std::vector<std::int64_t> births;
         struct Births : StepObserver {
             void BeforeMove(int /*i*/) override {}
