@@ -119,6 +119,54 @@ TEST(NearestImage, TakesTheImageNearestAcrossTheSeam) {
     EXPECT_TRUE(std::isnan(steer::NearestImage(0.0f, std::nanf(""), span)));
 }
 
+// Two walkers meeting at the seam of a periodic span: each must steer as it would with the
+// other standing at its image, on the same side of the seam, in a scene without wrap.
+TEST(NearestImage, ANeighbourAcrossTheSeamIsSensedAsItsImageWouldBe) {
+    struct Case {
+        const char* what;
+        bool alongY;
+        std::optional<double> range;
+    };
+    const Case cases[] = {
+        {"across the seam of x", false, std::nullopt},
+        {"across the seam of x, ranged", false, 30.0},
+        {"across the seam of y, ranged", true, 30.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // `other` is where the second walker stands along the span; none: there is none.
+        const auto stepOnce = [&c](bool wrap, std::optional<float> other) {
+            PersonTable table = testing::UnusedTable();
+            const auto place = [&c, &table](int i, float along, float across, float heading,
+                                            float destAlong) {
+                if (c.alongY) {
+                    PlaceWalker(table, i, across, along, heading + static_cast<float>(kPi / 2),
+                                across, destAlong);
+                } else {
+                    PlaceWalker(table, i, along, across, heading, destAlong, across);
+                }
+            };
+            place(0, 495.0f, 0.0f, 0.0f, 5000.0f);
+            if (other) place(1, *other, 3.0f, static_cast<float>(kPi), -5000.0f);
+            Scene scene(table, RandomGenerator(1, RandomGenerator::HeadingNoise::Off));
+            scene.options.avoidRange = c.range;
+            if (wrap) (c.alongY ? scene.options.wrapY : scene.options.wrapX) = {-500.0f, 500.0f};
+            RecountUsed(scene);
+            ResetScene(scene);
+            StepScene(scene, nullptr);
+            return scene.table;
+        };
+        const PersonTable acrossTheSeam = stepOnce(true, -497.0f);
+        const PersonTable atTheImage = stepOnce(false, 503.0f);
+        const PersonTable alone = stepOnce(true, std::nullopt);
+        for (const int i : {0, 1}) {
+            EXPECT_NEAR(acrossTheSeam[i].Heading, atTheImage[i].Heading, 1e-5) << i;
+        }
+        // The first walker turned for the other: it was sensed.
+        EXPECT_GT(std::abs(acrossTheSeam[0].Heading - alone[0].Heading), 1e-2);
+    }
+}
+
 TEST(WallMove, IsCutWhereTheCircleTouchesAndNeverCrosses) {
     struct Case {
         const char* what;
