@@ -111,19 +111,27 @@ const FigureStamp& StampOfSize(int halfSize) {
     return found->second;
 }
 
-// Fills the runs around `centre` within `clip`, which lies inside the image whose rows start at
-// `bits`, `stride` bytes apart.
-void PutRuns(uchar* bits, qsizetype stride, const QRect& clip, QPoint centre,
-             const std::vector<PixelRun>& runs, QRgb colour) {
+// Calls `fill(y, first, end)` for each run around `centre`, cut to `clip`: the pixels first to
+// end - 1 of row y.
+template <typename Fill>
+void ForEachRunIn(const QRect& clip, QPoint centre, const std::vector<PixelRun>& runs, Fill fill) {
     for (const PixelRun& run : runs) {
         const int y = centre.y() + run.dy;
         if (y < clip.top() || y > clip.bottom()) continue;
         const int first = std::max(centre.x() + run.first, clip.left());
         const int end = std::min(centre.x() + run.end, clip.right() + 1);
-        if (first >= end) continue;
+        if (first < end) fill(y, first, end);
+    }
+}
+
+// Fills the runs around `centre` within `clip`, which lies inside the image whose rows start at
+// `bits`, `stride` bytes apart.
+void PutRuns(uchar* bits, qsizetype stride, const QRect& clip, QPoint centre,
+             const std::vector<PixelRun>& runs, QRgb colour) {
+    ForEachRunIn(clip, centre, runs, [&](int y, int first, int end) {
         QRgb* const row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + first, row + end, colour);
-    }
+    });
 }
 
 // Copies the runs around `centre` within `clip` from `from` into `to`, two images of one size.
@@ -132,15 +140,10 @@ void CopyRuns(const QImage& from, QImage& to, const QRect& clip, QPoint centre,
     const qsizetype stride = to.bytesPerLine();
     uchar* const bits = to.bits();
     const uchar* const source = from.constBits();
-    for (const PixelRun& run : runs) {
-        const int y = centre.y() + run.dy;
-        if (y < clip.top() || y > clip.bottom()) continue;
-        const int first = std::max(centre.x() + run.first, clip.left());
-        const int end = std::min(centre.x() + run.end, clip.right() + 1);
-        if (first >= end) continue;
+    ForEachRunIn(clip, centre, runs, [&](int y, int first, int end) {
         const auto* row = reinterpret_cast<const QRgb*>(source + y * from.bytesPerLine());
         std::copy(row + first, row + end, reinterpret_cast<QRgb*>(bits + y * stride) + first);
-    }
+    });
 }
 
 // The colours as the image holds them, taken once: a frame draws several figures a person.
