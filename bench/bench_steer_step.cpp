@@ -18,8 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -210,19 +210,26 @@ BENCHMARK(BM_MillionPersonsMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kSe
 
 // --- The kernels and the core's clock --------------------------------------------------------
 
+// Nanoseconds of this thread's processor time.
+double ThreadNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
 // Nanoseconds a cycle of this core, from a chain of dependent additions, one a cycle: measured
-// once, so that the kernels' cycles a pair come out in the same run.
+// once, so that the kernels' cycles a pair come out in the same run. In processor time, as the
+// kernels' rates are: on a shared machine the time the thread waits for a core counts in
+// neither.
 double NanosecondsPerCycle() {
     static const double measured = [] {
         constexpr long kLinks = 200'000'000;
         std::uint64_t x = 1;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadNanoseconds();
         for (long i = 0; i < kLinks / 4; ++i) {
             asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0" : "+r"(x));
         }
-        const std::chrono::duration<double, std::nano> took =
-            std::chrono::steady_clock::now() - start;
-        return took.count() / kLinks;
+        return (ThreadNanoseconds() - start) / kLinks;
     }();
     return measured;
 }
