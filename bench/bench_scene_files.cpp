@@ -22,6 +22,7 @@
 
 #include "base/replace_file.h"
 #include "base/small_file.h"
+#include "bench/bench_folder.h"
 #include "bench/crowd.h"
 #include "json/scene_files.h"
 
@@ -66,36 +67,19 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The folder of the scenes, removed at exit: scene-N.vsc and scene-N.json as asked for.
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vandro-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    // The scene of `persons` at one person a 400 square units, in the form `extension` asks
-    // for, written once.
-    std::string Scene(int persons, const char* extension) const {
-        const std::string path = In("scene-" + std::to_string(persons) + extension);
-        if (!fs::exists(path)) {
-            vandro::SaveSceneFile(path, vandro::bench::ScatteredCrowd(persons, 400.0), {}, {});
-        }
-        return path;
-    }
-    std::string In(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
-
-const BenchFolder& Folder() {
-    static const BenchFolder folder;
+const vandro::bench::BenchFolder& Folder() {
+    static const vandro::bench::BenchFolder folder;
     return folder;
+}
+
+// The scene of `persons` at one person a 400 square units, in the form `extension` asks for,
+// written once into the benchmark's folder.
+std::string Scene(int persons, const char* extension) {
+    const std::string path = Folder().In("scene-" + std::to_string(persons) + extension);
+    if (!fs::exists(path)) {
+        vandro::SaveSceneFile(path, vandro::bench::ScatteredCrowd(persons, 400.0), {}, {});
+    }
+    return path;
 }
 
 // The whole file in memory, as a bare read takes it.
@@ -113,7 +97,7 @@ void Report(benchmark::State& state, double bareSeconds, double sceneSeconds, st
 }
 
 void BM_Read(benchmark::State& state, int persons, const char* extension) {
-    const std::string path = Folder().Scene(persons, extension);
+    const std::string path = Scene(persons, extension);
     double bareSeconds = 0.0;
     double sceneSeconds = 0.0;
     std::int64_t peak = 0;
@@ -136,7 +120,7 @@ void BM_Read(benchmark::State& state, int persons, const char* extension) {
 }
 
 void BM_Write(benchmark::State& state, int persons, const char* extension) {
-    const std::string source = Folder().Scene(persons, extension);
+    const std::string source = Scene(persons, extension);
     const std::string text = FileBytes(source, state);
     const std::span bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     const vandro::SceneContent scene = vandro::LoadSceneFile(source);
@@ -168,23 +152,27 @@ void BM_Write(benchmark::State& state, int persons, const char* extension) {
     Report(state, bareSeconds, sceneSeconds, peak);
 }
 
-BENCHMARK_CAPTURE(BM_Read, vsc_1000000, 1'000'000, ".vsc")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Write, vsc_1000000, 1'000'000, ".vsc")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Read, vsc_20000, 20'000, ".vsc")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Write, vsc_20000, 20'000, ".vsc")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Read, json_20000, 20'000, ".json")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Write, json_20000, 20'000, ".json")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each scene read and written, under the names BM_Read/vsc_1000000 and the like.
+const bool registered = [] {
+    const struct {
+        const char* name;
+        int persons;
+        const char* extension;
+    } scenes[] = {{"vsc_1000000", 1'000'000, ".vsc"},
+                  {"vsc_20000", 20'000, ".vsc"},
+                  {"json_20000", 20'000, ".json"}};
+    for (const auto& scene : scenes) {
+        using Measure = void (*)(benchmark::State&, int, const char*);
+        for (const auto& [kind, measure] :
+             {std::pair<const char*, Measure>{"BM_Read/", BM_Read},
+              std::pair<const char*, Measure>{"BM_Write/", BM_Write}}) {
+            benchmark::RegisterBenchmark((std::string(kind) + scene.name).c_str(), measure,
+                                         scene.persons, scene.extension)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 }  // namespace

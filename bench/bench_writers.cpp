@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/bench_folder.h"
 #include "bench/crowd.h"
 #include "cli/commands.h"
 #include "model/parameter_file.h"
@@ -24,27 +25,12 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kFrames = 10'000;
 
-// The folder of the benchmark's scene and outputs, removed at exit.
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vandro-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-        vandro::WriteParameterFile(In("crowd.per"), vandro::bench::Crowd());
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string In(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
-
-const BenchFolder& Folder() {
-    static const BenchFolder folder;
+// The folder of the benchmark's scene and outputs.
+const vandro::bench::BenchFolder& Folder() {
+    static const vandro::bench::BenchFolder folder;
+    static const bool written =
+        (vandro::WriteParameterFile(folder.In("crowd.per"), vandro::bench::Crowd()), true);
+    (void)written;
     return folder;
 }
 
