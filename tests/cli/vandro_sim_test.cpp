@@ -889,6 +889,22 @@ TEST_F(VandroSimTest, EveryFormConvertsIntoEveryOtherByteForByte) {
     ASSERT_EQ(Sim("convert large-again.json large-again.vsc").status, 0);
     EXPECT_EQ(Text("large-again.vsc"), Text("large.vsc"));
     EXPECT_NE(Text("large-again.json").find(R"("SeekPerNum":39000)"), std::string::npos);
+
+    // Layouts through both forms: each example's JSON written back holds what it shows.
+    const std::pair<std::string, const char*> layouts[] = {
+        {"t-junction", R"("walls": [)"},
+        {"source-exit-corridor", R"("sources": [)"},
+        {"counterflow-corridor", R"("wrap":)"}};
+    for (const auto& [name, shown] : layouts) {
+        for (const std::string& step :
+             {"convert '" VANDRO_EXAMPLES_DIR "/" + name + ".json' " + name + ".vsc",
+              "convert " + name + ".vsc " + name + ".json",
+              "convert " + name + ".json " + name + "-again.vsc"}) {
+            ASSERT_EQ(Sim(step).status, 0) << step;
+        }
+        EXPECT_EQ(Text(name + "-again.vsc"), Text(name + ".vsc")) << name;
+        EXPECT_NE(Text(name + ".json").find(shown), std::string::npos) << name;
+    }
 }
 
 // The runner takes every form directly; a parameter file's scene saved in another form and
