@@ -2,6 +2,7 @@
 # Makes the pictures of the README: the window running the queue scene, the open editor with
 # its copy panel, the loop inspector with its overlay on the queue's first follower, a person
 # dragged in the arena, the plaza of 20,000 persons, the queue that the README's recipe builds,
+# walls, an exit and a source drawn with the drawing tool,
 # a vandro-sim picture and animated GIF of the queue with trails, the crossing coloured by
 # crowding, the examples with walls, exits and sources (examples/README.md), the plot of a
 # sweep, the fundamental diagram of the crowd crossing and the Python tour's picture in
@@ -128,6 +129,36 @@ click 40 124                                          # RUN
 xdotool mousemove 700 890
 sleep 20
 import -window root "$out/queue-recipe.png"
+xdotool key ctrl+q
+wait "$app" || true
+# The drawing tool over the queue scene: a wall clicked point by point and one dragged, a source
+# and an exit, the first wall selected; the picture is taken while a third wall is being dragged.
+start_vandro "$work" /dev/null "$PWD/build/bin/vandro" "$PWD/$scene"
+window=$(wait_for_window)
+xdotool windowfocus --sync "$window"
+drag() {  # from x y to x y, in ten moves, the button let go unless $5 is "hold"
+    xdotool mousemove "$1" "$2" mousedown 1
+    for step in $(seq 10); do
+        xdotool mousemove $(($1 + ($3 - $1) * step / 10)) $(($2 + ($4 - $2) * step / 10))
+        sleep 0.03
+    done
+    [[ "${5:-}" == hold ]] || xdotool mouseup 1
+    sleep 0.2
+}
+xdotool key w                                         # DRAW: walls
+sleep 0.3
+click 420 360; click 1000 360; click 1000 560         # a wall point by point...
+xdotool key Return                                    # ...ended
+drag 1000 700 1000 840                                # a wall dragged
+xdotool key w                                         # exits
+drag 1040 580 1120 680
+xdotool key w                                         # sources
+drag 110 380 170 520
+xdotool key w w                                       # off, and walls again
+click 700 360                                         # selects the first wall
+drag 420 840 800 840 hold                             # a third wall, still being dragged
+import -window root "$out/drawing-walls.png"
+xdotool mouseup 1
 xdotool key ctrl+q
 wait "$app" || true
 echo "pictures in $out"

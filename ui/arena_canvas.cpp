@@ -38,6 +38,12 @@ void ArenaCanvas::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+// The second press is a press as well, as it has always been.
+void ArenaCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) emit doubleClicked(event->position().toPoint());
+}
+
 // Without mouse tracking, moves arrive only while a button is down.
 void ArenaCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();

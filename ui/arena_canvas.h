@@ -25,7 +25,9 @@ class ArenaCanvas : public QWidget {
     void clicked(QPoint pixel);   ///< a left click on the arena, in client pixels (on the press)
     void dragged(QPoint pixel);   ///< the mouse moved with the left button held down
     void released(QPoint pixel);  ///< the left button was let go
-    void resized(QSize size);     ///< the client area's new size
+    /// The second press of a left double click, after its `clicked`.
+    void doubleClicked(QPoint pixel);
+    void resized(QSize size);  ///< the client area's new size
     /// The mouse wheel turned by `notches` (positive away from the user) over `pixel`.
     void wheelTurned(QPointF pixel, double notches);
     /// The mouse moved by `by` pixels with the right or the middle button held down, once it
@@ -40,6 +42,7 @@ class ArenaCanvas : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 

@@ -19,6 +19,7 @@
 #include "ui/colour_by_control.h"
 #include "ui/editor/param_edit_panel.h"
 #include "ui/inspector/loop_inspector.h"
+#include "ui/layout_tool.h"
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
 #include "ui/status_line.h"
@@ -92,6 +93,7 @@ TFmVandro::TFmVandro(Scene& scene, WindowServices services, QWidget* parent)
                                         [this] { return canvas_->size(); });
     ConnectLoop();
     ConnectDrag();
+    BuildLayoutTool();
     BuildNavigation();
     recording_ = std::make_unique<RunRecording>(*loop_, *view_);
     ConnectRecording();
@@ -217,12 +219,77 @@ void TFmVandro::ConnectDrag() {
             &TFmVandro::ShowStoppedSceneToPickFrom);
 }
 
-// While the run is stopped nothing else draws on the arena, so while the editor or the loop
-// inspector is open it shows the table as it stands: every person where it stands, to be
-// picked before RUN, and every change at once. What a drag leaves behind while running stays
-// until the next scene set-up.
+// The DRAW button below LOOPS and its key W: off, walls, exits, sources, off again.
+void TFmVandro::BuildLayoutTool() {
+    layoutTool_ = new LayoutTool(
+        *view_, scene_, paramEditPanel_->History(),
+        [this] { return paramEditPanel_->CurrentPerson(); }, this);
+    drawLayout_ =
+        AddButton("DrawLayout", "DRAW", {8, 432, 65, 25}, "W", &TFmVandro::DrawLayoutClick);
+    drawLayout_->setCheckable(true);
+    drawLayout_->setToolTip(drawLayout_->toolTip() +
+                            QStringLiteral(": draws walls, then exits, then sources; again, off"));
+    connect(canvas_, &ArenaCanvas::dragged, layoutTool_, &LayoutTool::Move);
+    connect(canvas_, &ArenaCanvas::released, this, [this](QPoint pixel) {
+        RunGuarded(services_.errors, [&] { layoutTool_->Release(pixel); });
+    });
+    connect(canvas_, &ArenaCanvas::doubleClicked, layoutTool_, &LayoutTool::DoubleClick);
+    connect(layoutTool_, &LayoutTool::overlayChanged, canvas_, [this] { canvas_->update(); });
+    connect(layoutTool_, &LayoutTool::message, this, &TFmVandro::ShowStatus);
+    connect(layoutTool_, &LayoutTool::layoutEdited, this, &TFmVandro::LayoutChanged);
+    connect(layoutTool_, &LayoutTool::modeChanged, this, [this](LayoutToolMode mode) {
+        static constexpr const char* kCaptions[] = {"DRAW", "WALLS", "EXITS", "SOURCES"};
+        drawLayout_->setText(QString::fromLatin1(kCaptions[static_cast<int>(mode)]));
+        drawLayout_->setChecked(mode != LayoutToolMode::Off);
+        EnableLayoutToolKeys();
+        ShowStoppedSceneToPickFrom();  // the persons to draw among
+    });
+    connect(paramEditPanel_, &ParamEditPanel::layoutRestored, this, [this] {
+        layoutTool_->Forget();
+        LayoutChanged();
+    });
+    connect(loop_.get(), &FrameLoop::tableLoaded, layoutTool_, &LayoutTool::Forget);
+
+    const auto key = [this](std::vector<QShortcut*>& group, const QList<QKeySequence>& keys,
+                            std::function<void()> action) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, action] { RunGuarded(services_.errors, action); });
+        group.push_back(shortcut);
+    };
+    const auto keys = [](std::initializer_list<const char*> names) {
+        QList<QKeySequence> sequences;
+        for (const char* name : names) sequences << QKeySequence(QString::fromLatin1(name));
+        return sequences;
+    };
+    key(layoutToolKeys_, keys({"Escape"}), [this] { layoutTool_->SetMode(LayoutToolMode::Off); });
+    key(layoutToolKeys_, keys({"Return", "Enter"}), [this] { layoutTool_->EndPolyline(); });
+    key(layoutToolKeys_, keys({"Delete", "Backspace"}), [this] { layoutTool_->DeleteSelected(); });
+    key(layoutUndoKeys_, keys({"Ctrl+Z"}), [this] { paramEditPanel_->UndoStep(); });
+    key(layoutUndoKeys_, keys({"Ctrl+Shift+Z", "Ctrl+Y"}), [this] { paramEditPanel_->RedoStep(); });
+    EnableLayoutToolKeys();
+}
+
+void TFmVandro::EnableLayoutToolKeys() {
+    for (QShortcut* key : layoutToolKeys_) key->setEnabled(layoutTool_->On());
+    for (QShortcut* key : layoutUndoKeys_)
+        key->setEnabled(layoutTool_->On() && !paramEditPanel_->EditMode());
+}
+
+void TFmVandro::LayoutChanged() {
+    loop_->ResetScene();
+    RecountUsed(scene_);  // as END EDIT does: births and exits change what is in use
+    canvas_->update();
+}
+
+// While the run is stopped nothing else draws on the arena, so while the editor, the loop
+// inspector or the drawing tool is open it shows the table as it stands: every person where it
+// stands, to be picked before RUN, and every change at once. What a drag leaves behind while
+// running stays until the next scene set-up.
 void TFmVandro::ShowStoppedSceneToPickFrom() {
-    const bool picking = paramEditPanel_->EditMode() || !inspector_->isHidden();
+    const bool picking =
+        paramEditPanel_->EditMode() || !inspector_->isHidden() || layoutTool_->On();
     // RUN while paused sets the scene up and waits: no step has drawn the walkers yet either.
     const bool notStepped =
         loop_->State() == RunState::Stopped || (loop_->Paused() && timeline_->Newest() == 0);
@@ -263,6 +330,7 @@ void TFmVandro::BuildInspector() {
     canvas_->SetOverlay([this](QPainter& painter) {
         colourBy_->Paint(painter);
         inspector_->PaintOverlay(painter);
+        layoutTool_->Paint(painter);
     });
     AddButton("LoopsButton", "LOOPS", {8, 400, 65, 25}, "L", &TFmVandro::LoopsClick);
     connect(new QShortcut(QKeySequence(QStringLiteral("O")), this), &QShortcut::activated,
@@ -383,6 +451,7 @@ void TFmVandro::EditParamsClick() {
     if (open) {
         paramEditPanel_->Open();
         editParams_->setText(QStringLiteral("END EDIT"));
+        EnableLayoutToolKeys();
         ShowStoppedSceneToPickFrom();
     } else {
         EndEdit();
@@ -392,6 +461,7 @@ void TFmVandro::EditParamsClick() {
 void TFmVandro::EndEdit() {
     editParams_->setText(QStringLiteral("EDIT PAR"));
     paramEditPanel_->Close();
+    EnableLayoutToolKeys();
     loop_->ResetScene();  // stops the run
     RecountUsed(scene_);
     SaveNote(editingNote_, memo2_);
@@ -538,6 +608,11 @@ void TFmVandro::RecordingEnded(const QString& path, const RecordingResult& resul
     }
 }
 
+void TFmVandro::DrawLayoutClick() {
+    layoutTool_->NextMode();
+    drawLayout_->setChecked(layoutTool_->On());  // a click has toggled it already
+}
+
 void TFmVandro::LoopsClick() {
     inspector_->ToggleShown();
     ShowStoppedSceneToPickFrom();
@@ -548,6 +623,10 @@ void TFmVandro::LoopsClick() {
 // ring under the mouse and shows it in the editor; otherwise the person nearest the click is
 // selected, in the open editor and in the inspector.
 void TFmVandro::ArenaClicked(QPoint pixel) {
+    if (layoutTool_->On()) {
+        layoutTool_->Press(pixel);  // the drawing tool takes the arena's clicks while it is on
+        return;
+    }
     std::optional<int> person = drag_->Press(pixel);
     if (!person) {
         person = view_->PersonAt(pixel);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/frame_loop.h"
 #include "control/parameter_steps.h"
@@ -21,6 +22,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 
 namespace vandro {
 
@@ -30,6 +32,7 @@ class ArenaDrag;
 class ArenaNavigation;
 class ErrorReporter;
 class FileChooser;
+class LayoutTool;
 class LoopInspector;
 class ParamEditPanel;
 class RunRecording;
@@ -76,6 +79,7 @@ class TFmVandro : public QMainWindow {
     RunTimeline& Timeline() { return *timeline_; }
     ColourByControl& ColourBy() { return *colourBy_; }
     ArenaNavigation& Navigation() { return *navigation_; }
+    LayoutTool& Drawing() { return *layoutTool_; }
     QString StatusText() const;
     /// The status line's part on the scene: its persons and, while it runs, the frame rate.
     QString SceneStatusText() const;
@@ -100,6 +104,7 @@ class TFmVandro : public QMainWindow {
     void HelpButtClick();
     void RecordVideoClick();
     void LoopsClick();
+    void DrawLayoutClick();
 
     /// Closes the editor: stops the run, sets the scene up, recounts, saves the editing notes.
     void EndEdit();
@@ -120,6 +125,12 @@ class TFmVandro : public QMainWindow {
     void ArenaClicked(QPoint pixel);
     void ShowName(const LoadReport& report);
     void ConnectDrag();
+    void BuildLayoutTool();
+    /// The tool's keys work while it is on; its undo keys while the editor, which has its own,
+    /// is closed.
+    void EnableLayoutToolKeys();
+    /// The layout changed: the run stops and the scene is set up, and drawn, afresh.
+    void LayoutChanged();
     void BuildNavigation();
     void ShowStoppedSceneToPickFrom();
     void ShowStatus(const QString& text);
@@ -154,6 +165,10 @@ class TFmVandro : public QMainWindow {
     ColourByControl* colourBy_ = nullptr;
     ArenaDrag* drag_ = nullptr;
     ArenaNavigation* navigation_ = nullptr;
+    LayoutTool* layoutTool_ = nullptr;
+    QPushButton* drawLayout_ = nullptr;
+    std::vector<QShortcut*> layoutToolKeys_;  ///< Escape, Enter, Delete
+    std::vector<QShortcut*> layoutUndoKeys_;  ///< undo, redo
     bool startViewDue_ = false;  ///< a table was loaded: its set-up shows it in its start view
     QPushButton* editParams_ = nullptr;
     QPushButton* pauseToggle_ = nullptr;

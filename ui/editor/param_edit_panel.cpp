@@ -101,7 +101,7 @@ QString ModeText(std::string_view text) {
 }  // namespace
 
 ParamEditPanel::ParamEditPanel(Scene& scene, ErrorReporter& reporter, QWidget* parent)
-    : QFrame(parent), scene_(scene), reporter_(reporter), history_(scene.table) {
+    : QFrame(parent), scene_(scene), reporter_(reporter), history_(scene.table, &scene.layout) {
     setObjectName(QStringLiteral("ParamEditPanel"));
     setFrameShape(QFrame::NoFrame);
     setFixedSize(kPanelSize);
@@ -192,14 +192,16 @@ void ParamEditPanel::BuildClearButton() {
 void ParamEditPanel::BuildUndoKeys() {
     auto* undo = new QShortcut(kUndoKey, this);
     undo->setContext(Qt::WindowShortcut);
-    ConnectGuarded(undo, &QShortcut::activated, this, reporter_,
-                   [this] { ShowRestored(history_.Undo()); });
+    ConnectGuarded(undo, &QShortcut::activated, this, reporter_, [this] { UndoStep(); });
     auto* redo = new QShortcut(this);
     redo->setKeys(kRedoKeys);
     redo->setContext(Qt::WindowShortcut);
-    ConnectGuarded(redo, &QShortcut::activated, this, reporter_,
-                   [this] { ShowRestored(history_.Redo()); });
+    ConnectGuarded(redo, &QShortcut::activated, this, reporter_, [this] { RedoStep(); });
 }
+
+void ParamEditPanel::UndoStep() { ShowRestored(history_.Undo()); }
+
+void ParamEditPanel::RedoStep() { ShowRestored(history_.Redo()); }
 
 void ParamEditPanel::Open() {
     editMode_ = true;
@@ -276,6 +278,7 @@ void ParamEditPanel::ShowRestored(std::optional<int> person) {
         const QScopedValueRollback<bool> showingOnly(showingOnly_, true);
         SelectPerson(*person);
     }
+    if (history_.RestoredLayout()) emit layoutRestored();
     emit tableEdited();
 }
 

@@ -72,8 +72,12 @@ class ParamEditPanel : public QFrame {
     /// The same for the current person's destination, through the Destination X and Y boxes.
     void DragDestinationTo(double x, double y, int drag);
 
-    /// The undo history of the table's edits.
+    /// The undo history of the table's and the layout's edits.
     EditHistory& History() { return history_; }
+    /// Ctrl+Z and its redo keys: the panel's own while it is shown; the drawing tool's
+    /// otherwise.
+    void UndoStep();
+    void RedoStep();
 
     // The handlers of the up-downs and CLEAR ABOVE, public so that a test can reach them while
     // the focus stays in the selector (a click would first leave it).
@@ -89,6 +93,8 @@ class ParamEditPanel : public QFrame {
     void currentPersonChanged(int person);
     /// The table changed by an edit of the panel, an undo or a redo.
     void tableEdited();
+    /// An undo or a redo changed the scene's layout.
+    void layoutRestored();
 
   private:
     // The handlers reached only through their controls.
