@@ -124,7 +124,9 @@ QImage DrawFundamentalDiagram(const FundamentalDiagram& diagram, QSize size) {
     DrawPanel(
         painter, diagram, left, [](const DiagramPoint& p) { return p.speed; }, "speed (m/s)");
     DrawPanel(painter, diagram, right, &Flow, "specific flow (persons per m and s)");
-    DrawLegend(painter, diagram, right);
+    // In the speed panel's top right: speed falls as density grows, so that corner stays empty
+    // where the flow's keeps its highest points.
+    DrawLegend(painter, diagram, left);
     return image;
 }
 

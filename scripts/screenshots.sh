@@ -5,7 +5,7 @@
 # walls, an exit and a source drawn with the drawing tool,
 # a vandro-sim picture and animated GIF of the queue with trails, the crossing coloured by
 # crowding, the examples with walls, exits and sources (examples/README.md), the plot of a
-# sweep, the fundamental diagram of the crowd crossing and the Python tour's picture in
+# sweep, the fundamental diagram of the periodic corridor at four densities and the Python tour's picture in
 # docs/python.md. Needs a build in build/ and Xvfb, xdotool, imagemagick and
 # matplotlib (scripts/install-deps.sh --test installs them).
 set -euo pipefail
@@ -28,9 +28,23 @@ for scene in t-junction source-exit-corridor; do
 done
 build/bin/vandro-sim sweep "$scene" --vary 'persons[1..15].SeekProxG=10:40:2' --seeds 20 \
   --frames 300 --plot "$out/sweep-follow-gap.png" --metric follow_gap -o - >/dev/null
-build/bin/vandro-sim measure build/share/vandro/examples/crowd-crossing.vsc --frames 600 --seed 1 \
-  --area '-200,-200 200,-200 200,200 -200,200' --steady 150:550 \
-  --fundamental-diagram "$out/fundamental-diagram.png"
+# The periodic corridor at four densities, as the README makes it.
+corridors=$(mktemp -d)
+for n in 100 200 300 400; do
+  python3 - "$n" "$corridors" <<'EOF'
+import json, sys
+n = int(sys.argv[1])
+scene = json.load(open("examples/counterflow-corridor.json"))
+scene["count"] = 2 * n
+scene["groups"][0]["count"] = scene["groups"][1]["count"] = n
+scene["groups"][1]["first"] = n
+json.dump(scene, open(f"{sys.argv[2]}/corridor-{2 * n}.json", "w"))
+EOF
+done
+(cd "$corridors" && "$OLDPWD/build/bin/vandro-sim" measure corridor-200.json corridor-400.json \
+  corridor-600.json corridor-800.json --frames 1200 --seed 1 --steady 600:1200 \
+  --fundamental-diagram "$OLDPWD/$out/fundamental-diagram.png")
+rm -r "$corridors"
 # Debian's python3, which has the NumPy and matplotlib the module is built for.
 PYTHONPATH=build/python /usr/bin/python3 python/examples/tour.py "$scene" "$out/python-tour.png"
 
