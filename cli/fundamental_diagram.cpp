@@ -124,8 +124,8 @@ QImage DrawFundamentalDiagram(const FundamentalDiagram& diagram, QSize size) {
     DrawPanel(
         painter, diagram, left, [](const DiagramPoint& p) { return p.speed; }, "speed (m/s)");
     DrawPanel(painter, diagram, right, &Flow, "specific flow (persons per m and s)");
-    // In the speed panel's top right: speed falls as density grows, so that corner stays empty
-    // where the flow's keeps its highest points.
+    // In the speed panel's top right, which a speed falling with density leaves empty; in the
+    // flow panel's the highest flows lie.
     DrawLegend(painter, diagram, left);
     return image;
 }

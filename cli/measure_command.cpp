@@ -225,8 +225,8 @@ void MeasureScene(const MeasureInput& input, const MeasureCommandOptions& option
     TakeContent(scene, *input.scene);
     RunScene(scene, RunSettings{options.frames, false}, nullptr,
              [&](std::int64_t frame, const PersonTable& table) {
-                 measures.Frame(frame, ActivePlacesInMetres(table, input.settings.metresPerUnit));
                  measures.Exited(scene.flow.exited);
+                 measures.Frame(frame, ActivePlacesInMetres(table, input.settings.metresPerUnit));
              });
 }
 

@@ -127,6 +127,7 @@ void FrameMeasures::Frame(std::int64_t frame, std::span<const PersonPlace> perso
 void FrameMeasures::Exited(std::span<const ExitRecord> exited) {
     for (; exitsTaken_ < exited.size(); ++exitsTaken_) {
         const ExitRecord& e = exited[exitsTaken_];
+        seen_.erase(e.person);  // gone: whoever has its record next is someone new
         const TableValue row[] = {static_cast<double>(e.person),
                                   static_cast<double>(e.exit),
                                   static_cast<double>(e.source),

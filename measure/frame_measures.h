@@ -51,7 +51,8 @@ class FrameMeasures {
 
     /// The records of the persons that left through the scene's exits so far in the run
     /// (SceneFlow's `exited`, which only grows): each not given before becomes a row of the
-    /// exits table, its entry the set-up or its birth.
+    /// exits table, its entry the set-up or its birth. Given before the frame they left in, so
+    /// that a record a source fills again in that same frame starts anew as someone else.
     void Exited(std::span<const ExitRecord> exited);
 
     const MeasureSettings& Settings() const { return settings_; }

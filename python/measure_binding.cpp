@@ -213,8 +213,8 @@ py::dict MeasureScene(const PyScene& s, std::int64_t frames, std::optional<std::
         FrameMeasures measures(settings, collected.Sinks());
         RunScene(copy, RunSettings{frames, false}, nullptr,
                  [&](std::int64_t frame, const PersonTable& table) {
-                     measures.Frame(frame, ActivePlacesInMetres(table, settings.metresPerUnit));
                      measures.Exited(copy.flow.exited);
+                     measures.Frame(frame, ActivePlacesInMetres(table, settings.metresPerUnit));
                  });
     }
     return Tables(collected, dataframes);

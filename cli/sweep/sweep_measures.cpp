@@ -121,8 +121,8 @@ RunColumnMeasures::~RunColumnMeasures() = default;
 
 void RunColumnMeasures::Frame(std::int64_t frame, const PersonTable& table,
                               std::span<const ExitRecord> exited) {
+    frameMeasures_->Exited(exited);  // first: a record that left may have been filled again
     frameMeasures_->Frame(frame, ActivePlacesInMetres(table, measures_.settings.metresPerUnit));
-    frameMeasures_->Exited(exited);
 }
 
 void RunColumnMeasures::Take(MeasureTable table, std::span<const TableValue> values) {

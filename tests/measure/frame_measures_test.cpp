@@ -229,5 +229,16 @@ TEST(FrameMeasures, EachExitRecordIsARowOnce) {
               (std::vector<TableValue>{20, 30, 50}));
 }
 
+TEST(FrameMeasures, ARecordFilledAgainInTheFrameItsPersonLeftIsSomeoneNew) {
+    Collected out;
+    FrameMeasures measures(Settings({Rectangle(-10, -10, 10, 10)}, {}, 0.5), out.Sinks());
+    measures.Frame(0, std::vector<PersonPlace>{{0, 0.0, 0.0}, {1, 1.0, 0.0}});
+    // Person 0 leaves in frame 1 and a source fills its record at once, 5 m away.
+    const ExitRecord left[] = {{0, 0, 1, 0, -1}};
+    measures.Exited(left);
+    measures.Frame(1, std::vector<PersonPlace>{{0, 5.0, 0.0}, {1, 1.5, 0.0}});
+    EXPECT_DOUBLE_EQ(*out.Column(MeasureTable::AreaFrames, "speed_m_per_s")[1], 1.0);  // 1's
+}
+
 }  // namespace
 }  // namespace vandro
