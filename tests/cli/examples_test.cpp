@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "cli/sim_run.h"
 #include "json/scene_json.h"
+#include "tests/support/wall_check.h"
 
 namespace vandro {
 namespace {
@@ -110,6 +116,116 @@ TEST(Examples, TheCrowdsOfTheCrowdCrossingPassEachOtherAndAllArrive) {
         farthest = std::max(farthest, DistanceToDestination(p));
     }
     EXPECT_LT(farthest, 5.0);
+}
+
+// The examples with a layout: walls, and exits, sources or periodic spans.
+const char* const kLayoutExamples[] = {"counterflow-corridor", "bottleneck", "t-junction",
+                                       "source-exit-corridor"};
+
+/// The example as the runner takes it: persons, options and layout, with the run's generator.
+Scene LoadedExample(const std::string& name, std::uint64_t seed) {
+    Scene scene{RandomGenerator(seed)};
+    TakeContent(scene, ExampleScene(name));
+    return scene;
+}
+
+TEST(Examples, NoWalkerEverCrossesAWallIn10000FramesWithNoise) {
+    for (const char* name : kLayoutExamples) {
+        Scene scene = LoadedExample(name, 1);
+        const std::vector<WallSegment> walls = WallSegmentsOf(scene.layout);
+        ASSERT_FALSE(walls.empty()) << name;
+        PersonTable before = scene.table;
+        std::optional<testing::WallBreach> breach;
+        std::int64_t breachFrame = 0, walkerFrames = 0;
+        RunScene(scene, RunSettings{10000, false}, nullptr,
+                 [&](std::int64_t frame, const PersonTable& table) {
+                     // Frame 0 is the set-up: nobody has moved yet, so only overlaps count.
+                     if (!breach) {
+                         breach = frame == 0 ? testing::FindWallOverlap(table, walls, scene.options)
+                                             : testing::FindWallBreach(before, scene);
+                         breachFrame = frame;
+                     }
+                     walkerFrames += CountFlow(table, scene.flow).inScene;
+                     before = table;
+                 });
+        EXPECT_FALSE(breach) << name << ", frame " << breachFrame << ": person " << breach->person
+                             << ", segment " << breach->segment << " at " << breach->distance;
+        EXPECT_GT(walkerFrames, 100000) << name << ": too few walkers to tell";
+    }
+}
+
+// Of the pairs of walkers in one lane (less than 8 apart across the corridor, less than 150
+// along it, across the seam), the share going the same way: about a half for a random mix, 1
+// for lanes of one direction each.
+double SameWayShareInLanes(const PersonTable& table, const WrapSpan& span) {
+    const double length = static_cast<double>(span.high) - span.low;
+    int same = 0, pairs = 0;
+    for (int a = 0; a < table.Count(); ++a) {
+        for (int b = a + 1; b < table.Count(); ++b) {
+            const double d = static_cast<double>(table[b].PosX) - table[a].PosX;
+            const double along = d - length * std::round(d / length);
+            if (std::fabs(table[b].PosY - table[a].PosY) >= 8.0 || std::fabs(along) >= 150.0) {
+                continue;
+            }
+            ++pairs;
+            same += (table[a].DestX > 0.0f) == (table[b].DestX > 0.0f) ? 1 : 0;
+        }
+    }
+    return pairs == 0 ? 0.0 : static_cast<double>(same) / pairs;
+}
+
+TEST(Examples, TheCorridorsTwoFlowsSortThemselvesIntoLanes) {
+    for (std::uint64_t seed : kSeeds) {
+        Scene scene = LoadedExample("counterflow-corridor", seed);
+        const WrapSpan span = *scene.options.wrapX;
+        double atStart = 0.0, later = 0.0;
+        int laterFrames = 0;
+        RunScene(scene, RunSettings{3000, false}, nullptr,
+                 [&](std::int64_t frame, const PersonTable& table) {
+                     if (frame == 0) atStart = SameWayShareInLanes(table, span);
+                     if (frame >= 1000 && frame % 50 == 0) {
+                         later += SameWayShareInLanes(table, span);
+                         ++laterFrames;
+                     }
+                 });
+        EXPECT_LT(atStart, 0.55) << "seed " << seed;
+        EXPECT_GT(later / laterFrames, 0.7) << "seed " << seed;
+    }
+}
+
+TEST(Examples, TheBottlenecksRoomEmptiesWithin1800Frames) {
+    for (std::uint64_t seed : kSeeds) {
+        Scene scene = LoadedExample("bottleneck", seed);
+        RunScene(scene, RunSettings{1800, false}, nullptr, {});
+        EXPECT_EQ(CountFlow(scene.table, scene.flow).inScene, 0) << "seed " << seed;
+        EXPECT_EQ(scene.flow.exited.size(), 200u) << "seed " << seed;
+    }
+}
+
+// The streams from sources to an exit come to a steady count from about frame 300 on, as many
+// leaving as coming in, and every source's walkers reach the exit.
+TEST(Examples, TheStreamsFromSourcesToAnExitComeToASteadyCount) {
+    struct Case {
+        const char* name;
+        std::int64_t fewest, most;  // walkers in the scene from frame 600 on
+        std::size_t sources;
+    };
+    for (const Case& c : {Case{"t-junction", 45, 75, 2}, Case{"source-exit-corridor", 60, 80, 1}}) {
+        Scene scene = LoadedExample(c.name, 1);
+        std::int64_t fewest = std::numeric_limits<std::int64_t>::max(), most = 0;
+        RunScene(scene, RunSettings{3000, false}, nullptr,
+                 [&](std::int64_t frame, const PersonTable& table) {
+                     if (frame < 600) return;
+                     const std::int64_t in = CountFlow(table, scene.flow).inScene;
+                     fewest = std::min(fewest, in);
+                     most = std::max(most, in);
+                 });
+        EXPECT_GE(fewest, c.fewest) << c.name;
+        EXPECT_LE(most, c.most) << c.name;
+        std::set<std::int32_t> sourcesOut;
+        for (const ExitRecord& out : scene.flow.exited) sourcesOut.insert(out.source);
+        EXPECT_EQ(sourcesOut.size(), c.sources) << c.name;
+    }
 }
 
 }  // namespace
