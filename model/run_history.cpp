@@ -68,7 +68,11 @@ void RunHistory::TakeNewest(const Scene& scene) {
 void RunHistory::AfterStep(const Scene& scene, const LastStepSignals& last) {
     if (keys_.empty()) return;
     ++newestFrame_;
-    newest_ = KeyFrame{newestFrame_, scene, last};
+    // Assigned member by member, the copy goes into the storage the last frame's had: a new
+    // KeyFrame would allocate the whole table anew at every step.
+    newest_.frame = newestFrame_;
+    newest_.scene = scene;
+    newest_.last = last;
     if (newestFrame_ % limits_.keyInterval == 0) AddKey(newestFrame_, scene, last);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/status_line.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 #include <algorithm>
@@ -8,19 +9,49 @@
 namespace vandro {
 namespace {
 
-// A part whose text changes as the run goes, up to every frame. A label whose size may change
-// with its text has the window's layout worked out anew at every change, the status line's
-// texts measured and shaped again, a fifth of the window's time in a run of 256 persons. Held
-// at a fixed size that only grows, the label paints its new text and nothing else moves.
-void SetRunningText(QLabel& label, const QString& text) {
-    if (text == label.text()) return;  // a label set anew paints anew
-    const int width = label.fontMetrics().horizontalAdvance(text) + 2 * label.margin() + 4;
-    const bool fixed = label.minimumWidth() == label.maximumWidth();
-    if (!fixed || width > label.minimumWidth()) {
-        label.setFixedSize(width, label.sizeHint().height());
+// A text with every digit written as 0: in a font whose digits have one width, texts of one
+// shape have one width.
+QString DigitShape(const QString& text) {
+    QString shape = text;
+    for (QChar& c : shape) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = QLatin1Char('0');
     }
-    label.setText(text);
+    return shape;
 }
+
+bool DigitsOfOneWidth(const QFontMetrics& metrics) {
+    const int width = metrics.horizontalAdvance(QStringLiteral("0"));
+    return metrics.horizontalAdvance(QStringLiteral("0123456789")) == 10 * width;
+}
+
+}  // namespace
+
+// A label whose size may change with its text has the window's layout worked out anew at
+// every change, the status line's texts measured and shaped again, a fifth of the window's
+// time in a run of 256 persons. Held at a fixed size that only grows, the label paints its new
+// text and nothing else moves. Measuring a text shapes it, too: a new frame's number has the
+// width of the last one's, so a text is measured only when its shape is new.
+void StatusLine::RunningPart::Show(const QString& text) {
+    if (text == label->text()) return;  // a label set anew paints anew
+    if (textWidth < 0 || label->font() != measuredFont) {
+        measuredFont = label->font();
+        digitsOfOneWidth = DigitsOfOneWidth(label->fontMetrics());
+        textWidth = -1;
+    }
+    QString shape = DigitShape(text);
+    if (textWidth < 0 || !digitsOfOneWidth || shape != measuredShape) {
+        textWidth = label->fontMetrics().horizontalAdvance(text);
+        measuredShape = std::move(shape);
+    }
+    const int width = textWidth + 2 * label->margin() + 4;
+    const bool fixed = label->minimumWidth() == label->maximumWidth();
+    if (!fixed || width > label->minimumWidth()) {
+        label->setFixedSize(width, label->sizeHint().height());
+    }
+    label->setText(text);
+}
+
+namespace {
 
 QString BaseName(const std::string& path) {
     return QString::fromStdString(std::filesystem::path(path).filename().string());
@@ -81,14 +112,14 @@ StatusLine::StatusLine(QStatusBar& bar, QString notesFolder)
       timeline_(new QLabel(&bar)),
       notes_(new QLabel(&bar)),
       notesFolder_(std::move(notesFolder)) {
-    scene_->setObjectName(QStringLiteral("SceneStatus"));
-    scene_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bar_.addPermanentWidget(scene_);
-    timeline_->setObjectName(QStringLiteral("TimelineText"));
-    timeline_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    scene_.label->setObjectName(QStringLiteral("SceneStatus"));
+    scene_.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar_.addPermanentWidget(scene_.label);
+    timeline_.label->setObjectName(QStringLiteral("TimelineText"));
+    timeline_.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Shown from the start, empty or not: the status line keeps its height, so the arena keeps
     // its size when the first step gives the part a text.
-    bar_.addPermanentWidget(timeline_);
+    bar_.addPermanentWidget(timeline_.label);
     notes_->setObjectName(QStringLiteral("NoteFiles"));
     bar_.addPermanentWidget(notes_);
     notes_->hide();
@@ -116,10 +147,10 @@ void StatusLine::ShowSaveFailed(const std::string& fileName, const std::string& 
 
 void StatusLine::ShowScene(int persons, int used, std::optional<FlowCounts> flow,
                            std::optional<double> framesPerSecond) {
-    SetRunningText(*scene_, SceneStatusText(persons, used, flow, framesPerSecond));
+    scene_.Show(SceneStatusText(persons, used, flow, framesPerSecond));
 }
 
-QString StatusLine::SceneText() const { return scene_->text(); }
+QString StatusLine::SceneText() const { return scene_.label->text(); }
 
 void StatusLine::NoteMissing(const QString& name) {
     if (!missing_.contains(name)) missing_ << name;
@@ -140,9 +171,9 @@ void StatusLine::NoteWritten(const QString& name) {
 
 QString StatusLine::NotesText() const { return notes_->text(); }
 
-void StatusLine::ShowTimeline(const QString& text) { SetRunningText(*timeline_, text); }
+void StatusLine::ShowTimeline(const QString& text) { timeline_.Show(text); }
 
-QString StatusLine::TimelineText() const { return timeline_->text(); }
+QString StatusLine::TimelineText() const { return timeline_.label->text(); }
 
 void StatusLine::ShowNotes() {
     QStringList parts;

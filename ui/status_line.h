@@ -5,6 +5,7 @@
 // and, while a note file is missing or could not be written, which one, until it has been
 // written.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -66,9 +67,21 @@ class StatusLine {
   private:
     void ShowNotes();
 
+    /// A part whose text changes as the run goes, up to every frame.
+    struct RunningPart {
+        explicit RunningPart(QLabel* shown) : label(shown) {}
+        void Show(const QString& text);
+
+        QLabel* label;
+        QFont measuredFont;     ///< the font textWidth was measured in
+        QString measuredShape;  ///< the last text measured, its digits written as 0
+        int textWidth = -1;     ///< its width; -1 before the first text
+        bool digitsOfOneWidth = false;
+    };
+
     QStatusBar& bar_;
-    QLabel* scene_;
-    QLabel* timeline_;
+    RunningPart scene_;
+    RunningPart timeline_;
     QLabel* notes_;
     QString notesFolder_;
     QStringList missing_;     ///< not found at start-up, not written since

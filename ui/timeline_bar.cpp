@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <limits>
 
 #include "control/run_timeline.h"
@@ -32,6 +34,46 @@ std::int64_t FrameOfSlider(int value, std::int64_t newest) {
 
 }  // namespace
 
+// The run's frames grow by one at every step, and the slider's range and value with them; the
+// knob stays where it was in pixels while the newest frame is shown, or moves a pixel every
+// few hundred frames. A slider paints itself anew at each change of its range or value: this
+// one only when its knob moves, as nothing else of its picture follows them.
+class FrameSlider : public QSlider {
+  public:
+    explicit FrameSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+    /// The range and the value at once: the knob is looked at only where both are set.
+    void SetFrames(int oldest, int newest, int shown) {
+        settingFrames_ = true;
+        setRange(oldest, newest);
+        setValue(shown);
+        settingFrames_ = false;
+        if (KnobRect() != paintedKnob_) update();
+    }
+
+  protected:
+    void sliderChange(SliderChange change) override {
+        const bool knobOnly = change == SliderRangeChange || change == SliderValueChange;
+        if (knobOnly && (settingFrames_ || KnobRect() == paintedKnob_)) return;
+        QSlider::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        paintedKnob_ = KnobRect();
+        QSlider::paintEvent(event);
+    }
+
+  private:
+    QRect KnobRect() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    }
+
+    bool settingFrames_ = false;
+    QRect paintedKnob_;  ///< where the knob was when the slider was last painted
+};
+
 QString TimelineText(std::int64_t shown, std::int64_t newest, std::int64_t oldest) {
     if (newest <= 0) return {};
     const QString back = QStringLiteral("history back to frame %1 (%2)")
@@ -51,7 +93,7 @@ TimelineBar::TimelineBar(RunTimeline& timeline, std::function<void()> pause, QWi
     setObjectName(QStringLiteral("TimelineBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(88, 2, 8, 2);  // under the arena, right of the button column
-    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_ = new FrameSlider(this);
     slider_->setObjectName(QStringLiteral("TimelineSlider"));
     // The keys stay with the window: Left, Right, Page Up and Page Down move through the
     // frames there, and a box of the editor keeps its own.
@@ -67,11 +109,13 @@ TimelineBar::TimelineBar(RunTimeline& timeline, std::function<void()> pause, QWi
     Follow();
 }
 
+QSlider& TimelineBar::Slider() { return *slider_; }
+
 void TimelineBar::Follow() {
     following_ = true;
     const std::int64_t newest = timeline_.Newest();
-    slider_->setRange(SliderValue(timeline_.Oldest(), newest), SliderValue(newest, newest));
-    slider_->setValue(SliderValue(timeline_.Shown(), newest));
+    slider_->SetFrames(SliderValue(timeline_.Oldest(), newest), SliderValue(newest, newest),
+                       SliderValue(timeline_.Shown(), newest));
     slider_->setEnabled(newest > 0);
     following_ = false;
     emit textChanged(TimelineText(timeline_.Shown(), newest, timeline_.Oldest()));

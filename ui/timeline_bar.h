@@ -12,6 +12,7 @@ class QSlider;
 
 namespace vandro {
 
+class FrameSlider;
 class RunTimeline;
 
 /// What the status line says of the timeline: the frame shown, of the newest when it lies
@@ -27,7 +28,7 @@ class TimelineBar : public QWidget {
     TimelineBar(RunTimeline& timeline, std::function<void()> pause, QWidget* parent = nullptr);
 
     /// The slider, for tests.
-    QSlider& Slider() { return *slider_; }
+    QSlider& Slider();
 
   signals:
     /// The status line's text changed.
@@ -39,7 +40,7 @@ class TimelineBar : public QWidget {
 
     RunTimeline& timeline_;
     std::function<void()> pause_;
-    QSlider* slider_ = nullptr;
+    FrameSlider* slider_ = nullptr;
     bool following_ = false;  ///< the slider is being set to the frame shown, not moved
 };
 

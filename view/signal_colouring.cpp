@@ -37,12 +37,14 @@ std::optional<QColor> SignalColouring::FillOf(int i) const {
 }
 
 // Every signal's range is followed, not only the one shown, so that another signal chosen
-// during a run shows its range so far at once.
+// during a run, or the colouring switched on during one, shows its range so far at once. A
+// cyclic map always spans one turn, so an angle's range is never asked for.
 void SignalColouring::AfterMove(int i) {
     if (!IsPersonIndex(table_, i)) return;
     const PersonRecord& person = table_[i];
     const std::optional<StepSignals> last = signals_.Of(i);
     for (const ColourSignalInfo& info : ColourSignals()) {
+        if (info.signal == ColourSignal::None || info.map == ColourMapKind::Cyclic) continue;
         const std::optional<double> value = SignalValue(info.signal, person, last);
         if (!value || !std::isfinite(*value)) continue;
         std::optional<Seen>& seen = seen_[static_cast<std::size_t>(info.signal)];

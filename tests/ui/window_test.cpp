@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -726,6 +728,27 @@ TEST_F(WindowTest, APictureChangeUnderTheControlsPaintsOnlyWhatShows) {
     EXPECT_EQ(helpPaints.count, 0);
 }
 
+// While the newest frame is shown the timeline's knob stays at the slider's end as the run
+// goes: the slider is not painted again for it, only when the knob moves.
+TEST_F(WindowTest, TheTimelineSliderIsPaintedOnlyWhenItsKnobMoves) {
+    TFmVandro& w = Open(SceneFile("three.per", 3).string());
+    Frame();
+    Find<QPushButton>(w, "RunProg")->click();
+    auto* slider = Find<QSlider>(w, "TimelineSlider");
+    for (int f = 0; f < 12; ++f) Frame();  // past frame 10, the text's widening
+    QTest::qWait(50);
+    EventCounter paints(*slider, QEvent::Paint);
+    for (int f = 0; f < 20; ++f) {
+        Frame();
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(slider->value(), slider->maximum());
+    EXPECT_EQ(paints.count, 0);
+    slider->setValue(2);  // the knob moves to an early frame
+    QTest::qWait(50);
+    EXPECT_GT(paints.count, 0);
+}
+
 TEST_F(WindowTest, TheStatusLineShowsThePersonsAndWhileRunningTheFrameRate) {
     TFmVandro& w = Open(SceneFile("three.per", 3).string());
     Frame();
@@ -815,6 +838,24 @@ TEST(StatusLineParts, ARunningTextLaysTheLineOutOnlyWhenItGrows) {
     status.ShowTimeline(QStringLiteral("Frame 100000, history back to frame 99000 (1200 s)"));
     QCoreApplication::processEvents();
     EXPECT_EQ(requests.count, 1);
+}
+
+// A text is measured anew only when more than its digits changed; the part is always as wide
+// as its widest text so far.
+TEST(StatusLineParts, ARunningPartIsAlwaysWideEnoughForItsText) {
+    QStatusBar bar;
+    StatusLine status(bar, QStringLiteral("notes"));
+    bar.show();
+    auto* label = bar.findChild<QLabel*>(QStringLiteral("TimelineText"));
+    ASSERT_NE(label, nullptr);
+    int widest = 0;
+    for (const char* text : {"Frame 11, back 1", "Frame 88, back 8", "Frame 11, WWWW 1",
+                             "Frame 111, back 1", "Frame 9, back 9", "Frame 1"}) {
+        status.ShowTimeline(QString::fromUtf8(text));
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(QString::fromUtf8(text)));
+        EXPECT_GE(label->width(), widest) << text;
+        EXPECT_EQ(status.TimelineText(), text);
+    }
 }
 
 }  // namespace

@@ -178,6 +178,21 @@ TEST(SignalColouring, SpansTheFixedRangeOrTheRunsRangeSoFar) {
     EXPECT_EQ(colouring.FillOf(0), std::nullopt);
 }
 
+// Switched on during a run, the colouring spans the run's range from its start.
+TEST(SignalColouring, SwitchedOnLateSpansTheRunsRangeSoFar) {
+    ColouringFixture f;
+    SignalColouring& colouring = f.colouring;
+    colouring.SetRange(ColourRange::RunSoFar);
+    f.Moved(0, 1.5, 400.0f);
+    f.Moved(0, 3.5, 250.0f);
+    colouring.SetSignal(ColourSignal::Crowding);
+    EXPECT_EQ(colouring.Span().low, 250.0);
+    EXPECT_EQ(colouring.Span().high, 400.0);
+    colouring.SetSignal(ColourSignal::Speed);
+    EXPECT_EQ(colouring.Span().low, 1.5);
+    EXPECT_EQ(colouring.Span().high, 3.5);
+}
+
 // What a change of the colouring paints again: every shown person's inside, in a scene of
 // thousands as in a small one, and not the arena's empty parts.
 TEST(SignalColouring, ItsRegionHoldsTheInsideOfEveryShownPerson) {
