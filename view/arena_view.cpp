@@ -258,24 +258,30 @@ void ArenaView::PrepareArena(QSize clientSize) {
         changed_.Resize(clientSize);
     }
     // A fresh scene starts from a clean window: persons that walked over the button column
-    // or off the arena leave nothing behind. The arena is all of the client area right of the
-    // column and below the top margin: in the start view exactly the world's rectangle, whose
-    // extent the scales give back rounded to the arena's own pixels.
-    image_.fill(kWindowGrey);
-    const QRect arena(mapping_.left, mapping_.top, clientSize.width() - mapping_.left,
-                      clientSize.height() - mapping_.top);
-    if (!image_.isNull() && !arena.isEmpty()) {
-        QPainter painter(&image_);
-        painter.fillRect(arena, kArenaColour);
-        if (layout_ && !IsEmpty(*layout_)) {
-            painter.setClipRect(arena);
-            DrawLayout(painter, mapping_, *layout_);
-        }
-    }
+    // or off the arena leave nothing behind.
+    PaintEmptyArena(image_);
     // Held apart from the picture, which detaches from it at its first figure.
-    background_ = layout_ && !IsEmpty(*layout_) ? image_ : QImage();
+    background_ = HasLayout() ? image_ : QImage();
     SetDrawable();
     changed_.MarkAll();
+}
+
+bool ArenaView::HasLayout() const { return layout_ != nullptr && !IsEmpty(*layout_); }
+
+// The arena is all of the image right of the button column and below the top margin: in the
+// start view exactly the world's rectangle, whose extent the scales give back rounded to the
+// arena's own pixels.
+void ArenaView::PaintEmptyArena(QImage& image) const {
+    image.fill(kWindowGrey);
+    const QRect arena(mapping_.left, mapping_.top, image.width() - mapping_.left,
+                      image.height() - mapping_.top);
+    if (image.isNull() || arena.isEmpty()) return;
+    QPainter painter(&image);
+    painter.fillRect(arena, kArenaColour);
+    if (HasLayout()) {
+        painter.setClipRect(arena);
+        DrawLayout(painter, mapping_, *layout_);
+    }
 }
 
 // In the start view a person that walks off the arena is drawn over the button column, as it
@@ -397,7 +403,14 @@ void ArenaView::Resize(QSize clientSize) {
         painter.drawImage(QPoint(0, 0), image_);
     }
     image_ = std::move(resized);
-    background_ = QImage();  // erasing paints white until the next set-up draws the layout
+    // The mapping stays until the next set-up, so the layout stays where it was drawn: erasing
+    // paints back the same layout, now over the whole of the new size.
+    if (HasLayout()) {
+        background_ = QImage(clientSize, QImage::Format_RGB32);
+        PaintEmptyArena(background_);
+    } else {
+        background_ = QImage();
+    }
     SetDrawable();
     changed_.Resize(clientSize);
     changed_.MarkAll();

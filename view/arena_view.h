@@ -192,6 +192,10 @@ class ArenaView : public StepObserver {
 
   private:
     void PrepareArena(QSize clientSize);
+    bool HasLayout() const;
+    /// Paints `image` as the arena is without persons: the window's grey, the arena's white and
+    /// the layout, at the current mapping.
+    void PaintEmptyArena(QImage& image) const;
     void SetDrawable();
     void DrawObstaclesAndCacheActive();
     void DrawPersonsAsTheyStand();

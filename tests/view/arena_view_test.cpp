@@ -575,6 +575,15 @@ TEST_F(ArenaViewTest, TheLayoutLiesUnderThePersonsAndErasingPaintsItBack) {
     view.Left(3);
     EXPECT_EQ(view.Image(), before);
     EXPECT_FALSE(view.Shown(3));
+
+    // A resize keeps the layout under the persons: the window's canvas changes its height by a
+    // pixel after a set-up, and every erase painted white over the exit from then on.
+    view.Resize({1080, 799});
+    const QImage resized = view.Image().copy();
+    view.AfterMove(3);
+    view.BeforeMove(3);
+    EXPECT_EQ(view.Image(), resized);
+    EXPECT_EQ(At(ScreenPoint(m, 0, 0)), kExitFill);
 }
 
 }  // namespace
