@@ -22,9 +22,9 @@ build/bin/vandro-sim run build/share/vandro/examples/counterflow-corridor.vsc --
   --frames 1000 --trails --colour-by heading --png "$out/example-counterflow-corridor.png"
 build/bin/vandro-sim run build/share/vandro/examples/bottleneck.vsc --seed 1 --frames 450 \
   --png "$out/example-bottleneck.png"
-for scene in t-junction source-exit-corridor; do
-  build/bin/vandro-sim run "build/share/vandro/examples/$scene.vsc" --seed 1 --frames 600 --trails \
-    --png "$out/example-$scene.png"
+for example in t-junction source-exit-corridor; do
+  build/bin/vandro-sim run "build/share/vandro/examples/$example.vsc" --seed 1 --frames 600 --trails \
+    --png "$out/example-$example.png"
 done
 build/bin/vandro-sim sweep "$scene" --vary 'persons[1..15].SeekProxG=10:40:2' --seeds 20 \
   --frames 300 --plot "$out/sweep-follow-gap.png" --metric follow_gap -o - >/dev/null
