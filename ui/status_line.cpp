@@ -19,9 +19,13 @@ QString DigitShape(const QString& text) {
     return shape;
 }
 
-bool DigitsOfOneWidth(const QFontMetrics& metrics) {
-    const int width = metrics.horizontalAdvance(QStringLiteral("0"));
-    return metrics.horizontalAdvance(QStringLiteral("0123456789")) == 10 * width;
+// Each digit's own advance, unrounded: a text's width is rounded only once, from their sum.
+bool DigitsOfOneWidth(const QFontMetricsF& metrics) {
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != width) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -35,7 +39,7 @@ void StatusLine::RunningPart::Show(const QString& text) {
     if (text == label->text()) return;  // a label set anew paints anew
     if (textWidth < 0 || label->font() != measuredFont) {
         measuredFont = label->font();
-        digitsOfOneWidth = DigitsOfOneWidth(label->fontMetrics());
+        digitsOfOneWidth = DigitsOfOneWidth(QFontMetricsF(label->fontMetrics()));
         textWidth = -1;
     }
     QString shape = DigitShape(text);

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <numbers>
 
 namespace vandro {
 namespace {
-
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 // The fixed ranges hold what the example scenes show, so that a colour means the same in every
 // scene: walkers go at up to 4 units a frame; the crowding of a tight queue is some 700; an
@@ -43,8 +39,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
     });
 }
 
-double Degrees(float radians) { return radians * kDegreesPerRadian; }
-
 }  // namespace
 
 const std::array<ColourSignalInfo, kColourSignalCount>& ColourSignals() { return kSignals; }
@@ -72,35 +66,6 @@ std::string ColourSignalNameList() {
 
 ColourSignal NextColourSignal(ColourSignal signal) {
     return static_cast<ColourSignal>((static_cast<int>(signal) + 1) % kColourSignalCount);
-}
-
-std::optional<double> SignalValue(ColourSignal signal, const PersonRecord& person,
-                                  const std::optional<StepSignals>& last) {
-    switch (signal) {
-        case ColourSignal::None:
-            return std::nullopt;
-        case ColourSignal::Speed:
-            if (!last) return std::nullopt;
-            return last->speed;
-        case ColourSignal::Crowding:
-            return person.AvoidProx.In;
-        case ColourSignal::AvoidProxErr:
-            return person.AvoidProx.Err;
-        case ColourSignal::AvoidDirErr:
-            return person.AvoidDir.Err;
-        case ColourSignal::SeekProxErr:
-            return person.SeekProx.Err;
-        case ColourSignal::SeekDirErr:
-            return Degrees(person.SeekDir.Err);
-        case ColourSignal::DestProxErr:
-            return person.DestProx.Err;
-        case ColourSignal::DestDirErr:
-            return Degrees(person.DestDir.Err);
-        case ColourSignal::Heading:
-            // The step keeps headings within two turns either way; one turn shows the direction.
-            return std::remainder(Degrees(person.Heading), 360.0);
-    }
-    return std::nullopt;
 }
 
 }  // namespace vandro

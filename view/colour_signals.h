@@ -4,6 +4,8 @@
 // Plain C++.
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,10 +57,41 @@ std::string ColourSignalNameList();
 /// The next signal of the C key, None after the last.
 ColourSignal NextColourSignal(ColourSignal signal);
 
+namespace colour_signals_detail {
+inline double DegreesOf(float radians) { return radians * (180.0 / std::numbers::pi); }
+}  // namespace colour_signals_detail
+
 /// The value of `signal` for `person` in the signal's unit: angles in degrees, the heading
 /// brought into -180 to 180. The speed is the last step's, from `last`; none for a person that
-/// has not been stepped, and for None.
-std::optional<double> SignalValue(ColourSignal signal, const PersonRecord& person,
-                                  const std::optional<StepSignals>& last);
+/// has not been stepped, and for None. Inline, as the colouring asks for every signal of every
+/// person at each step.
+inline std::optional<double> SignalValue(ColourSignal signal, const PersonRecord& person,
+                                         const std::optional<StepSignals>& last) {
+    switch (signal) {
+        case ColourSignal::None:
+            return std::nullopt;
+        case ColourSignal::Speed:
+            if (!last) return std::nullopt;
+            return last->speed;
+        case ColourSignal::Crowding:
+            return person.AvoidProx.In;
+        case ColourSignal::AvoidProxErr:
+            return person.AvoidProx.Err;
+        case ColourSignal::AvoidDirErr:
+            return person.AvoidDir.Err;
+        case ColourSignal::SeekProxErr:
+            return person.SeekProx.Err;
+        case ColourSignal::SeekDirErr:
+            return colour_signals_detail::DegreesOf(person.SeekDir.Err);
+        case ColourSignal::DestProxErr:
+            return person.DestProx.Err;
+        case ColourSignal::DestDirErr:
+            return colour_signals_detail::DegreesOf(person.DestDir.Err);
+        case ColourSignal::Heading:
+            // The step keeps headings within two turns either way; one turn shows the direction.
+            return std::remainder(colour_signals_detail::DegreesOf(person.Heading), 360.0);
+    }
+    return std::nullopt;
+}
 
 }  // namespace vandro
