@@ -41,11 +41,11 @@ class TableCollector : public TableSink {
             names.append(column.name);
             formats.append(column.kind == ColumnKind::Integer ? "<i8" : "<f8");
         }
-        py::dict spec;
-        spec["names"] = names;
-        spec["formats"] = formats;
+        py::dict fields;
+        fields["names"] = names;
+        fields["formats"] = formats;
         const py::object numpy = py::module_::import("numpy");
-        py::object array = numpy.attr("zeros")(rows_, numpy.attr("dtype")(spec));
+        py::object array = numpy.attr("zeros")(rows_, numpy.attr("dtype")(fields));
         const std::size_t width = schema.columns.size();
         for (std::size_t k = 0; k < width; ++k) {
             py::array_t<double> column(static_cast<py::ssize_t>(rows_));
