@@ -14,22 +14,13 @@
 #include "base/file_descriptor.h"
 #include "base/output_file.h"
 #include "base/replace_file.h"
+#include "model/little_endian.h"
 #include "model/record_fields.h"
 
 namespace vandro {
 namespace {
 
 using TableBytes = std::array<unsigned char, kTableBytes>;
-
-void PutLittleEndian(unsigned char* out, std::uint32_t value, std::size_t width) {
-    for (std::size_t b = 0; b < width; ++b) out[b] = static_cast<unsigned char>(value >> (8 * b));
-}
-
-std::uint32_t GetLittleEndian(const unsigned char* in, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t b = 0; b < width; ++b) value |= std::uint32_t{in[b]} << (8 * b);
-    return value;
-}
 
 // The record's bits of one field as an unsigned number; the reserved bytes count as a
 // little-endian number, so that encoding them puts them back in the order they lie in.
@@ -98,8 +89,10 @@ void EncodeRecord(const PersonRecord& person, std::span<unsigned char, kRecordBy
 
 void DecodeRecord(std::span<const unsigned char, kRecordBytes> bytes, PersonRecord& person) {
     for (const RecordField& field : RecordFields()) {
+        const std::uint64_t bits =
+            GetLittleEndian(bytes.data() + field.offset, FieldWidth(field.kind));
         SetFieldBits(person, field,
-                     GetLittleEndian(bytes.data() + field.offset, FieldWidth(field.kind)));
+                     static_cast<std::uint32_t>(bits));  // a field is 4 bytes at most
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/number_text.h"
+#include "model/little_endian.h"
 #include "model/parameter_file.h"
 #include "model/scene_file_layout.h"
 
@@ -55,25 +56,12 @@ constexpr Tag kMeasurementTag = {'m', 'e', 'a', 's'};
 // Records are read and written this many at a time: 640 KiB.
 constexpr std::size_t kRecordsPerChunk = 4096;
 
-void Put32(unsigned char* out, std::uint32_t value) {
-    for (int b = 0; b < 4; ++b) out[b] = static_cast<unsigned char>(value >> (8 * b));
-}
-
-void Put64(unsigned char* out, std::uint64_t value) {
-    for (int b = 0; b < 8; ++b) out[b] = static_cast<unsigned char>(value >> (8 * b));
-}
-
+void Put32(unsigned char* out, std::uint32_t value) { PutLittleEndian(out, value, 4); }
+void Put64(unsigned char* out, std::uint64_t value) { PutLittleEndian(out, value, 8); }
 std::uint32_t Get32(const unsigned char* in) {
-    std::uint32_t value = 0;
-    for (int b = 0; b < 4; ++b) value |= std::uint32_t{in[b]} << (8 * b);
-    return value;
+    return static_cast<std::uint32_t>(GetLittleEndian(in, 4));
 }
-
-std::uint64_t Get64(const unsigned char* in) {
-    std::uint64_t value = 0;
-    for (int b = 0; b < 8; ++b) value |= std::uint64_t{in[b]} << (8 * b);
-    return value;
-}
+std::uint64_t Get64(const unsigned char* in) { return GetLittleEndian(in, 8); }
 
 std::uint64_t PaddedTo8(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
 

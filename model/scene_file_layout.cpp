@@ -4,6 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
+#include "model/little_endian.h"
 #include "model/parameter_file.h"
 
 namespace vandro {
@@ -30,12 +31,8 @@ constexpr std::size_t kWaypointBytes = 12;  // the exit's number, then x and y
 
 class Writer {
   public:
-    void U32(std::uint32_t v) {
-        for (int b = 0; b < 4; ++b) bytes_.push_back(static_cast<unsigned char>(v >> (8 * b)));
-    }
-    void U64(std::uint64_t v) {
-        for (int b = 0; b < 8; ++b) bytes_.push_back(static_cast<unsigned char>(v >> (8 * b)));
-    }
+    void U32(std::uint32_t v) { Little(v, 4); }
+    void U64(std::uint64_t v) { Little(v, 8); }
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
     void I64(std::int64_t v) { U64(static_cast<std::uint64_t>(v)); }
     void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
@@ -61,6 +58,11 @@ class Writer {
     std::vector<unsigned char> Take() { return std::move(bytes_); }
 
   private:
+    void Little(std::uint64_t v, std::size_t width) {
+        bytes_.resize(bytes_.size() + width);
+        PutLittleEndian(bytes_.data() + bytes_.size() - width, v, width);
+    }
+
     std::vector<unsigned char> bytes_;
 };
 
@@ -70,17 +72,9 @@ class Reader {
     explicit Reader(std::span<const unsigned char> bytes) : bytes_(bytes) {}
 
     std::uint32_t U32(const std::string& what) {
-        const auto in = Take(4, what);
-        std::uint32_t v = 0;
-        for (int b = 0; b < 4; ++b) v |= std::uint32_t{in[static_cast<std::size_t>(b)]} << (8 * b);
-        return v;
+        return static_cast<std::uint32_t>(GetLittleEndian(Take(4, what).data(), 4));
     }
-    std::uint64_t U64(const std::string& what) {
-        const auto in = Take(8, what);
-        std::uint64_t v = 0;
-        for (int b = 0; b < 8; ++b) v |= std::uint64_t{in[static_cast<std::size_t>(b)]} << (8 * b);
-        return v;
-    }
+    std::uint64_t U64(const std::string& what) { return GetLittleEndian(Take(8, what).data(), 8); }
     std::int32_t I32(const std::string& what) { return static_cast<std::int32_t>(U32(what)); }
     std::int64_t I64(const std::string& what) { return static_cast<std::int64_t>(U64(what)); }
     float F32(const std::string& what) { return std::bit_cast<float>(U32(what)); }
