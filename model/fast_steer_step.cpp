@@ -152,6 +152,16 @@ FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::Workspac
     return frame;
 }
 
+// Room in `lanes` for the positions of `count` others, in whole blocks of the kernels' width:
+// the tail of the last block is zero, so that the kernels may read it.
+float* LanesFor(steer::Room<float>& lanes, int count) {
+    const auto room = static_cast<std::size_t>(steer::WholeBlocks(count));
+    lanes.Ensure(room);
+    float* const values = lanes.data();
+    std::fill(values + count, values + room, 0.0f);
+    return values;
+}
+
 // The others within range of a person standing at (px, py), a finite position, in slot
 // `self`, as a list in slot order (in `scratch`).
 ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
@@ -168,11 +178,8 @@ ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, Scan
         }
     }
     const int count = found.count;
-    const auto room = static_cast<std::size_t>(steer::WholeBlocks(count));
-    scratch.x.Ensure(room);
-    scratch.y.Ensure(room);
-    float* const x = scratch.x.data();
-    float* const y = scratch.y.data();
+    float* const x = LanesFor(scratch.x, count);
+    float* const y = LanesFor(scratch.y, count);
     // The grid finds them cell by cell; the sums add them in slot order, which is index order,
     // as the reference adds them. The whole listing's test finds them in that order.
     if (!frame.grid) {
@@ -185,8 +192,6 @@ ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, Scan
         std::sort(slots, slots + count);
         for (int k = 0; k < count; ++k) x[k] = used.x[slots[k]], y[k] = used.y[slots[k]];
     }
-    std::fill(x + count, x + room, 0.0f);
-    std::fill(y + count, y + room, 0.0f);
     return {x, y, count, -1};
 }
 
@@ -206,15 +211,10 @@ ScanList ImagesSeenBy(const FrameScan& frame, float px, float py, int self, Scan
         found.Add(k, x, y);
     }
     const int count = found.count;
-    const auto room = static_cast<std::size_t>(steer::WholeBlocks(count));
-    scratch.x.Ensure(room);
-    scratch.y.Ensure(room);
-    float* const x = scratch.x.data();
-    float* const y = scratch.y.data();
+    float* const x = LanesFor(scratch.x, count);
+    float* const y = LanesFor(scratch.y, count);
     std::copy_n(found.x.data(), count, x);
     std::copy_n(found.y.data(), count, y);
-    std::fill(x + count, x + room, 0.0f);
-    std::fill(y + count, y + room, 0.0f);
     return {x, y, count, -1};
 }
 
