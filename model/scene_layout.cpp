@@ -168,6 +168,12 @@ bool MoveOutline(std::vector<Thing>& things, std::size_t number, float dx, float
 }
 
 template <class Thing>
+std::size_t AppendTo(std::vector<Thing>& things, Thing thing) {
+    things.push_back(std::move(thing));
+    return things.size() - 1;
+}
+
+template <class Thing>
 bool RemoveFrom(std::vector<Thing>& things, std::size_t number) {
     if (number >= things.size()) return false;
     things.erase(things.begin() + static_cast<std::ptrdiff_t>(number));
@@ -271,8 +277,7 @@ std::optional<std::string> LayoutProblem(const SceneLayout& layout, int persons)
 }
 
 std::size_t AddWall(SceneLayout& layout, Wall wall) {
-    layout.walls.push_back(std::move(wall));
-    return layout.walls.size() - 1;
+    return AppendTo(layout.walls, std::move(wall));
 }
 
 bool ExtendWall(SceneLayout& layout, std::size_t wall, LayoutPoint point) {
@@ -294,8 +299,7 @@ bool MoveWall(SceneLayout& layout, std::size_t wall, float dx, float dy) {
 bool RemoveWall(SceneLayout& layout, std::size_t wall) { return RemoveFrom(layout.walls, wall); }
 
 std::size_t AddExit(SceneLayout& layout, Exit exit) {
-    layout.exits.push_back(std::move(exit));
-    return layout.exits.size() - 1;
+    return AppendTo(layout.exits, std::move(exit));
 }
 
 bool MoveExit(SceneLayout& layout, std::size_t exit, float dx, float dy) {
@@ -312,8 +316,7 @@ bool RemoveExit(SceneLayout& layout, std::size_t exit) {
 }
 
 std::size_t AddSource(SceneLayout& layout, Source source) {
-    layout.sources.push_back(std::move(source));
-    return layout.sources.size() - 1;
+    return AppendTo(layout.sources, std::move(source));
 }
 
 bool MoveSource(SceneLayout& layout, std::size_t source, float dx, float dy) {
