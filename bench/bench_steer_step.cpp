@@ -151,12 +151,19 @@ void BM_LargeCrowdReference(benchmark::State& state) {
 }
 
 // {count, range, order, threads}: within the range at four sizes, on one core sequential and
-// simultaneous, and simultaneous on every core; everybody scanned at three.
+// simultaneous, and simultaneous on every core; everybody scanned at three, sequential on one
+// core and on every core (each person's scan shared out), simultaneous on every core.
 void LargeCrowds(benchmark::internal::Benchmark* b) {
     for (const int count : {256, 1000, 10000, 100000}) {
         b->Args({count, 1, 0, 1})->Args({count, 1, 1, 1})->Args({count, 1, 1, 0});
     }
-    for (const int count : {1000, 4096, 10000}) b->Args({count, 0, 0, 1})->Args({count, 0, 1, 0});
+    for (const int count : {1000, 4096, 10000}) {
+        b->Args({count, 0, 0, 1})
+            ->Args({count, 0, 0, 0})
+            ->Args({count, 0, 0, 4})
+            ->Args({count, 0, 0, 8})
+            ->Args({count, 0, 1, 0});
+    }
 }
 BENCHMARK(BM_LargeCrowd)->Apply(LargeCrowds)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The reference's O(N^2) takes seconds a frame beyond 10,000 persons: it runs where the grid's

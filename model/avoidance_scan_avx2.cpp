@@ -12,6 +12,11 @@ SideSums ScanListAvx2(const ScanList& list, const PersonRecord& p, ScanLanes& la
     return vector_scan::ScanWith<vec::Avx2Lanes>(list, p, lanes);
 }
 
+void ScanTileAvx2(const ScanList& list, int tile, const PersonRecord& p, ScanLanes& lanes,
+                  TileSums& sums) {
+    vector_scan::ScanOneTile<vec::Avx2Lanes>(list, tile, p, lanes, sums);
+}
+
 int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
                   double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure) {
     return neighbour_scan::FilterRun<vec::Avx2Lanes>(run, px, py, self, sureIn, sureOut, slot, x, y,

@@ -12,6 +12,11 @@ SideSums ScanListAvx512(const ScanList& list, const PersonRecord& p, ScanLanes& 
     return vector_scan::ScanWith<vec::Avx512Lanes>(list, p, lanes);
 }
 
+void ScanTileAvx512(const ScanList& list, int tile, const PersonRecord& p, ScanLanes& lanes,
+                    TileSums& sums) {
+    vector_scan::ScanOneTile<vec::Avx512Lanes>(list, tile, p, lanes, sums);
+}
+
 int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
                     double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure) {
     return neighbour_scan::FilterRun<vec::Avx512Lanes>(run, px, py, self, sureIn, sureOut, slot, x,

@@ -14,8 +14,14 @@
 //   one could, where the wrap needs a second pass, or where a value is not finite gets the
 //   reference's rel;
 // - the two cosines of the weight, `CosQuarter` and `CosOuter`, are each faithful.
-// The sums are added in the list's order as the reference adds them; the step then checks that
-// the last bits in which they may differ from the reference's cannot show (`SumsDecideAlike`).
+// The weights of each tile are added in eight running sums a side, one for the slots of each
+// place in a block of eight (so both widths add the same weights in the same order); the tiles'
+// sums are added in tile order and the eight lanes at the end (`TileSums`), so that a long list's
+// tiles may be scanned on several threads. The reference adds the weights one by one. Every weight
+// is at least 0, so any order of adding keeps a sum within the same bound of the exact sum of its
+// terms, and the step checks that the last bits in which the sums may differ from the reference's
+// cannot show
+// (`SumsDecideAlike`).
 //
 // The list is taken a tile at a time (`kScanTile` slots), and each tile in phases, each a loop
 // over the tile whose passes do not depend on each other: a block's chain of dependent
@@ -129,45 +135,49 @@ typename L::D Closeness(typename L::D distance2) {
     return L::Widen(L::Narrow(signal));
 }
 
-// Phase 3 for the block from `first` on: the weights cos(cos(rel / 4)) times the closeness,
-// each put on its side. c = cos(rel / 4) lies in [cos(pi / 4), 1], so the reference's floor at 0
-// never acts.
+// The running sums of a tile: for each side, the sums of the slots at each of the eight places
+// of a block, in as many vectors as that takes (two for four lanes, one for eight).
 template <class L>
-void WeighBlock(int first, ScanLanes& lanes) {
+struct RunningSums {
+    static constexpr int kVectors = kScanBlock / L::kWidth;
+    static_assert(kVectors * L::kWidth == kScanBlock);
+    typename L::D left[kVectors];
+    typename L::D right[kVectors];
+
+    RunningSums() {
+        for (int v = 0; v < kVectors; ++v) left[v] = right[v] = L::Splat(0.0);
+    }
+    void StoreTo(TileSums& sums) const {
+        for (int v = 0; v < kVectors; ++v) {
+            L::Store(&sums.left[v * L::kWidth], left[v]);
+            L::Store(&sums.right[v * L::kWidth], right[v]);
+        }
+    }
+};
+
+// Phase 3 for the block of slots from `first` on, its `v`-th vector of a block of eight: the
+// weights cos(cos(rel / 4)) times the closeness, each added to its side's running sum. c =
+// cos(rel / 4) lies in [cos(pi / 4), 1], so the reference's floor at 0 never acts.
+template <class L>
+void WeighBlock(int first, int v, const ScanLanes& lanes, RunningSums<L>& sums) {
     using D = typename L::D;
     const D rel = L::Widen(L::LoadFloats(&lanes.rel[first]));
     const D weight = L::Mul(vec::CosOuter<L>(vec::CosQuarter<L>(rel)),
                             Closeness<L>(L::Load(&lanes.distance2[first])));
     const auto onLeft = L::Greater(rel, L::Splat(0.0));
-    const D left = L::Keep(onLeft, weight);
-    const D right = L::KeepNot(onLeft, weight);
-    // As pairs {left, right}: the even slots' pairs, then the odd slots'.
-    L::Store(&lanes.sides[2 * first], L::PairsOfEven(left, right));
-    L::Store(&lanes.sides[2 * first + L::kWidth], L::PairsOfOdd(left, right));
+    sums.left[v] = L::Add(sums.left[v], L::Keep(onLeft, weight));
+    sums.right[v] = L::Add(sums.right[v], L::KeepNot(onLeft, weight));
 }
 
-// Phase 4 for the block from `first` on: their weights added to {left, right}, one slot after
-// the other in the list's order, as the reference adds them.
+// The slots [start, start + n) of `list`, n at most a tile: their sums.
 template <class L>
-__m128d AddBlock(__m128d sums, int first, const ScanLanes& lanes) {
-    const double* even = &lanes.sides[2 * first];
-    const double* odd = even + L::kWidth;
-    for (int k = 0; k < L::kWidth; k += 2) {
-        sums = _mm_add_pd(sums, _mm_load_pd(even + k));
-        sums = _mm_add_pd(sums, _mm_load_pd(odd + k));
-    }
-    return sums;
-}
-
-// The slots [start, start + n) of `list`, n at most a tile, added to `sums`.
-template <class L>
-__m128d ScanTile(const ScanList& list, int start, int n, const PersonRecord& p, const Viewer& v,
-                 ScanLanes& lanes, __m128d sums) {
+RunningSums<L> ScanTile(const ScanList& list, int start, int n, const PersonRecord& p,
+                        const Viewer& v, ScanLanes& lanes) {
     constexpr int kWidth = L::kWidth;
     const float* x = list.x + start;
     const float* y = list.y + start;
-    // Whole blocks; the list's slots past its count hold zeros.
-    const int end = (n + kWidth - 1) / kWidth * kWidth;
+    // Whole blocks of eight; the list's slots past its count hold zeros.
+    const int end = WholeBlocks(n);
     for (int first = 0; first < end; first += kWidth) BearBlock<L>(x, y, first, v, lanes);
     const int words = (end + 63) / 64;
     std::fill_n(lanes.redo.begin(), words, 0);
@@ -188,29 +198,34 @@ __m128d ScanTile(const ScanList& list, int start, int n, const PersonRecord& p, 
     if (selfHere) lanes.distance2[self] = INFINITY;
     for (int k = n; k < end; ++k) lanes.distance2[k] = INFINITY;
 
-    // Phase 4 runs four blocks behind phase 3, in the same loop: the chain of additions then
-    // finds its weights ready and overlaps the work on the next ones.
-    constexpr int kLag = 4 * kWidth;
-    for (int first = 0; first < end; first += kWidth) {
-        WeighBlock<L>(first, lanes);
-        if (first >= kLag) sums = AddBlock<L>(sums, first - kLag, lanes);
-    }
-    for (int first = std::max(end - kLag, 0); first < end; first += kWidth) {
-        sums = AddBlock<L>(sums, first, lanes);
+    RunningSums<L> sums;
+    for (int block = 0; block < end; block += kScanBlock) {
+        for (int vector = 0; vector < RunningSums<L>::kVectors; ++vector) {
+            WeighBlock<L>(block + vector * kWidth, vector, lanes, sums);
+        }
     }
     return sums;
 }
 
+// The sums of the tile numbered `tile` of `list`.
 template <class L>
-SideSums ScanWith(const ScanList& list, const PersonRecord& p, ScanLanes& lanes) {
+void ScanOneTile(const ScanList& list, int tile, const PersonRecord& p, ScanLanes& lanes,
+                 TileSums& sums) {
     const double heading = p.Heading;
     const Viewer viewer{p.PosX, p.PosY, -heading - kDifferenceBound, -heading + kDifferenceBound};
-    __m128d sums = _mm_setzero_pd();  // {left, right}
-    for (int start = 0; start < list.count; start += kScanTile) {
-        const int n = std::min(kScanTile, list.count - start);
-        sums = ScanTile<L>(list, start, n, p, viewer, lanes, sums);
+    const int start = tile * kScanTile;
+    ScanTile<L>(list, start, std::min(kScanTile, list.count - start), p, viewer, lanes)
+        .StoreTo(sums);
+}
+
+template <class L>
+SideSums ScanWith(const ScanList& list, const PersonRecord& p, ScanLanes& lanes) {
+    TileSums total, tile;
+    for (int t = 0; t < TileCount(list.count); ++t) {
+        ScanOneTile<L>(list, t, p, lanes, tile);
+        total.Add(tile);
     }
-    return {_mm_cvtsd_f64(sums), _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums))};
+    return total.Total();
 }
 
 }  // namespace vector_scan

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
+#include "model/busy_crew.h"
 #include "model/neighbour_grid.h"
 #include "model/steer_step_parts.h"
 #include "model/step_workspace_parts.h"
@@ -37,6 +39,15 @@ ListScan ListScanOf(ScanKernel kernel) {
 #endif
     (void)kernel;
     return ScanListPortable;
+}
+
+TileScan TileScanOf(ScanKernel kernel) {
+#if defined(VANDRO_VECTOR_SCAN)
+    if (kernel == ScanKernel::Avx2) return ScanTileAvx2;
+    if (kernel == ScanKernel::Avx512) return ScanTileAvx512;
+#endif
+    (void)kernel;
+    return nullptr;
 }
 
 CandidateSearch CandidateSearchOf(ScanKernel kernel) {
@@ -94,6 +105,7 @@ bool VectorCanScan(const PersonRecord& p) {
 // What the frame needs to know to find each person's avoidance sums.
 struct FrameScan {
     steer::ListScan scan;
+    steer::TileScan tileScan;  ///< the same a tile at a time; none for the portable scan
     steer::CandidateSearch search;
     const StepRules& rules;
     const UsedPersons& used;
@@ -131,6 +143,7 @@ class GridWalls final : public steer::WallSource {
 FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::WorkspaceParts& parts) {
     const ScanKernel usable = UsableKernel(kernel);
     FrameScan frame{steer::ListScanOf(usable),
+                    steer::TileScanOf(usable),
                     steer::CandidateSearchOf(usable),
                     rules,
                     parts.used,
@@ -162,9 +175,48 @@ float* LanesFor(steer::Room<float>& lanes, int count) {
     return values;
 }
 
+// The others a person senses, and whether they must be put in slot order for the reference's
+// scan (`InSlotOrder`).
+struct Sensed {
+    ScanList list;
+    bool needsOrder = false;
+};
+
+// The others the grid found (`scratch.found`, cell by cell) as a list in slot order, which is
+// index order, as the reference adds them (in `scratch`).
+ScanList InSlotOrder(const FrameScan& frame, ScanScratch& scratch) {
+    steer::Found& found = scratch.found;
+    const int count = found.count;
+    float* const x = LanesFor(scratch.x, count);
+    float* const y = LanesFor(scratch.y, count);
+    if (frame.search.sort && count <= steer::kVectorSortMost) {
+        frame.search.sort(found, count, x, y);
+    } else {
+        std::int32_t* const slots = found.slot.data();
+        std::sort(slots, slots + count);
+        const UsedPersons& used = frame.used;
+        for (int k = 0; k < count; ++k) x[k] = used.x[slots[k]], y[k] = used.y[slots[k]];
+    }
+    return {x, y, count, -1};
+}
+
+// The others found as a list in the order found, in whole blocks (the found positions
+// themselves, padded with zeros).
+ScanList AsFound(steer::Found& found) {
+    const int count = found.count;
+    const int room = steer::WholeBlocks(count);
+    found.Ensure(static_cast<std::size_t>(room - count));
+    std::fill(found.x.data() + count, found.x.data() + room, 0.0f);
+    std::fill(found.y.data() + count, found.y.data() + room, 0.0f);
+    return {found.x.data(), found.y.data(), count, -1};
+}
+
 // The others within range of a person standing at (px, py), a finite position, in slot
-// `self`, as a list in slot order (in `scratch`).
-ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
+// `self`, found in `scratch`. A search through the listing finds them in slot order, the grid
+// cell by cell. The vector kernels may add them in any order (see VectorSumTolerance): they get
+// the grid's order, and the list is put in slot order only for the reference's scan
+// (`Sensed::needsOrder`).
+Sensed OthersWithin(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
     const UsedPersons& used = frame.used;
     steer::Found& found = scratch.found;
     found.count = 0;
@@ -177,28 +229,15 @@ ScanList OthersWithin(const FrameScan& frame, float px, float py, int self, Scan
             }
         }
     }
-    const int count = found.count;
-    float* const x = LanesFor(scratch.x, count);
-    float* const y = LanesFor(scratch.y, count);
-    // The grid finds them cell by cell; the sums add them in slot order, which is index order,
-    // as the reference adds them. The whole listing's test finds them in that order.
-    if (!frame.grid) {
-        std::copy_n(found.x.data(), count, x);
-        std::copy_n(found.y.data(), count, y);
-    } else if (frame.search.sort && count <= steer::kVectorSortMost) {
-        frame.search.sort(found, count, x, y);
-    } else {
-        std::int32_t* const slots = found.slot.data();
-        std::sort(slots, slots + count);
-        for (int k = 0; k < count; ++k) x[k] = used.x[slots[k]], y[k] = used.y[slots[k]];
-    }
-    return {x, y, count, -1};
+    if (!frame.grid) return {AsFound(found), false};
+    if (frame.tileScan) return {AsFound(found), true};
+    return {InSlotOrder(frame, scratch), false};
 }
 
 // Across periodic seams: the others of the listing as the person at (px, py) in slot `self`
 // sees them, each at its nearest image, within the range where there is one, in slot order.
 // The grid does not reach across the seams: every listed person is tested.
-ScanList ImagesSeenBy(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
+Sensed ImagesSeenBy(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
     const UsedPersons& used = frame.used;
     const StepRules& rules = frame.rules;
     steer::Found& found = scratch.found;
@@ -210,24 +249,19 @@ ScanList ImagesSeenBy(const FrameScan& frame, float px, float py, int self, Scan
         if (frame.test && !frame.test->Within(px, py, x, y)) continue;
         found.Add(k, x, y);
     }
-    const int count = found.count;
-    float* const x = LanesFor(scratch.x, count);
-    float* const y = LanesFor(scratch.y, count);
-    std::copy_n(found.x.data(), count, x);
-    std::copy_n(found.y.data(), count, y);
-    return {x, y, count, -1};
+    return {AsFound(found), false};
 }
 
 // The others that the person p in slot `self` senses: everybody listed, or those within the
 // range. None when the range takes nobody, or p stands nowhere (then no gap is below it).
-ScanList SensedBy(const FrameScan& frame, const PersonRecord& p, int self, ScanScratch& scratch) {
+Sensed SensedBy(const FrameScan& frame, const PersonRecord& p, int self, ScanScratch& scratch) {
     const float px = p.PosX, py = p.PosY;  // read once: the grid's cells follow from them
     if (frame.rules.avoidRange &&
         (frame.sensesNobody || !std::isfinite(px) || !std::isfinite(py))) {
         return {};
     }
     if (Wraps(frame.rules)) return ImagesSeenBy(frame, px, py, self, scratch);
-    if (!frame.rules.avoidRange) return frame.used.AsSeenBy(self);
+    if (!frame.rules.avoidRange) return {frame.used.AsSeenBy(self)};
     return OthersWithin(frame, px, py, self, scratch);
 }
 
@@ -243,11 +277,51 @@ std::span<const steer::WallPiece> WallsSensedBy(const FrameScan& frame, const Pe
     return scratch.sensedWalls;
 }
 
+// The most shares a frame's work is split into, each with its own working values
+// (`WorkspaceParts::shares`).
+constexpr std::size_t kMostShares = 64;
+
+// In sequential order one person's scan is all a frame can share among threads: a list of at
+// least this many slots is scanned a few tiles on each thread, when the frame may use more
+// than one. Below it, handing out the tiles costs more than it saves.
+constexpr int kSplitFrom = 2 * steer::kScanTile;
+
+// How a sequential frame may share out a long scan.
+struct ScanSplit {
+    int threads;
+    steer::WorkspaceParts& parts;
+};
+
+// The scan of `list` by p, its tiles shared among threads (the program's one crew, or p's own
+// thread when another frame has the crew); each share of tiles is scanned in its own share's
+// lanes, and the tiles' sums are added in tile order, as one thread adds them.
+SideSums ScanSharedOut(const FrameScan& frame, const ScanList& list, const PersonRecord& p,
+                       const ScanSplit& split) {
+    steer::WorkspaceParts& parts = split.parts;
+    const int tiles = steer::TileCount(list.count);
+    parts.tileSums.resize(static_cast<std::size_t>(tiles));
+    const int shares = std::min(tiles, static_cast<int>(parts.shares.size()));
+    const std::function<void(int)> scanShare = [&](int share) {
+        steer::ScanLanes& lanes = parts.shares[static_cast<std::size_t>(share)].lanes;
+        const int end = (share + 1) * tiles / shares;
+        for (int t = share * tiles / shares; t < end; ++t) {
+            frame.tileScan(list, t, p, lanes, parts.tileSums[static_cast<std::size_t>(t)]);
+        }
+    };
+    if (!steer::RunOnCrew(shares, split.threads, scanShare)) {
+        for (int share = 0; share < shares; ++share) scanShare(share);
+    }
+    steer::TileSums total;
+    for (const steer::TileSums& tile : parts.tileSums) total.Add(tile);
+    return total.Total();
+}
+
 // The normalised avoidance sums of person p in slot `self`; the reference's where the kernel's
-// cannot be vouched for.
+// cannot be vouched for. With `split`, a long list is scanned on several threads.
 SideSums AvoidanceSums(const FrameScan& frame, const PersonRecord& p, int self,
-                       ScanScratch& scratch) {
-    const ScanList list = SensedBy(frame, p, self, scratch);
+                       ScanScratch& scratch, const ScanSplit* split = nullptr) {
+    const Sensed sensed = SensedBy(frame, p, self, scratch);
+    const ScanList& list = sensed.list;
     const std::span<const steer::WallPiece> walls = WallsSensedBy(frame, p, scratch);
     const int persons = list.count - (list.self >= 0 ? 1 : 0);
     ScanCounts& counts = scratch.counts;
@@ -259,7 +333,9 @@ SideSums AvoidanceSums(const FrameScan& frame, const PersonRecord& p, int self,
     if (portable || VectorCanScan(p)) {
         // The walls' terms join after the persons', as the reference adds them; they are the
         // reference's own, so the kernel's bound holds for all the terms together.
-        SideSums raw = frame.scan(list, p, scratch.lanes);
+        SideSums raw = split && frame.tileScan && list.count >= kSplitFrom
+                           ? ScanSharedOut(frame, list, p, *split)
+                           : frame.scan(list, p, scratch.lanes);
         const int wallTerms = steer::AddWallTerms(p, walls, range, raw);
         const SideSums sums = steer::NormaliseSums(raw, divisor);
         if (portable ||
@@ -268,7 +344,8 @@ SideSums AvoidanceSums(const FrameScan& frame, const PersonRecord& p, int self,
         }
     }
     ++counts.referenceScans;
-    SideSums raw = steer::ScanListPortable(list, p, scratch.lanes);
+    const ScanList inOrder = sensed.needsOrder ? InSlotOrder(frame, scratch) : list;
+    SideSums raw = steer::ScanListPortable(inOrder, p, scratch.lanes);
     steer::AddWallTerms(p, walls, range, raw);
     return steer::NormaliseSums(raw, divisor);
 }
@@ -301,18 +378,24 @@ void PrefetchAhead(const FrameScan& frame, const std::vector<std::int32_t>& acti
 }
 
 // Sequential order: each person in turn, the next ones seeing its new position in the listing
-// and in the grid.
-void SequentialFrame(const FrameScan& frame, PersonTable& table, steer::WorkspaceParts& parts,
-                     RandomGenerator& random, StepObserver* observer) {
+// and in the grid. A long scan is shared among at most `threads` threads (0: every core).
+void SequentialFrame(const FrameScan& frame, int threads, PersonTable& table,
+                     steer::WorkspaceParts& parts, RandomGenerator& random,
+                     StepObserver* observer) {
     UsedPersons& used = parts.used;
     const std::vector<std::int32_t>& active = used.active;
+    // Every share's lanes are made before the loop, which keeps a reference to the first.
+    const bool mayShareOut = threads != 1 && frame.tileScan && used.count > kSplitFrom;
+    if (mayShareOut && parts.shares.size() < kMostShares) parts.shares.resize(kMostShares);
+    const ScanSplit split{threads, parts};
     for (std::size_t k = 0; k < active.size(); ++k) {
         PrefetchAhead(frame, active, k);
         const int i = active[k];
         PersonRecord& p = table[i];
         const int slot = used.SlotOf(i);
         ScanScratch& scratch = parts.shares.front();
-        const SideSums sums = AvoidanceSums(frame, p, slot, scratch);
+        const SideSums sums =
+            AvoidanceSums(frame, p, slot, scratch, mayShareOut ? &split : nullptr);
         GridWalls walls(parts.wallGrid, scratch.nearWalls);
         steer::StepPerson(table, i, sums, TargetOf(table, used, frame.rules, i), random, observer,
                           frame.walls ? &walls : nullptr);
@@ -322,8 +405,7 @@ void SequentialFrame(const FrameScan& frame, PersonTable& table, steer::Workspac
 }
 
 // Shares of a simultaneous frame's persons: enough to keep every core busy to the end, each
-// of enough persons to outweigh handing it out.
-constexpr std::size_t kMostShares = 64;
+// of enough persons to outweigh handing it out (at most kMostShares).
 constexpr std::size_t kFewestInAShare = 16;
 
 // Runs body(k, scratch) for k = 0 to count - 1 as `threads` says (0: on every core): the k
@@ -444,11 +526,12 @@ ScanKernel FastestScanKernel() {
 
 // With u = 2^-53 and n = used - 1 other persons. Each weight is within e = kWeightError of the
 // reference's, relatively, and on the same side. Both sums add their side's weights, none
-// negative, in the same order, and a sum of at most n terms lies within g = n u / (1 - n u) of
-// the exact sum of its terms, relatively. So the fast sum S' and the reference's S differ by at
-// most (e + 2 g + e g) A, A the exact sum of the reference's weights, and A is at most
-// S' / ((1 - e) (1 - g)): to first order by (e + 2 n u) S'. Normalising (times 100, over the
-// count) rounds twice in each: 4 u more.
+// negative, each in its own order, and a sum of at most n terms none negative, added in any
+// order, lies within g = n u / (1 - n u) of the exact sum of its terms, relatively (each term
+// goes through at most n - 1 roundings; an addition of +0.0 rounds nothing). So the fast sum S' and
+// the reference's S differ by at most (e + 2 g + e g) A, A the exact sum of the reference's
+// weights, and A is at most S' / ((1 - e) (1 - g)): to first order by (e + 2 n u) S'. Normalising
+// (times 100, over the count) rounds twice in each: 4 u more.
 double VectorSumTolerance(int used) {
     return (steer::kWeightError + (2.0 * (used - 1) + 4.0) * kUnitRoundoff) * kSecondOrderSlack;
 }
@@ -480,7 +563,7 @@ void SteerStepWith(const StepChoice& choice, PersonTable& table, const StepRules
         if (frame.grid) ReserveFor(frame.grid->MostNear(), scratch);
     }
     if (rules.update == UpdateOrder::Sequential) {
-        SequentialFrame(frame, table, parts, random, observer);
+        SequentialFrame(frame, choice.threads, table, parts, random, observer);
     } else {
         SimultaneousFrame(frame, choice.threads, table, parts, random, observer);
     }

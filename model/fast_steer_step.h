@@ -34,8 +34,9 @@ struct ScanCounts {
 /// How `SteerStepWith` runs a frame.
 struct StepChoice {
     ScanKernel kernel = FastestScanKernel();  ///< one not available is replaced by the portable
-    /// In simultaneous order, the most threads the frame's persons are shared among: 0 for as
-    /// many as the processor has, 1 for the calling thread alone. The results are the same.
+    /// The most threads a frame's work is shared among: in simultaneous order its persons, in
+    /// sequential order the scan of each person who senses thousands of others. 0 for as many
+    /// as the processor has, 1 for the calling thread alone. The results are the same.
     int threads = 0;
 };
 

@@ -47,6 +47,8 @@ struct WorkspaceParts {
     /// frame whole. A share is always the same run of Active persons, whichever thread takes
     /// it, so its memory grows only with what its own persons sense.
     std::vector<ScanScratch> shares = std::vector<ScanScratch>(1);
+    /// The sums of each tile of a scan shared among threads (sequential order).
+    std::vector<TileSums> tileSums;
     /// The threads of a frame limited to fewer than all: made when first asked for.
     std::unique_ptr<tbb::task_arena> arena;
 };

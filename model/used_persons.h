@@ -147,20 +147,47 @@ inline constexpr int kScanTile = 512;
 /// tile runs in phases, each over the whole tile: a block's chain of operations from positions
 /// to weight is far longer than the processor's window of work in flight, while the blocks of
 /// one phase do not depend on each other, so the processor works on several of them at once.
-/// A tile's lanes (18 KiB) stay in the nearest cache.
+/// A tile's lanes (10 KiB) stay in the nearest cache.
 struct ScanLanes {
     alignas(64) std::array<double, kScanTile> distance2;  ///< dx^2 + dy^2, world units^2
     alignas(64) std::array<double, kScanTile> bearing;    ///< radians
     alignas(64) std::array<float, kScanTile> rel;         ///< bearing less heading, wrapped
-    /// Each slot's weight on the left and on the right (one of them 0) side by side, for each
-    /// block its even slots' pairs, then its odd slots'.
-    alignas(64) std::array<double, 2 * kScanTile> sides;
-    std::array<std::uint64_t, kScanTile / 64> redo;  ///< a bit for each slot to redo
+    std::array<std::uint64_t, kScanTile / 64> redo;       ///< a bit for each slot to redo
 };
 
-/// An avoidance scan of person p over the others of `list`, adding their weights in the list's
-/// order; returns the sums before normalising.
+/// The tiles of a list of `count` slots.
+inline int TileCount(int count) { return (count + kScanTile - 1) / kScanTile; }
+
+/// The weights of one tile of a vector scan, added on each side in eight running sums: one for
+/// the slots at each place of a block of eight, in slot order. A scan adds its tiles' sums lane
+/// by lane in tile order, and the eight lanes at the end (`Total`); so its sums are the same
+/// whether its tiles are scanned one after the other or on several threads at once.
+struct TileSums {
+    alignas(64) std::array<double, kScanBlock> left{};
+    alignas(64) std::array<double, kScanBlock> right{};
+
+    void Add(const TileSums& tile) {
+        for (int k = 0; k < kScanBlock; ++k) {
+            left[k] += tile.left[k];
+            right[k] += tile.right[k];
+        }
+    }
+    SideSums Total() const { return {AddLanes(left), AddLanes(right)}; }
+
+  private:
+    static double AddLanes(const std::array<double, kScanBlock>& s) {
+        return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    }
+};
+
+/// An avoidance scan of person p over the others of `list`; returns the sums before
+/// normalising. The portable scan adds the weights in the list's order; the vector scans a tile
+/// at a time (`TileSums`).
 using ListScan = SideSums (*)(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
+
+/// The vector scan of the tile numbered `tile` of `list` alone, its sums written to `sums`.
+using TileScan = void (*)(const ScanList& list, int tile, const PersonRecord& p, ScanLanes& lanes,
+                          TileSums& sums);
 
 /// The scan with the C library, one slot at a time: any processor; the sums of `ScanOthers`
 /// bit for bit when the list holds the persons `ScanOthers` weighs, in index order. Needs no
@@ -170,15 +197,22 @@ SideSums ScanListPortable(const ScanList& list, const PersonRecord& p, ScanLanes
 /// Four slots at a time with AVX2 and FMA; only in x86-64 builds, and only to be called when
 /// the processor has both. p's heading must be finite and within `kVectorHeadingLimit` and its
 /// position finite; other persons may stand anywhere. Each weight is within `kWeightError` of
-/// the reference's and on the reference's side, and the weights are added in the list's order.
+/// the reference's and on the reference's side, and the weights are added a tile at a time.
 SideSums ScanListAvx2(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
+void ScanTileAvx2(const ScanList& list, int tile, const PersonRecord& p, ScanLanes& lanes,
+                  TileSums& sums);
 
 /// The same eight slots at a time with AVX-512 (F, DQ and VL): the same operations on wider
 /// vectors, so the same sums as `ScanListAvx2`, bit for bit.
 SideSums ScanListAvx512(const ScanList& list, const PersonRecord& p, ScanLanes& lanes);
+void ScanTileAvx512(const ScanList& list, int tile, const PersonRecord& p, ScanLanes& lanes,
+                    TileSums& sums);
 
 /// The scan of `kernel`, which must be available (see `ScanKernelAvailable`).
 ListScan ListScanOf(ScanKernel kernel);
+
+/// The tile scan of `kernel`; none for the portable one.
+TileScan TileScanOf(ScanKernel kernel);
 
 /// A run of the grid's entries (see NeighbourGrid): positions, world units, and slots side by
 /// side, `count` of each.

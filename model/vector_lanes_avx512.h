@@ -62,10 +62,6 @@ struct Avx512Lanes {
     static D Widen(F a) { return _mm512_cvtps_pd(a); }
     static F Narrow(D a) { return _mm512_cvtpd_ps(a); }  ///< rounded to nearest
 
-    /// {left[k], right[k]} of the even lanes k, and of the odd ones, in lane order.
-    static D PairsOfEven(D left, D right) { return _mm512_unpacklo_pd(left, right); }
-    static D PairsOfOdd(D left, D right) { return _mm512_unpackhi_pd(left, right); }
-
     // For the search of candidates: as many 32-bit integers as there are lanes, and lane bits.
     using I = __m256i;
     static constexpr unsigned kAll = 0xff;

@@ -134,11 +134,33 @@ TEST(RangedStep, EveryFrameGivesTheBytesOfTheReferenceWithTheSameRange) {
     }
 }
 
-// Simultaneous frames shared among threads: the same bytes, observer calls and signals, bit
-// for bit, on 1, 2, 8 and every core, with and without an observer (without one, each move is
-// stored as soon as it is computed).
-TEST(SimultaneousStep, AnyNumberOfThreadsGivesTheSameBytesAsOne) {
-    SceneOptions everybody, ranged;
+// The vector kernels take the grid's others in the order the grid finds them; a person the
+// reference scans (here every one: headings beyond what the kernels take) gets the reference's
+// sums exactly, its others put back in index order.
+TEST(RangedStep, AReferenceScanOfTheGridsOthersTakesThemInIndexOrder) {
+    PersonTable table = ScatteredCrowd(1500, SideFor(1500, 100.0), 22);
+    for (PersonRecord& p : table) p.Heading += 100.0f;
+    SceneOptions options;
+    options.avoidRange = 50.0;
+    const StepRules rules = RulesOf(options, CountUsed(table));
+    for (const ScanKernel kernel : testing::AvailableKernels()) {
+        SCOPED_TRACE(testing::KernelName(kernel));
+        PersonTable reference = table, fast = table;
+        RandomGenerator referenceRandom(3), fastRandom(3);
+        testing::HookLog referenceHooks, fastHooks;
+        ReferenceSteerStep(reference, rules, referenceRandom, &referenceHooks);
+        SteerStepWith({kernel, 1}, fast, rules, fastRandom, &fastHooks);
+        EXPECT_EQ(testing::FirstDifference(reference, fast), "");
+        EXPECT_EQ(testing::SumsDiffer(referenceHooks, fastHooks, 0.0), "");
+    }
+}
+
+// Frames shared among threads: the same bytes, observer calls and signals, bit for bit, on 1,
+// 2, 8 and every core, with and without an observer (without one, each move is stored as soon
+// as it is computed). Simultaneous frames share out their persons, sequential ones each long
+// scan's tiles (the hostile table's 1,200 persons fill three).
+TEST(StepOnThreads, AnyNumberOfThreadsGivesTheSameBytesAsOne) {
+    SceneOptions everybody, ranged, sequential;
     everybody.update = ranged.update = UpdateOrder::Simultaneous;
     ranged.avoidRange = 50.0;
     ranged.avoidNorm = 100.0;
@@ -151,6 +173,7 @@ TEST(SimultaneousStep, AnyNumberOfThreadsGivesTheSameBytesAsOne) {
         {"everybody scanned", Hostile(), everybody},
         {"within a range", ScatteredCrowd(large, SideFor(large, 400.0), 21), ranged},
         {"within a range, hostile", Hostile(), ranged},
+        {"sequential, everybody scanned", Hostile(), sequential},
     };
     for (const auto& c : cases) {
         const StepRules rules = RulesOf(c.options, CountUsed(c.table));

@@ -1,0 +1,25 @@
+#pragma once
+// A crew of threads for jobs of a few microseconds, thousands of them a frame: one person's
+// long avoidance scan in sequential order, where the next person's scan cannot start before
+// this one's move. A task scheduler's hand-out (oneTBB's parallel_for) costs about as much as
+// such a job, mostly in waking its workers; the crew's workers keep watching for the next job
+// for a while after each one, and only then sleep.
+//
+// One crew serves the whole program, one job at a time: a caller that finds it busy (another
+// scene stepped on another thread, as a sweep does) runs its job on its own thread.
+
+#include <functional>
+
+namespace vandro::steer {
+
+/// The most parts a job shares out; a job of more runs on the calling thread alone.
+inline constexpr int kMostParts = 255;
+
+/// Runs part(k) for k = 0 to parts - 1, each exactly once, on the crew and the calling thread
+/// together, and returns when all are done. `most` threads at most take part (0: one for each
+/// core; 1: the calling thread alone). part(k) may be called on any of them, several at once
+/// for different k; it must not throw. Returns false, having run nothing, when the crew is busy
+/// with another caller's job.
+bool RunOnCrew(int parts, int most, const std::function<void(int)>& part);
+
+}  // namespace vandro::steer
