@@ -152,7 +152,8 @@ void BM_LargeCrowdReference(benchmark::State& state) {
 
 // {count, range, order, threads}: within the range at four sizes, on one core sequential and
 // simultaneous, and simultaneous on every core; everybody scanned at three, sequential on one
-// core and on every core (each person's scan shared out), simultaneous on every core.
+// core, on every core and on 4 and 8 (each person's scan shared out), simultaneous on every
+// core.
 void LargeCrowds(benchmark::internal::Benchmark* b) {
     for (const int count : {256, 1000, 10000, 100000}) {
         b->Args({count, 1, 0, 1})->Args({count, 1, 1, 1})->Args({count, 1, 1, 0});

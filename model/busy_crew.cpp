@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -24,34 +25,39 @@ inline void Pause() {
 #endif
 }
 
-// A job's claims are taken from one word: the job's number, its count of parts and the next
-// part to take. A helper that comes late to a job finds another job's number there and leaves,
-// so the caller waits only for the parts, never for a helper that is not running.
-struct Claims {
-    static constexpr std::uint64_t kPartBits = 8;  // parts of a job: at most kMostParts
-    static constexpr std::uint64_t kPartMask = (1u << kPartBits) - 1;
+// The news word that workers watch: the newest job's number above 16 bits, then how many
+// workers help with it and its count of parts, 8 bits each.
+struct News {
+    static constexpr std::uint64_t kField = 0xff;
 
-    static std::uint64_t Word(std::uint64_t job, int parts) {
-        return (job << (2 * kPartBits)) | (static_cast<std::uint64_t>(parts) << kPartBits);
+    static std::uint64_t Word(std::uint64_t job, int helpers, int parts) {
+        return (job << 16) | (static_cast<std::uint64_t>(helpers) << 8) |
+               static_cast<std::uint64_t>(parts);
     }
-    static std::uint64_t JobOf(std::uint64_t word) { return word >> (2 * kPartBits); }
-    static int PartsOf(std::uint64_t word) {
-        return static_cast<int>((word >> kPartBits) & kPartMask);
-    }
-    static int NextOf(std::uint64_t word) { return static_cast<int>(word & kPartMask); }
+    static std::uint64_t JobOf(std::uint64_t word) { return word >> 16; }
+    static int HelpersOf(std::uint64_t word) { return static_cast<int>((word >> 8) & kField); }
+    static int PartsOf(std::uint64_t word) { return static_cast<int>(word & kField); }
 };
-static_assert(kMostParts == Claims::kPartMask);
+static_assert(kMostParts == News::kField);
+
+// One part of the jobs, on a cache line of its own: each thread mostly takes a part that no
+// other thread touches before the caller looks whether it is done.
+struct alignas(64) Part {
+    std::atomic<std::uint64_t> takenIn{0};  ///< the number of the last job that took it
+    std::atomic<std::uint64_t> doneIn{0};   ///< the number of the last job that finished it
+};
 
 class Crew {
   public:
     Crew() {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned w = 0; w + 1 < cores; ++w) workers_.emplace_back([this, w] { Work(w); });
+        const unsigned workers = std::min<unsigned>(cores - 1, News::kField);
+        for (unsigned w = 0; w < workers; ++w) workers_.emplace_back([this, w] { Work(w); });
     }
 
     ~Crew() {
         stopping_.store(true);
-        news_.fetch_add(kNextNews);
+        news_.store(News::Word(++jobs_, 0, 0));
         news_.notify_all();
         for (std::thread& worker : workers_) worker.join();
     }
@@ -62,45 +68,49 @@ class Crew {
     bool Run(int parts, int most, const std::function<void(int)>& part) {
         if (busy_.exchange(true, std::memory_order_acquire)) return false;
         const int threads = most <= 0 ? static_cast<int>(workers_.size()) + 1 : most;
-        const auto helpers = static_cast<std::uint64_t>(
-            std::clamp(std::min(threads, parts) - 1, 0, static_cast<int>(workers_.size())));
-        // The job's function and its count of parts done are written before its claims are,
-        // which a helper reads before it takes a part.
+        const int helpers =
+            std::clamp(std::min(threads, parts) - 1, 0, static_cast<int>(workers_.size()));
+        // The job's function is written before the news are, which a helper reads first.
         const std::uint64_t job = ++jobs_;
         part_ = &part;
-        done_.store(0, std::memory_order_relaxed);
-        claims_.store(Claims::Word(job, parts), std::memory_order_release);
         if (helpers > 0) {
-            news_.store((job * kNextNews) | helpers);
+            news_.store(News::Word(job, helpers, parts));
             if (sleepers_.load() > 0) news_.notify_all();
         }
-        TakeParts(job);
-        while (done_.load(std::memory_order_acquire) < parts) Pause();
+        TakeParts(job, parts, 0);
+        for (int k = 0; k < parts; ++k) {
+            while (parts_[k].doneIn.load(std::memory_order_acquire) < job) Pause();
+        }
         busy_.store(false, std::memory_order_release);
         return true;
     }
 
   private:
-    // Takes and runs parts of job number `job` while it has any left.
-    void TakeParts(std::uint64_t job) {
-        std::uint64_t word = claims_.load(std::memory_order_acquire);
-        while (Claims::JobOf(word) == job && Claims::NextOf(word) < Claims::PartsOf(word)) {
-            if (!claims_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
-                                               std::memory_order_acquire)) {
-                continue;  // `word` now holds the claims' newer state
+    // Takes and runs the parts of job number `job` that nobody has taken, from part `first` on.
+    // A helper that comes late to a job finds all its parts taken by then (the job ends only
+    // when all are done), so it never runs a part of a job that has ended.
+    void TakeParts(std::uint64_t job, int parts, int first) {
+        for (int n = 0; n < parts; ++n) {
+            Part& slot = parts_[(first + n) % parts];
+            std::uint64_t taken = slot.takenIn.load(std::memory_order_relaxed);
+            if (taken >= job ||
+                !slot.takenIn.compare_exchange_strong(taken, job, std::memory_order_acq_rel)) {
+                continue;
             }
-            (*part_)(Claims::NextOf(word));
-            done_.fetch_add(1, std::memory_order_release);
-            word = claims_.load(std::memory_order_acquire);
+            (*part_)((first + n) % parts);
+            slot.doneIn.store(job, std::memory_order_release);
         }
     }
 
-    void Work(unsigned worker) {
+    void Work(int worker) {
         std::uint64_t seen = 0;
         for (;;) {
             seen = AwaitNewsAfter(seen);
             if (stopping_.load()) return;
-            if (worker < (seen & kHelpersMask)) TakeParts(seen / kNextNews);
+            if (worker < News::HelpersOf(seen)) {
+                // Each helper starts at a part of its own.
+                TakeParts(News::JobOf(seen), News::PartsOf(seen), worker + 1);
+            }
         }
     }
 
@@ -117,20 +127,14 @@ class Crew {
         return news_.load();
     }
 
-    // The news word: the newest job's number above 16 bits, and how many workers help with it.
-    static constexpr std::uint64_t kHelpersMask = 0xffff;
-    static constexpr std::uint64_t kNextNews = kHelpersMask + 1;
-
-    // Each word that threads write while others watch it has a cache line of its own.
     std::vector<std::thread> workers_;
     std::atomic<bool> busy_{false};
     std::atomic<bool> stopping_{false};
     std::uint64_t jobs_ = 0;  // written by the caller that holds `busy_`
     const std::function<void(int)>* part_ = nullptr;
     alignas(64) std::atomic<std::uint64_t> news_{0};
-    alignas(64) std::atomic<std::uint64_t> claims_{0};
-    alignas(64) std::atomic<int> done_{0};
     alignas(64) std::atomic<int> sleepers_{0};
+    std::array<Part, kMostParts> parts_;
 };
 
 }  // namespace
