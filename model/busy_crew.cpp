@@ -52,7 +52,10 @@ class Crew {
     Crew() {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned workers = std::min<unsigned>(cores - 1, News::kField);
-        for (unsigned w = 0; w < workers; ++w) workers_.emplace_back([this, w] { Work(w); });
+        asleep_ = std::vector<Flag>(workers);
+        for (unsigned w = 0; w < workers; ++w) {
+            workers_.emplace_back([this, w] { Work(static_cast<int>(w)); });
+        }
     }
 
     ~Crew() {
@@ -75,7 +78,7 @@ class Crew {
         part_ = &part;
         if (helpers > 0) {
             news_.store(News::Word(job, helpers, parts));
-            if (sleepers_.load() > 0) news_.notify_all();
+            WakeAnyAsleep(helpers);
         }
         TakeParts(job, parts, 0);
         for (int k = 0; k < parts; ++k) {
@@ -105,7 +108,10 @@ class Crew {
     void Work(int worker) {
         std::uint64_t seen = 0;
         for (;;) {
-            seen = AwaitNewsAfter(seen);
+            // A worker that helped with the last job watches for the next; one that did not,
+            // more than a job of this size needs, sleeps at once.
+            const bool helped = worker < News::HelpersOf(seen);
+            seen = AwaitNewsAfter(seen, worker, helped ? kWatchRounds : 0);
             if (stopping_.load()) return;
             if (worker < News::HelpersOf(seen)) {
                 // Each helper starts at a part of its own.
@@ -114,18 +120,37 @@ class Crew {
         }
     }
 
-    // Watches for news other than `seen`, then sleeps until some come; returns them.
-    std::uint64_t AwaitNewsAfter(std::uint64_t seen) {
-        for (int round = 0; round < kWatchRounds; ++round) {
+    // Watches for news other than `seen` for `rounds` pauses, then sleeps until some come;
+    // returns them.
+    std::uint64_t AwaitNewsAfter(std::uint64_t seen, int worker, int rounds) {
+        for (int round = 0; round < rounds; ++round) {
             const std::uint64_t now = news_.load();
             if (now != seen) return now;
             Pause();
         }
-        sleepers_.fetch_add(1);
+        // The caller stores the news before it reads the flag, the worker sets the flag before
+        // it compares the news: one of them sees the other's.
+        std::atomic<bool>& asleep = asleep_[static_cast<std::size_t>(worker)].value;
+        asleep.store(true);
         news_.wait(seen);
-        sleepers_.fetch_sub(1);
+        asleep.store(false);
         return news_.load();
     }
+
+    // Wakes the sleepers when a worker below `helpers` sleeps.
+    void WakeAnyAsleep(int helpers) {
+        for (int w = 0; w < helpers; ++w) {
+            if (asleep_[static_cast<std::size_t>(w)].value.load()) {
+                news_.notify_all();
+                return;
+            }
+        }
+    }
+
+    // A flag on a cache line of its own.
+    struct alignas(64) Flag {
+        std::atomic<bool> value{false};
+    };
 
     std::vector<std::thread> workers_;
     std::atomic<bool> busy_{false};
@@ -133,7 +158,7 @@ class Crew {
     std::uint64_t jobs_ = 0;  // written by the caller that holds `busy_`
     const std::function<void(int)>* part_ = nullptr;
     alignas(64) std::atomic<std::uint64_t> news_{0};
-    alignas(64) std::atomic<int> sleepers_{0};
+    std::vector<Flag> asleep_;  ///< each worker's: it sleeps, or is about to
     std::array<Part, kMostParts> parts_;
 };
 
