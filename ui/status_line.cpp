@@ -110,10 +110,24 @@ QString SceneStatusText(int persons, int used, std::optional<FlowCounts> flow,
     return text;
 }
 
+namespace {
+
+// A label over the bar is see-through: each new text of it had the bar paint its own picture
+// anew behind it, laying out and drawing the message on the left, at every frame of a run. The
+// bar paints nothing but its colour there, as the message stops left of the permanent parts,
+// so a running part fills its own background in that colour and the bar is left alone.
+QLabel* RunningLabel(QStatusBar& bar) {
+    auto* label = new QLabel(&bar);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+}  // namespace
+
 StatusLine::StatusLine(QStatusBar& bar, QString notesFolder)
     : bar_(bar),
-      scene_(new QLabel(&bar)),
-      timeline_(new QLabel(&bar)),
+      scene_(RunningLabel(bar)),
+      timeline_(RunningLabel(bar)),
       notes_(new QLabel(&bar)),
       notesFolder_(std::move(notesFolder)) {
     scene_.label->setObjectName(QStringLiteral("SceneStatus"));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -856,6 +857,35 @@ TEST(StatusLineParts, ARunningPartIsAlwaysWideEnoughForItsText) {
         EXPECT_GE(label->width(), widest) << text;
         EXPECT_EQ(status.TimelineText(), text);
     }
+}
+
+// A running part paints its new text itself: the bar behind it, message and all, is not
+// painted again, and the line looks as it did when the bar painted behind the text.
+TEST(StatusLineParts, ANewRunningTextPaintsItsPartAloneAndLooksTheSame) {
+    QMainWindow window;
+    QPalette grey = window.palette();
+    grey.setColor(QPalette::Window, QColor(160, 160, 164));
+    window.setPalette(grey);
+    StatusLine status(*window.statusBar(), QStringLiteral("notes"));
+    status.Show(QStringLiteral("Loaded crowd.per"));
+    status.ShowScene(256, 256, std::nullopt, 30.0);
+    status.ShowTimeline(QStringLiteral("Frame 100, history back to frame 0 (3 s)"));
+    window.resize(900, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    QStatusBar& bar = *window.statusBar();
+    EventCounter barPaints(bar, QEvent::Paint);
+    for (int frame = 101; frame < 110; ++frame) {
+        status.ShowTimeline(QStringLiteral("Frame %1, history back to frame 0 (3 s)").arg(frame));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(barPaints.count, 0);
+
+    const QImage opaque = bar.grab().toImage();
+    for (const char* part : {"SceneStatus", "TimelineText"}) {
+        bar.findChild<QLabel*>(QString::fromLatin1(part))->setAutoFillBackground(false);
+    }
+    EXPECT_EQ(opaque, bar.grab().toImage());
 }
 
 }  // namespace
