@@ -298,6 +298,7 @@ void ArenaView::DrawObstaclesAndCacheActive() {
     cacheY_.assign(static_cast<std::size_t>(table_.Count()), 0);
     shown_.assign(static_cast<std::size_t>(table_.Count()), false);
     marker_.assign(static_cast<std::size_t>(table_.Count()), std::nullopt);
+    markerDrawn_.assign(static_cast<std::size_t>(table_.Count()), 0);
     for (int i = 0; i < table_.Count(); ++i) {
         const PersonRecord& p = table_[i];
         const QPoint point = ScreenPoint(mapping_, p.PosX, p.PosY);
@@ -369,14 +370,23 @@ void ArenaView::Entered(int i) {
     shown_[static_cast<std::size_t>(i)] = false;
 }
 
+// Most markers stand where nobody passes, and drawing one again over itself changes no pixel:
+// a marker is drawn again only where something was drawn in its tiles since, and then only
+// its tiles are repainted.
 void ArenaView::DrawMarker(int i) {
     const PersonRecord& p = table_[i];
     const QPoint point = ScreenPoint(mapping_, p.DestX, p.DestY);
-    std::optional<QPoint>& last = marker_[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    std::optional<QPoint>& last = marker_[at];
+    if (last && *last == point) {
+        const std::optional<QRect> covered = CoveredBox(point, *markerStamp_);
+        if (!covered || !changed_.MarkedSince(*covered, markerDrawn_[at])) return;
+    }
     // Erased as a person's circle is: the white of the whole figure, where it was drawn.
     if (last && *last != point) EraseFigure(*last, *markerStamp_);
     DrawFigure(point, *markerStamp_, kMarkerRgb);
     last = point;
+    markerDrawn_[at] = changed_.LastMark();
 }
 
 ArenaView::Picture ArenaView::SavePicture() const {
@@ -390,6 +400,7 @@ void ArenaView::RestorePicture(const Picture& picture) {
     cacheY_ = picture.cacheY;
     shown_ = picture.shown;
     marker_ = picture.marker;
+    markerDrawn_.assign(marker_.size(), 0);
     changed_.Resize(image_.size());
     changed_.MarkAll();
 }

@@ -226,6 +226,9 @@ class ArenaView : public StepObserver {
     std::vector<std::int32_t> cacheY_;
     std::vector<bool> shown_;                    ///< drawn since the set-up, of each person cached
     std::vector<std::optional<QPoint>> marker_;  ///< where each destination marker was drawn
+    /// The changed tiles' last mark when each marker was drawn: a marker nothing was drawn over
+    /// since is on the picture as it was drawn, and is not drawn again.
+    std::vector<std::uint64_t> markerDrawn_;
     DirtyTiles changed_;
 };
 

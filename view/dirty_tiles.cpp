@@ -8,8 +8,11 @@ void DirtyTiles::Resize(QSize imageSize) {
     size_ = imageSize.expandedTo(QSize(0, 0));
     columns_ = (size_.width() + kTileSize - 1) / kTileSize;
     rows_ = (size_.height() + kTileSize - 1) / kTileSize;
-    marked_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
+    const std::size_t tiles = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+    marked_.assign(tiles, 0);
     markedCount_ = 0;
+    // What was drawn before a resize may lie anywhere in the new tiles.
+    lastMark_.assign(tiles, ++marks_);
 }
 
 void DirtyTiles::Mark(const QRect& rect) {
@@ -19,16 +22,35 @@ void DirtyTiles::Mark(const QRect& rect) {
     const int right = std::min(rect.right(), size_.width() - 1);
     const int bottom = std::min(rect.bottom(), size_.height() - 1);
     if (left > right || top > bottom) return;
+    ++marks_;
     const int firstColumn = left / kTileSize;
     const int lastColumn = right / kTileSize;
     const int lastRow = bottom / kTileSize;
     for (int row = top / kTileSize; row <= lastRow; ++row) {
-        std::uint8_t* tiles = marked_.data() + static_cast<std::size_t>(row) * columns_;
+        const std::size_t rowStart = static_cast<std::size_t>(row) * columns_;
+        std::uint8_t* tiles = marked_.data() + rowStart;
+        std::uint64_t* last = lastMark_.data() + rowStart;
         for (int column = firstColumn; column <= lastColumn; ++column) {
             markedCount_ += tiles[column] == 0 ? 1 : 0;
             tiles[column] = 1;
+            last[column] = marks_;
         }
     }
+}
+
+bool DirtyTiles::MarkedSince(const QRect& asked, std::uint64_t mark) const {
+    const QRect rect = asked & QRect(QPoint(0, 0), size_);
+    if (rect.isEmpty()) return false;
+    const int firstColumn = rect.left() / kTileSize;
+    const int lastColumn = rect.right() / kTileSize;
+    const int lastRow = rect.bottom() / kTileSize;
+    for (int row = rect.top() / kTileSize; row <= lastRow; ++row) {
+        const std::uint64_t* last = lastMark_.data() + static_cast<std::size_t>(row) * columns_;
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            if (last[column] > mark) return true;
+        }
+    }
+    return false;
 }
 
 QRegion DirtyTiles::Take() {

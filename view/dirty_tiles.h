@@ -2,7 +2,8 @@
 // The parts of the arena's image changed since the window last took them, kept as a grid of
 // square tiles: marking costs the same however much is marked already, and the changed part
 // goes to the window as a region of a few rectangles, so that a frame repaints the small
-// places its figures changed instead of the box around all of them.
+// places its figures changed instead of the box around all of them. Each tile also keeps when
+// it was last marked, so that a figure can tell whether anything was drawn over it since.
 
 #include <QRect>
 #include <QRegion>
@@ -17,14 +18,21 @@ class DirtyTiles {
     /// Pixels on a side of a tile: a person's figure (15 pixels across) touches one to four.
     static constexpr int kTileSize = 16;
 
-    /// Forgets every mark and takes the image's new size.
+    /// Forgets every mark and takes the image's new size; every tile counts as marked at the
+    /// newest mark so far.
     void Resize(QSize imageSize);
-    /// Marks the tiles `rect` touches; the part outside the image is ignored.
+    /// Marks the tiles `rect` touches; the part outside the image is ignored. Each call is a
+    /// new mark, later than every one before it.
     void Mark(const QRect& rect);
     void MarkAll() { Mark(QRect(QPoint(0, 0), size_)); }
     bool Empty() const { return markedCount_ == 0; }
     /// The marked tiles as a region within the image, then no tile is marked.
     QRegion Take();
+
+    /// The last mark so far, 0 before the first.
+    std::uint64_t LastMark() const { return marks_; }
+    /// True when a tile of the image that `rect` touches was marked after `mark`.
+    bool MarkedSince(const QRect& rect, std::uint64_t mark) const;
 
   private:
     QSize size_;
@@ -32,6 +40,8 @@ class DirtyTiles {
     int rows_ = 0;
     std::vector<std::uint8_t> marked_;  ///< row by row
     int markedCount_ = 0;
+    std::uint64_t marks_ = 0;              ///< the marks made so far
+    std::vector<std::uint64_t> lastMark_;  ///< of each tile, row by row: when it was last marked
 };
 
 }  // namespace vandro

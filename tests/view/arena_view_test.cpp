@@ -441,6 +441,29 @@ TEST_F(ArenaViewTest, ADestinationMovedDuringTheRunShowsOneRingWhereItIs) {
         << "no ring is left where the destination was";
 }
 
+// A ring nobody comes near stays as it was drawn and is not repainted; one a walker crosses is
+// drawn again until it is whole.
+TEST_F(ArenaViewTest, AMarkerIsDrawnAgainOnlyWhereSomethingWasDrawnInItsTiles) {
+    PlaceWalker(scene.table, 0, -450.0f, 100.0f, 0.0f, 300.0f, -300.0f);
+    PlaceWalker(scene.table, 1, 200.0f, -300.0f, 0.0f, 480.0f, -300.0f);  // right through it
+    SetUpScene();
+    Step(1);
+    const QPoint marker = ScreenPoint(view.Mapping(), 300.0, -300.0);
+    const QRect box = Around(marker, 11);
+    const QImage whole = view.Image().copy(box);
+    view.TakeChangedRegion();
+    Step(1);
+    EXPECT_FALSE(view.TakeChangedRegion().intersects(box));
+    bool crossed = false;
+    for (int f = 0; f < 100 && PositionOf(1).x() < marker.x() + 30; ++f) {
+        Step(1);
+        crossed = crossed || view.Image().copy(box) != whole;
+    }
+    ASSERT_GE(PositionOf(1).x(), marker.x() + 30) << "walker 1 should have walked past";
+    EXPECT_TRUE(crossed);
+    EXPECT_TRUE(view.Image().copy(box) == whole) << "the ring should be whole again";
+}
+
 TEST_F(ArenaViewTest, TinyOrEmptyClientAreasSetUpWithoutDrawing) {
     PlaceObstacle(scene.table, 0, 0.0f, 0.0f);
     PlaceWalker(scene.table, 1, 0.0f, 0.0f, 0.0f);

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QRegion>
+#include <cstdint>
 #include <vector>
 
 namespace vandro {
@@ -48,6 +49,27 @@ TEST(DirtyTiles, MarksEveryTileARectangleTouchesAndNoOther) {
         EXPECT_TRUE(tiles.Take().xored(c.taken).isEmpty()) << c.name;
         EXPECT_TRUE(tiles.Empty()) << c.name;
     }
+}
+
+// A tile tells whether it was marked after a given mark, whether or not its marks were taken;
+// a resize counts as a mark of every tile.
+TEST(DirtyTiles, TellsWhetherATileWasMarkedSinceAGivenMark) {
+    DirtyTiles tiles;
+    tiles.Resize(QSize(100, 50));
+    tiles.Mark(QRect(20, 20, 5, 5));  // the tile at (16, 16)
+    const std::uint64_t drawn = tiles.LastMark();
+    tiles.Take();
+    tiles.Mark(QRect(70, 2, 3, 3));  // the tile at (64, 0)
+    const QRect inTheFirst(17, 17, 14, 14);
+    EXPECT_FALSE(tiles.MarkedSince(inTheFirst, drawn));
+    EXPECT_TRUE(tiles.MarkedSince(QRect(60, 0, 10, 10), drawn));
+    EXPECT_FALSE(tiles.MarkedSince(QRect(60, 0, 10, 10), tiles.LastMark()));
+    EXPECT_FALSE(tiles.MarkedSince(QRect(-40, 100, 10, 10), drawn)) << "no pixel of the image";
+    tiles.Mark(QRect(31, 31, 1, 1));  // the same tile, one pixel
+    EXPECT_TRUE(tiles.MarkedSince(inTheFirst, drawn));
+    const std::uint64_t before = tiles.LastMark();
+    tiles.Resize(QSize(100, 50));
+    EXPECT_TRUE(tiles.MarkedSince(QRect(90, 40, 1, 1), before));
 }
 
 }  // namespace
