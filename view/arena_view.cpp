@@ -64,9 +64,45 @@ struct FigureStamp {
     std::vector<PixelRun> fill;   ///< inside the outline: the white brush
     std::vector<PixelRun> cover;  ///< both, one run a row: what erasing paints white
     QRect fillBox;                ///< around the fill's runs, offsets from the centre
+    /// The cover's pixels as the figure paints them in each outline colour of the arena, its
+    /// rows one after another: a row is copied whole, where filling its outline's and its
+    /// inside's runs one by one took three times the steps. Empty where a row of the cover
+    /// holds a pixel the figure does not paint.
+    std::vector<std::pair<QRgb, std::vector<QRgb>>> painted;
+    std::vector<std::size_t> rowStart;  ///< where each row of the cover starts in `painted`
+
+    const QRgb* PaintedIn(QRgb outline) const {
+        for (const auto& [colour, pixels] : painted) {
+            if (colour == outline) return pixels.data();
+        }
+        return nullptr;
+    }
 };
 
 namespace {
+
+// The outline colours figures are drawn in (ArenaColours), black for obstacles and for persons
+// that seek nothing.
+constexpr QRgb kOutlineColours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 200, 100)};
+
+// The cover's rows of the probe, its outline black on white, in each outline colour.
+void TakePaintedRows(const QImage& probe, int reach, FigureStamp& stamp) {
+    std::vector<bool> outline;
+    for (const PixelRun& run : stamp.cover) {
+        stamp.rowStart.push_back(outline.size());
+        for (int x = run.first; x < run.end; ++x) {
+            const QRgb pixel = probe.pixel(x + reach, run.dy + reach);
+            if (pixel != qRgb(0, 0, 0) && pixel != kArenaColour.rgb()) return;  // a hole
+            outline.push_back(pixel == qRgb(0, 0, 0));
+        }
+    }
+    for (const QRgb colour : kOutlineColours) {
+        std::vector<QRgb> pixels;
+        pixels.reserve(outline.size());
+        for (const bool pen : outline) pixels.push_back(pen ? colour : kArenaColour.rgb());
+        stamp.painted.emplace_back(colour, std::move(pixels));
+    }
+}
 
 FigureStamp TakeStamp(int halfSize) {
     const int reach = halfSize + kPenWidth + 1;
@@ -96,6 +132,7 @@ FigureStamp TakeStamp(int halfSize) {
     }
     for (const PixelRun& run : stamp.fill)
         stamp.fillBox |= QRect(run.first, run.dy, run.end - run.first, 1);
+    TakePaintedRows(probe, reach, stamp);
     return stamp;
 }
 
@@ -144,6 +181,22 @@ void CopyRuns(const QImage& from, QImage& to, const QRect& clip, QPoint centre,
         const auto* row = reinterpret_cast<const QRgb*>(source + y * from.bytesPerLine());
         std::copy(row + first, row + end, reinterpret_cast<QRgb*>(bits + y * stride) + first);
     });
+}
+
+// Calls `copy(y, first, end, from)` for each row of the cover around `centre`, cut to `clip`:
+// the pixels first to end - 1 of row y are those `painted` holds from `from` on.
+template <typename Copy>
+void ForEachPaintedRowIn(const QRect& clip, QPoint centre, const FigureStamp& stamp,
+                         const QRgb* painted, Copy copy) {
+    for (std::size_t row = 0; row < stamp.cover.size(); ++row) {
+        const PixelRun& run = stamp.cover[row];
+        const int y = centre.y() + run.dy;
+        if (y < clip.top() || y > clip.bottom()) continue;
+        const int start = centre.x() + run.first;
+        const int first = std::max(start, clip.left());
+        const int end = std::min(centre.x() + run.end, clip.right() + 1);
+        if (first < end) copy(y, first, end, painted + stamp.rowStart[row] + (first - start));
+    }
 }
 
 // The colours as the image holds them, taken once: a frame draws several figures a person.
@@ -371,8 +424,10 @@ void ArenaView::Entered(int i) {
 }
 
 // Most markers stand where nobody passes, and drawing one again over itself changes no pixel:
-// a marker is drawn again only where something was drawn in its tiles since, and then only
-// its tiles are repainted.
+// a marker is drawn again only where something was drawn in its tiles since and changed its
+// pixels, and then only its tiles are repainted. Several persons seeking one destination draw
+// one marker, each over the others': looking at the pixels keeps them from drawing it again
+// for each other in every frame.
 void ArenaView::DrawMarker(int i) {
     const PersonRecord& p = table_[i];
     const QPoint point = ScreenPoint(mapping_, p.DestX, p.DestY);
@@ -380,7 +435,11 @@ void ArenaView::DrawMarker(int i) {
     std::optional<QPoint>& last = marker_[at];
     if (last && *last == point) {
         const std::optional<QRect> covered = CoveredBox(point, *markerStamp_);
-        if (!covered || !changed_.MarkedSince(*covered, markerDrawn_[at])) return;
+        if (!covered || !changed_.MarkedSince(*covered, markerDrawn_[at]) ||
+            FigureShown(point, *markerStamp_, kMarkerRgb)) {
+            markerDrawn_[at] = changed_.LastMark();
+            return;
+        }
     }
     // Erased as a person's circle is: the white of the whole figure, where it was drawn.
     if (last && *last != point) EraseFigure(*last, *markerStamp_);
@@ -471,9 +530,39 @@ void ArenaView::DrawFigure(QPoint centre, const FigureStamp& stamp, QRgb pen) {
     const std::optional<QRect> covered = CoveredBox(centre, stamp);
     if (!covered) return;
     uchar* const bits = image_.bits();  // detaches once, not at every run
-    PutRuns(bits, image_.bytesPerLine(), drawable_, centre, stamp.fill, kArenaRgb);
-    PutRuns(bits, image_.bytesPerLine(), drawable_, centre, stamp.pen, pen);
+    const qsizetype stride = image_.bytesPerLine();
+    if (const QRgb* painted = stamp.PaintedIn(pen)) {
+        ForEachPaintedRowIn(drawable_, centre, stamp, painted,
+                            [&](int y, int first, int end, const QRgb* from) {
+                                QRgb* const row = reinterpret_cast<QRgb*>(bits + y * stride);
+                                std::copy(from, from + (end - first), row + first);
+                            });
+    } else {
+        PutRuns(bits, stride, drawable_, centre, stamp.fill, kArenaRgb);
+        PutRuns(bits, stride, drawable_, centre, stamp.pen, pen);
+    }
     changed_.Mark(*covered);
+}
+
+bool ArenaView::FigureShown(QPoint centre, const FigureStamp& stamp, QRgb pen) const {
+    if (const QRgb* painted = stamp.PaintedIn(pen)) {
+        bool all = true;
+        ForEachPaintedRowIn(
+            drawable_, centre, stamp, painted, [&](int y, int first, int end, const QRgb* from) {
+                const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+                all = all && std::equal(from, from + (end - first), row + first);
+            });
+        return all;
+    }
+    const auto holds = [&](const std::vector<PixelRun>& runs, QRgb colour) {
+        bool all = true;
+        ForEachRunIn(drawable_, centre, runs, [&](int y, int first, int end) {
+            const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+            all = all && std::all_of(row + first, row + end, [&](QRgb c) { return c == colour; });
+        });
+        return all;
+    };
+    return holds(stamp.pen, pen) && holds(stamp.fill, kArenaRgb);
 }
 
 // The erasing circle is the same stamp in white, so it covers exactly the drawn pixels; over a

@@ -204,6 +204,8 @@ class ArenaView : public StepObserver {
     /// layout where one is shown.
     void DrawFigure(QPoint centre, const FigureStamp& stamp, QRgb pen);
     void EraseFigure(QPoint centre, const FigureStamp& stamp);
+    /// True when the picture holds every pixel DrawFigure would paint: drawing it changes none.
+    bool FigureShown(QPoint centre, const FigureStamp& stamp, QRgb pen) const;
     void DrawMarker(int i);
 
     const PersonTable& table_;
@@ -226,8 +228,8 @@ class ArenaView : public StepObserver {
     std::vector<std::int32_t> cacheY_;
     std::vector<bool> shown_;                    ///< drawn since the set-up, of each person cached
     std::vector<std::optional<QPoint>> marker_;  ///< where each destination marker was drawn
-    /// The changed tiles' last mark when each marker was drawn: a marker nothing was drawn over
-    /// since is on the picture as it was drawn, and is not drawn again.
+    /// The changed tiles' last mark when each marker was last drawn or found whole: a marker
+    /// nothing was drawn over since is on the picture as it was drawn, and is not drawn again.
     std::vector<std::uint64_t> markerDrawn_;
     DirtyTiles changed_;
 };

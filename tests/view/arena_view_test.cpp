@@ -441,10 +441,11 @@ TEST_F(ArenaViewTest, ADestinationMovedDuringTheRunShowsOneRingWhereItIs) {
         << "no ring is left where the destination was";
 }
 
-// A ring nobody comes near stays as it was drawn and is not repainted; one a walker crosses is
-// drawn again until it is whole.
+// A ring nobody comes near stays as it was drawn and is not repainted, also where two persons
+// seek it; one a walker crosses is drawn again until it is whole.
 TEST_F(ArenaViewTest, AMarkerIsDrawnAgainOnlyWhereSomethingWasDrawnInItsTiles) {
     PlaceWalker(scene.table, 0, -450.0f, 100.0f, 0.0f, 300.0f, -300.0f);
+    PlaceWalker(scene.table, 2, -450.0f, -100.0f, 0.0f, 300.0f, -300.0f);
     PlaceWalker(scene.table, 1, 200.0f, -300.0f, 0.0f, 480.0f, -300.0f);  // right through it
     SetUpScene();
     Step(1);
