@@ -54,15 +54,9 @@ class Crew {
         const unsigned workers = std::min<unsigned>(cores - 1, News::kField);
         asleep_ = std::vector<Flag>(workers);
         for (unsigned w = 0; w < workers; ++w) {
-            workers_.emplace_back([this, w] { Work(static_cast<int>(w)); });
+            std::thread([this, w] { Work(static_cast<int>(w)); }).detach();
         }
-    }
-
-    ~Crew() {
-        stopping_.store(true);
-        news_.store(News::Word(++jobs_, 0, 0));
-        news_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        workers_ = static_cast<int>(workers);
     }
 
     Crew(const Crew&) = delete;
@@ -70,9 +64,8 @@ class Crew {
 
     bool Run(int parts, int most, const std::function<void(int)>& part) {
         if (busy_.exchange(true, std::memory_order_acquire)) return false;
-        const int threads = most <= 0 ? static_cast<int>(workers_.size()) + 1 : most;
-        const int helpers =
-            std::clamp(std::min(threads, parts) - 1, 0, static_cast<int>(workers_.size()));
+        const int threads = most <= 0 ? workers_ + 1 : most;
+        const int helpers = std::clamp(std::min(threads, parts) - 1, 0, workers_);
         // The job's function is written before the news are, which a helper reads first.
         const std::uint64_t job = ++jobs_;
         part_ = &part;
@@ -112,7 +105,6 @@ class Crew {
             // more than a job of this size needs, sleeps at once.
             const bool helped = worker < News::HelpersOf(seen);
             seen = AwaitNewsAfter(seen, worker, helped ? kWatchRounds : 0);
-            if (stopping_.load()) return;
             if (worker < News::HelpersOf(seen)) {
                 // Each helper starts at a part of its own.
                 TakeParts(News::JobOf(seen), News::PartsOf(seen), worker + 1);
@@ -152,9 +144,8 @@ class Crew {
         std::atomic<bool> value{false};
     };
 
-    std::vector<std::thread> workers_;
+    int workers_ = 0;
     std::atomic<bool> busy_{false};
-    std::atomic<bool> stopping_{false};
     std::uint64_t jobs_ = 0;  // written by the caller that holds `busy_`
     const std::function<void(int)>* part_ = nullptr;
     alignas(64) std::atomic<std::uint64_t> news_{0};
@@ -169,7 +160,10 @@ bool RunOnCrew(int parts, int most, const std::function<void(int)>& part) {
         for (int k = 0; k < parts; ++k) part(k);
         return true;
     }
-    static Crew crew;
+    // Never destroyed: its workers live as long as the process (a child made by fork() has the
+    // crew's memory but none of its threads, and must not wait for them at its exit; the caller
+    // then takes every part itself).
+    static Crew& crew = *new Crew;
     return crew.Run(parts, most, part);
 }
 

@@ -4,8 +4,11 @@
 #include "model/busy_crew.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -49,6 +52,23 @@ TEST(BusyCrew, ACallerThatFindsItBusyRunsNothingThere) {
     caller();
     other.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A child made by fork() has the crew's memory but none of its threads: it takes every part
+// itself, and its exit does not wait for workers it does not have.
+TEST(BusyCrew, AForkedChildRunsItsJobsAloneAndEnds) {
+    ASSERT_TRUE(RunOnCrew(8, 0, [](int) {}));  // the crew's workers exist in this process
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<int> runs = 0;
+        RunOnCrew(8, 0, [&](int) { ++runs; });
+        std::exit(runs == 8 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
