@@ -1,11 +1,15 @@
 #include "model/fast_steer_step.h"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/busy_crew.h"
 #include "model/neighbour_grid.h"
@@ -140,7 +144,8 @@ class GridWalls final : public steer::WallSource {
     std::vector<steer::WallPiece>& found_;
 };
 
-FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::WorkspaceParts& parts) {
+FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::WorkspaceParts& parts,
+                      bool parallel) {
     const ScanKernel usable = UsableKernel(kernel);
     FrameScan frame{steer::ListScanOf(usable),
                     steer::TileScanOf(usable),
@@ -161,7 +166,9 @@ FrameScan FrameScanOf(ScanKernel kernel, const StepRules& rules, steer::Workspac
     frame.sensesNobody = !(range > 0.0);
     if (frame.sensesNobody) return frame;
     frame.test.emplace(range);
-    if (std::isfinite(range) && parts.grid.Build(parts.used, range)) frame.grid = &parts.grid;
+    if (std::isfinite(range) && parts.grid.Build(parts.used, range, parallel)) {
+        frame.grid = &parts.grid;
+    }
     return frame;
 }
 
@@ -404,83 +411,26 @@ void SequentialFrame(const FrameScan& frame, int threads, PersonTable& table,
     }
 }
 
-// Shares of a simultaneous frame's persons: enough to keep every core busy to the end, each
-// of enough persons to outweigh handing it out (at most kMostShares).
-constexpr std::size_t kFewestInAShare = 16;
+// Persons a thread takes at once in a simultaneous frame: enough to outweigh handing them out,
+// few enough that the threads finish together (a few times as many pieces as threads for a
+// small crowd).
+constexpr std::size_t kMostAtOnce = 64;
+constexpr std::size_t kFewestAtOnce = 4;
+// Active persons of a frame whose noise is drawn beside the grid's build, not before it.
+constexpr std::size_t kFewestBesideTheBuild = 8192;
 
-// Runs body(k, scratch) for k = 0 to count - 1 as `threads` says (0: on every core): the k
-// split into fixed shares, each run with its own working values. Which thread takes which
-// share decides nothing: each call works on its own person.
-template <class Body>
-void ForEachPerson(int threads, steer::WorkspaceParts& parts, std::size_t count, Body body) {
-    const std::size_t shares =
-        std::clamp<std::size_t>((count + kFewestInAShare - 1) / kFewestInAShare, 1, kMostShares);
-    if (parts.shares.size() < shares) parts.shares.resize(shares);
-    const auto runShare = [&](std::size_t share) {
-        ScanScratch& scratch = parts.shares[share];
-        const std::size_t end = (share + 1) * count / shares;
-        for (std::size_t k = share * count / shares; k < end; ++k) body(k, scratch);
-    };
-    if (threads == 1) {
-        for (std::size_t share = 0; share < shares; ++share) runShare(share);
-        return;
-    }
-    const auto runAll = [&] { tbb::parallel_for(std::size_t{0}, shares, runShare); };
-    if (threads <= 0) {
-        runAll();
+// Runs `work` on the threads `threads` says (0: every core; 1: the calling thread alone): in the
+// calling thread, within an arena of that many threads when it is fewer than all.
+template <class Work>
+void OnThreads(int threads, steer::WorkspaceParts& parts, const Work& work) {
+    if (threads <= 1) {
+        work();
         return;
     }
     if (!parts.arena || parts.arena->max_concurrency() != threads) {
         parts.arena = std::make_unique<tbb::task_arena>(threads);
     }
-    parts.arena->execute(runAll);
-}
-
-// Simultaneous order: the noise drawn for every person in index order; then each person's
-// loops, heading and move computed from the listing, which keeps the positions at the start
-// of the frame, on as many threads as `threads` says; then, in index order, the observer's
-// calls around each stored move. Without an observer each move is stored at once: nobody
-// reads a record's position during the frame (only the listing's, and those of Unused records,
-// which never move).
-void SimultaneousFrame(const FrameScan& frame, int threads, PersonTable& table,
-                       steer::WorkspaceParts& parts, RandomGenerator& random,
-                       StepObserver* observer) {
-    const UsedPersons& used = parts.used;
-    std::vector<double>& noise = parts.noise;
-    noise.resize(used.active.size());
-    for (double& u : noise) u = random.UniformReal();
-    std::vector<steer::PersonOutcome>& outcomes = parts.outcomes;
-    if (observer) outcomes.resize(used.active.size());
-
-    ForEachPerson(threads, parts, used.active.size(), [&](std::size_t k, ScanScratch& scratch) {
-        PrefetchAhead(frame, used.active, k);
-        const int i = used.active[k];
-        PersonRecord& p = table[i];
-        const SideSums sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
-        const double speed =
-            steer::SteerPerson(p, sums, noise[k], TargetOf(table, used, frame.rules, i));
-        GridWalls walls(parts.wallGrid, scratch.nearWalls);
-        const steer::Position moved =
-            steer::MovedPosition(p, speed, frame.walls ? &walls : nullptr);
-        if (observer) {
-            outcomes[k] = {sums, speed, moved.x, moved.y};
-        } else {
-            p.PosX = moved.x;
-            p.PosY = moved.y;
-        }
-    });
-    if (!observer) return;
-
-    for (std::size_t k = 0; k < used.active.size(); ++k) {
-        const int i = used.active[k];
-        const steer::PersonOutcome& outcome = outcomes[k];
-        observer->Stepped(
-            i, StepSignals{outcome.sums.left, outcome.sums.right, outcome.speed, noise[k]});
-        observer->BeforeMove(i);
-        table[i].PosX = outcome.x;
-        table[i].PosY = outcome.y;
-        observer->AfterMove(i);
-    }
+    parts.arena->execute(work);
 }
 
 // Room for the others of a person that senses `others` of them. The buffers grow to twice
@@ -493,6 +443,109 @@ void ReserveFor(int others, ScanScratch& scratch) {
     scratch.found.Ensure(grown);
     scratch.x.Ensure(grown);
     scratch.y.Ensure(grown);
+}
+
+// The working values of each thread that may take part in the work at hand, its counts
+// cleared, each with room for the others a person may sense.
+void PrepareScratch(std::size_t threads, const FrameScan& frame, steer::WorkspaceParts& parts) {
+    if (parts.shares.size() < threads) parts.shares.resize(threads);
+    for (ScanScratch& scratch : parts.shares) {
+        scratch.counts = {};
+        if (frame.grid) ReserveFor(frame.grid->MostNear(), scratch);
+    }
+}
+
+// Runs body(k, scratch) for k = 0 to count - 1, on the threads of the calling task arena when
+// `parallel`, each thread with its own working values. Which thread takes which person decides
+// nothing: each call works on its own person, and the scratch only holds values in passing
+// (and counts, which are added up).
+template <class Body>
+void ForEachPerson(bool parallel, steer::WorkspaceParts& parts, std::size_t count,
+                   const Body& body) {
+    if (!parallel) {
+        ScanScratch& scratch = parts.shares.front();
+        for (std::size_t k = 0; k < count; ++k) body(k, scratch);
+        return;
+    }
+    const auto threads = static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+    const std::size_t atOnce = std::clamp(count / (4 * threads), kFewestAtOnce, kMostAtOnce);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, atOnce),
+                      [&](const tbb::blocked_range<std::size_t>& persons) {
+                          const auto thread = tbb::this_task_arena::current_thread_index();
+                          ScanScratch& scratch = parts.shares[static_cast<std::size_t>(thread)];
+                          for (std::size_t k = persons.begin(); k < persons.end(); ++k) {
+                              body(k, scratch);
+                          }
+                      });
+}
+
+// The listing, the noise and the frame's scan of a simultaneous frame, then each person's
+// loops, heading and move computed from the listing, which keeps the positions at the start
+// of the frame. The noise is drawn for every Active person in index order from the one
+// generator, beside the grid's build. Without an observer each move is stored at once: nobody
+// reads a record's position during the frame (only the listing's, and those of Unused records,
+// which never move); with one, each outcome is kept for the observer's calls after.
+void SimultaneousSteps(const StepChoice& choice, PersonTable& table, const StepRules& rules,
+                       steer::WorkspaceParts& parts, RandomGenerator& random, bool observed) {
+    const bool parallel = choice.threads != 1;
+    UsedPersons& used = parts.used;
+    used.Refill(table, parallel);
+    std::vector<double>& noise = parts.noise;
+    noise.resize(used.active.size());
+    std::optional<FrameScan> scan;
+    const auto drawNoise = [&] { random.UniformReals(noise); };
+    const auto scanOf = [&] { scan.emplace(FrameScanOf(choice.kernel, rules, parts, parallel)); };
+    if (parallel && noise.size() >= kFewestBesideTheBuild) {
+        tbb::parallel_invoke(drawNoise, scanOf);
+    } else {
+        drawNoise();
+        scanOf();
+    }
+    const FrameScan& frame = *scan;
+    const auto threads = parallel ? tbb::this_task_arena::max_concurrency() : 1;
+    PrepareScratch(static_cast<std::size_t>(threads), frame, parts);
+    std::vector<steer::PersonOutcome>& outcomes = parts.outcomes;
+    if (observed) outcomes.resize(used.active.size());
+
+    ForEachPerson(parallel, parts, used.active.size(), [&](std::size_t k, ScanScratch& scratch) {
+        PrefetchAhead(frame, used.active, k);
+        const int i = used.active[k];
+        PersonRecord& p = table[i];
+        const SideSums sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
+        const double speed =
+            steer::SteerPerson(p, sums, noise[k], TargetOf(table, used, frame.rules, i));
+        GridWalls walls(parts.wallGrid, scratch.nearWalls);
+        const steer::Position moved =
+            steer::MovedPosition(p, speed, frame.walls ? &walls : nullptr);
+        if (observed) {
+            outcomes[k] = {sums, speed, moved.x, moved.y};
+        } else {
+            p.PosX = moved.x;
+            p.PosY = moved.y;
+        }
+    });
+}
+
+// Simultaneous order: the steps on as many threads as `choice` says, then, in index order on
+// the calling thread, the observer's calls around each stored move.
+void SimultaneousFrame(const StepChoice& choice, PersonTable& table, const StepRules& rules,
+                       steer::WorkspaceParts& parts, RandomGenerator& random,
+                       StepObserver* observer) {
+    OnThreads(choice.threads, parts,
+              [&] { SimultaneousSteps(choice, table, rules, parts, random, observer != nullptr); });
+    if (!observer) return;
+
+    const UsedPersons& used = parts.used;
+    for (std::size_t k = 0; k < used.active.size(); ++k) {
+        const int i = used.active[k];
+        const steer::PersonOutcome& outcome = parts.outcomes[k];
+        observer->Stepped(
+            i, StepSignals{outcome.sums.left, outcome.sums.right, outcome.speed, parts.noise[k]});
+        observer->BeforeMove(i);
+        table[i].PosX = outcome.x;
+        table[i].PosY = outcome.y;
+        observer->AfterMove(i);
+    }
 }
 
 void AddCounts(ScanCounts& to, const ScanCounts& from) {
@@ -554,18 +607,15 @@ void SteerStepWith(const StepChoice& choice, PersonTable& table, const StepRules
                    RandomGenerator& random, StepObserver* observer, StepWorkspace& workspace,
                    ScanCounts* counts) {
     steer::WorkspaceParts& parts = workspace.Parts();
-    // Who takes part, and in which slot, is read once: the frame steps the persons listed
-    // Active here, whatever their records say later in the frame.
-    parts.used.Refill(table);
-    const FrameScan frame = FrameScanOf(choice.kernel, rules, parts);
-    for (ScanScratch& scratch : parts.shares) {
-        scratch.counts = {};
-        if (frame.grid) ReserveFor(frame.grid->MostNear(), scratch);
-    }
     if (rules.update == UpdateOrder::Sequential) {
+        // Who takes part, and in which slot, is read once: the frame steps the persons listed
+        // Active here, whatever their records say later in the frame.
+        parts.used.Refill(table);
+        const FrameScan frame = FrameScanOf(choice.kernel, rules, parts, false);
+        PrepareScratch(1, frame, parts);
         SequentialFrame(frame, choice.threads, table, parts, random, observer);
     } else {
-        SimultaneousFrame(frame, choice.threads, table, parts, random, observer);
+        SimultaneousFrame(choice, table, rules, parts, random, observer);
     }
     if (!counts) return;
     for (const ScanScratch& scratch : parts.shares) AddCounts(*counts, scratch.counts);

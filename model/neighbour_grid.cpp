@@ -1,6 +1,11 @@
 #include "model/neighbour_grid.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -24,7 +29,63 @@ constexpr double kFewestCells = 64.0;
 
 constexpr float kGone = std::numeric_limits<float>::infinity();  // an entry whose person left
 
+// Persons a grid over fewer is built on one thread; and slots or cells a thread takes at once.
+constexpr int kFewestForThreads = 8192;
+constexpr int kSlotsAtOnce = 4096;
+constexpr int kCellsAtOnce = 512;
+
 bool Finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+
+// The box of the finite positions of some slots; empty (min above max) when there are none.
+struct Bounds {
+    float minX = kGone, minY = kGone, maxX = -kGone, maxY = -kGone;
+
+    void Take(float x, float y) {
+        if (!Finite(x, y)) return;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    void Take(const Bounds& other) {
+        minX = std::min(minX, other.minX), maxX = std::max(maxX, other.maxX);
+        minY = std::min(minY, other.minY), maxY = std::max(maxY, other.maxY);
+    }
+    // Of -0 and +0 the one met first is kept; +0 for both makes the box the same in any order.
+    void WithoutNegativeZeros() { minX += 0.0f, minY += 0.0f, maxX += 0.0f, maxY += 0.0f; }
+};
+
+Bounds BoundsOf(const UsedPersons& used, bool parallel) {
+    Bounds box;
+    if (!parallel) {
+        for (int s = 0; s < used.count; ++s) box.Take(used.x[s], used.y[s]);
+    } else {
+        box = tbb::parallel_reduce(
+            tbb::blocked_range<int>(0, used.count, kSlotsAtOnce), Bounds{},
+            [&](const tbb::blocked_range<int>& slots, Bounds part) {
+                for (int s = slots.begin(); s < slots.end(); ++s) part.Take(used.x[s], used.y[s]);
+                return part;
+            },
+            [](Bounds a, const Bounds& b) {
+                a.Take(b);
+                return a;
+            });
+    }
+    box.WithoutNegativeZeros();
+    return box;
+}
+
+// Slots of one cell into increasing order, with insertion for the few of most cells.
+void SortSlots(std::int32_t* first, std::int32_t* last) {
+    if (last - first > 32) {
+        std::sort(first, last);
+        return;
+    }
+    for (std::int32_t* at = first + 1; at < last; ++at) {
+        const std::int32_t slot = *at;
+        std::int32_t* to = at;
+        for (; to > first && to[-1] > slot; --to) *to = to[-1];
+        *to = slot;
+    }
+}
 
 }  // namespace
 
@@ -37,18 +98,13 @@ GapTest::GapTest(double range) : range_(range) {
     sureOut_ = reach * reach * (1.0 + 0x1p-30);
 }
 
-bool NeighbourGrid::Build(const UsedPersons& used, double range) {
-    float minX = kGone, minY = kGone, maxX = -kGone, maxY = -kGone;
-    for (int s = 0; s < used.count; ++s) {
-        const float x = used.x[s], y = used.y[s];
-        if (!Finite(x, y)) continue;
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-    }
-    if (!(minX <= maxX)) return false;  // nobody stands anywhere
+bool NeighbourGrid::Build(const UsedPersons& used, double range, bool parallel) {
+    parallel = parallel && used.count >= kFewestForThreads;
+    const Bounds box = BoundsOf(used, parallel);
+    if (!(box.minX <= box.maxX)) return false;  // nobody stands anywhere
 
-    const double spanX = static_cast<double>(maxX) - minX;
-    const double spanY = static_cast<double>(maxY) - minY;
+    const double spanX = static_cast<double>(box.maxX) - box.minX;
+    const double spanY = static_cast<double>(box.maxY) - box.minY;
     const double mostCells = std::max(kFewestCells, kCellsPerPerson * used.count);
     double side = (range + 2.0 * kPersonRadius) * kCellMargin;
     double columns = 0.0, rows = 0.0;
@@ -60,8 +116,8 @@ bool NeighbourGrid::Build(const UsedPersons& used, double range) {
     }
     if (columns <= 3.0 && rows <= 3.0) return false;
 
-    originX_ = minX;
-    originY_ = minY;
+    originX_ = box.minX;
+    originY_ = box.minY;
     perUnit_ = 1.0 / side;
     columns_ = static_cast<int>(columns);
     rows_ = static_cast<int>(rows);
@@ -76,17 +132,20 @@ bool NeighbourGrid::Build(const UsedPersons& used, double range) {
     entryY_.reserve(slots);
     entrySlot_.reserve(slots);
 
-    // A counting sort of the slots by cell: the entries of each cell in slot order.
-    cellOf_.assign(slots, -1);
-    entryOf_.assign(slots, -1);
-    chainNext_.assign(slots, -1);
-    cellStart_.assign(cells + 1, 0);
-    for (int s = 0; s < used.count; ++s) {
-        if (!Finite(used.x[s], used.y[s])) continue;
-        const int cell = IndexOf(CellOf(used.x[s], used.y[s]));
-        cellOf_[s] = cell;
-        ++cellStart_[static_cast<std::size_t>(cell) + 1];
+    if (parallel) {
+        SortInParallel(used, cells);
+    } else {
+        SortInOrder(used, cells);
     }
+    chainHead_.assign(cells, -1);
+    return true;
+}
+
+int NeighbourGrid::CellIndexOf(float x, float y) const {
+    return Finite(x, y) ? IndexOf(CellOf(x, y)) : -1;
+}
+
+void NeighbourGrid::StartCells(const UsedPersons& used, std::size_t cells) {
     int fullest = 0;
     for (std::size_t c = 0; c < cells; ++c) {
         fullest = std::max(fullest, cellStart_[c + 1]);
@@ -97,6 +156,20 @@ bool NeighbourGrid::Build(const UsedPersons& used, double range) {
     entryX_.resize(entries);
     entryY_.resize(entries);
     entrySlot_.resize(entries);
+}
+
+void NeighbourGrid::SortInOrder(const UsedPersons& used, std::size_t cells) {
+    const auto slots = static_cast<std::size_t>(used.count);
+    cellOf_.assign(slots, -1);
+    entryOf_.assign(slots, -1);
+    chainNext_.assign(slots, -1);
+    cellStart_.assign(cells + 1, 0);
+    for (int s = 0; s < used.count; ++s) {
+        const int cell = CellIndexOf(used.x[s], used.y[s]);
+        cellOf_[s] = cell;
+        if (cell >= 0) ++cellStart_[static_cast<std::size_t>(cell) + 1];
+    }
+    StartCells(used, cells);
     std::vector<std::int32_t>& next = chainHead_;  // each cell's next entry, for the fill
     next.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (int s = 0; s < used.count; ++s) {
@@ -108,8 +181,56 @@ bool NeighbourGrid::Build(const UsedPersons& used, double range) {
         entrySlot_[e] = s;
         entryOf_[s] = e;
     }
-    chainHead_.assign(cells, -1);
-    return true;
+}
+
+// The counting sort with the slots shared among threads: the counts and each slot's place in
+// its cell are taken with atomic additions, so a cell's entries come in the order the threads
+// reach them; each cell's slots are then sorted, which gives the one order of `SortInOrder`.
+void NeighbourGrid::SortInParallel(const UsedPersons& used, std::size_t cells) {
+    const auto slots = static_cast<std::size_t>(used.count);
+    cellOf_.resize(slots);
+    entryOf_.resize(slots);
+    chainNext_.resize(slots);
+    cellStart_.assign(cells + 1, 0);
+    const auto forSlots = [&](const auto& body) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, used.count, kSlotsAtOnce),
+                          [&](const tbb::blocked_range<int>& range) {
+                              for (int s = range.begin(); s < range.end(); ++s) body(s);
+                          });
+    };
+    forSlots([&](int s) {
+        const int cell = CellIndexOf(used.x[s], used.y[s]);
+        cellOf_[s] = cell;
+        entryOf_[s] = -1;
+        chainNext_[s] = -1;
+        if (cell >= 0) {
+            std::atomic_ref(cellStart_[static_cast<std::size_t>(cell) + 1])
+                .fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    StartCells(used, cells);
+    std::vector<std::int32_t>& next = chainHead_;  // each cell's next entry, for the fill
+    next.assign(cellStart_.begin(), cellStart_.end() - 1);
+    forSlots([&](int s) {
+        const int cell = cellOf_[s];
+        if (cell < 0) return;
+        const int e = std::atomic_ref(next[static_cast<std::size_t>(cell)])
+                          .fetch_add(1, std::memory_order_relaxed);
+        entrySlot_[e] = s;
+    });
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, cells, kCellsAtOnce),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          for (std::size_t c = range.begin(); c < range.end(); ++c) {
+                              const int begin = cellStart_[c], end = cellStart_[c + 1];
+                              SortSlots(entrySlot_.data() + begin, entrySlot_.data() + end);
+                              for (int e = begin; e < end; ++e) {
+                                  const std::int32_t s = entrySlot_[e];
+                                  entryX_[e] = used.x[s];
+                                  entryY_[e] = used.y[s];
+                                  entryOf_[s] = e;
+                              }
+                          }
+                      });
 }
 
 NeighbourGrid::Cell NeighbourGrid::CellOf(float x, float y) const {

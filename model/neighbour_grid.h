@@ -60,8 +60,9 @@ class NeighbourGrid {
   public:
     /// Builds the grid over `used` for `range` (world units, finite, above 0). False, and no
     /// grid, when one would not narrow the scan: when every person's cell and those around it
-    /// would hold nearly everybody.
-    bool Build(const UsedPersons& used, double range);
+    /// would hold nearly everybody. `parallel`: over many persons, on the threads of the calling
+    /// task arena; the grid is the same.
+    bool Build(const UsedPersons& used, double range, bool parallel = false);
 
     /// Adds to `found`, in no particular order, every listed person but `self` that `test`
     /// takes from (px, py), a finite position, with its position; the entries of the cells
@@ -98,6 +99,14 @@ class NeighbourGrid {
     };
     Rows RowsAround(float px, float py) const;
     int IndexOf(Cell cell) const { return cell.y * columns_ + cell.x; }
+    /// The cell of a listed person, -1 for one standing nowhere.
+    int CellIndexOf(float x, float y) const;
+    /// The entries and the cells' starts, by a counting sort of the slots by cell; each cell's
+    /// entries in slot order. `cellStart_` holds the cells' counts on the way.
+    void SortInOrder(const UsedPersons& used, std::size_t cells);
+    void SortInParallel(const UsedPersons& used, std::size_t cells);
+    /// From the cells' counts in `cellStart_`: their starts, and `mostNear_`.
+    void StartCells(const UsedPersons& used, std::size_t cells);
 
     double originX_ = 0.0;
     double originY_ = 0.0;

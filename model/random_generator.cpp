@@ -1,7 +1,7 @@
 #include "model/random_generator.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
 
 namespace vandro {
 
@@ -36,9 +36,18 @@ double RandomGenerator::UniformReal() {
     return Fraction();
 }
 
+void RandomGenerator::UniformReals(std::span<double> values) {
+    if (noise_ == HeadingNoise::Off) {
+        std::fill(values.begin(), values.end(), 0.5);
+        return;
+    }
+    for (double& u : values) u = Fraction();
+}
+
 double RandomGenerator::Fraction() {
-    // 32 random bits scaled by 2^-32: never 1.0, unlike some library distributions.
-    return std::ldexp(static_cast<double>(engine_()), -32);
+    // 32 random bits scaled by 2^-32 (exact: a 32-bit word times a power of two): never 1.0,
+    // unlike some library distributions.
+    return static_cast<double>(static_cast<std::uint32_t>(engine_())) * 0x1p-32;
 }
 
 }  // namespace vandro

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 
 namespace vandro {
 
@@ -48,6 +49,9 @@ class RandomGenerator {
 
     /// A uniform real in [0, 1), or exactly 0.5 when heading noise is off.
     double UniformReal();
+    /// `values.size()` calls of `UniformReal` in turn, their results in order: the same numbers
+    /// and the same state after, without a call for each.
+    void UniformReals(std::span<double> values);
 
     /// A uniform real in [0, 1) (32 random bits scaled by 2^-32) whether or not heading noise
     /// is off: for places drawn at random, such as a source's births.

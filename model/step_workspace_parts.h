@@ -14,7 +14,7 @@
 
 namespace vandro::steer {
 
-/// The working values of the scans of one share of the persons.
+/// The working values of the scans of one share of the frame's work.
 struct ScanScratch {
     ScanLanes lanes;
     /// The others within range of the person being scanned, as found; then their positions in
@@ -43,9 +43,9 @@ struct WorkspaceParts {
     WallGrid wallGrid;                    ///< over them, kept while they stay as they are
     std::vector<double> noise;            ///< each Active person's noise draw, in index order
     std::vector<PersonOutcome> outcomes;  ///< the same, when an observer is to be called
-    /// The working values of each share of the frame's persons: the first serves a sequential
-    /// frame whole. A share is always the same run of Active persons, whichever thread takes
-    /// it, so its memory grows only with what its own persons sense.
+    /// The working values of each share of the frame's work: the first serves a frame on one
+    /// thread whole; in simultaneous order each thread of the task arena takes the one of its
+    /// index there, and in sequential order each share of a long scan's tiles its lanes.
     std::vector<ScanScratch> shares = std::vector<ScanScratch>(1);
     /// The sums of each tile of a scan shared among threads (sequential order).
     std::vector<TileSums> tileSums;

@@ -102,29 +102,9 @@ struct UsedPersons {
 
     /// Lists the persons of `table` whose Activity is not Unused, in index order, reading each
     /// person's Activity once. Reuses the memory of the last listing: once it has held a
-    /// table of this size, listing one allocates nothing.
-    void Refill(const PersonTable& table) {
-        const int n = table.Count();
-        count = 0;
-        slotOf.assign(static_cast<std::size_t>(n), -1);
-        active.clear();
-        x.clear();
-        y.clear();
-        x.reserve(static_cast<std::size_t>(WholeBlocks(n)));
-        y.reserve(static_cast<std::size_t>(WholeBlocks(n)));
-        for (int i = 0; i < n; ++i) {
-            const PersonRecord& p = table[i];
-            const std::int16_t activity = p.Activity;
-            if (activity == Activity::Unused) continue;
-            if (activity == Activity::Active) active.push_back(i);
-            slotOf[static_cast<std::size_t>(i)] = count;
-            x.push_back(p.PosX);
-            y.push_back(p.PosY);
-            ++count;
-        }
-        x.resize(static_cast<std::size_t>(WholeBlocks(count)), 0.0f);
-        y.resize(static_cast<std::size_t>(WholeBlocks(count)), 0.0f);
-    }
+    /// table of this size, listing one allocates nothing. `parallel`: a large table is read in
+    /// blocks on the threads of the calling task arena; the listing is the same.
+    void Refill(const PersonTable& table, bool parallel = false);
 
     /// The slot of person i, who is listed.
     int SlotOf(int i) const { return slotOf[static_cast<std::size_t>(i)]; }
@@ -138,6 +118,21 @@ struct UsedPersons {
 
     /// Everybody listed, as the person in slot `self` scans them.
     ScanList AsSeenBy(int self) const { return {x.data(), y.data(), count, self}; }
+
+  private:
+    void RefillInOrder(const PersonTable& table);
+    void RefillInBlocks(const PersonTable& table);
+
+    /// A listing in blocks: each block's listed persons at the block's own start, before they
+    /// are moved together.
+    struct Blocks {
+        AlignedVector<float> x;
+        AlignedVector<float> y;
+        std::vector<std::int32_t> active;
+        std::vector<std::int32_t> listed;  ///< of each block
+        std::vector<std::int32_t> activeCount;
+    };
+    Blocks blocks_;
 };
 
 /// The vector scans take a list in tiles of this many slots, each tile in phases.

@@ -74,5 +74,18 @@ TEST(RandomGenerator, DrawsStayInTheirRangesAndNoiseOffGivesOneHalf) {
     EXPECT_EQ(quiet.UniformReal(), 0.5);
 }
 
+TEST(RandomGenerator, ManyRealsAtOnceAreTheSingleDrawsInTurn) {
+    for (const auto noise :
+         {RandomGenerator::HeadingNoise::On, RandomGenerator::HeadingNoise::Off}) {
+        RandomGenerator one(9, noise), many(9, noise);
+        std::vector<double> drawn(1000);
+        many.UniformReals(drawn);
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            EXPECT_EQ(drawn[k], one.UniformReal()) << "draw " << k;
+        }
+        EXPECT_TRUE(one == many);
+    }
+}
+
 }  // namespace
 }  // namespace vandro

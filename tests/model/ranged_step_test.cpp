@@ -174,6 +174,7 @@ TEST(StepOnThreads, AnyNumberOfThreadsGivesTheSameBytesAsOne) {
         {"within a range", ScatteredCrowd(large, SideFor(large, 400.0), 21), ranged},
         {"within a range, hostile", Hostile(), ranged},
         {"sequential, everybody scanned", Hostile(), sequential},
+        {"within a range, large and mixed", testing::MixedCrowd(12000), ranged},
     };
     for (const auto& c : cases) {
         const StepRules rules = RulesOf(c.options, CountUsed(c.table));

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "model/person_table.h"
@@ -33,5 +34,22 @@ inline PersonTable ScatteredCrowd(int count, double side, std::uint64_t seed) {
 
 /// The side of a square that holds `count` persons at one person a `area` square units.
 inline double SideFor(int count, double area) { return std::sqrt(count * area); }
+
+/// A crowd of `count` at one person a 400 square units with Unused and Inactive persons among
+/// the Active ones and positions a step must not trip on scattered through it: NaN, infinite,
+/// huge, and both zeros.
+inline PersonTable MixedCrowd(int count) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    PersonTable table = ScatteredCrowd(count, SideFor(count, 400.0), 16);
+    const float odd[] = {kNaN, kInf, -kInf, 1e30f, -3e38f, 3e38f, -0.0f, 0.0f};
+    for (int i = 0; i + 1 < count; i += 997) {
+        table[i].PosX = odd[(i / 997) % 8];
+        table[i + 1].PosY = odd[(i / 997 + 3) % 8];
+    }
+    for (int i = 5; i < count; i += 7) table[i].Activity = Activity::Unused;
+    for (int i = 3; i < count; i += 11) table[i].Activity = Activity::Inactive;
+    return table;
+}
 
 }  // namespace vandro::testing
