@@ -1,6 +1,8 @@
 #include "model/busy_crew.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -15,7 +17,7 @@ namespace {
 
 // How long a worker watches for the next job before it sleeps: long beside the gap between two
 // persons' scans (under a microsecond), short beside the gap between two frames in the window.
-constexpr int kWatchRounds = 20000;  // pauses of some tens of cycles each: well under a millisecond
+constexpr int kWatchRounds = 20000;  // pauses: about a millisecond at most
 
 inline void Pause() {
 #if defined(__x86_64__)

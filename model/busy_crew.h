@@ -1,9 +1,10 @@
 #pragma once
 // A crew of threads for jobs of a few microseconds, thousands of them a frame: one person's
 // long avoidance scan in sequential order, where the next person's scan cannot start before
-// this one's move. A task scheduler's hand-out (oneTBB's parallel_for) costs about as much as
-// such a job, mostly in waking its workers; the crew's workers keep watching for the next job
-// for a while after each one, and only then sleep.
+// this one's move. A task scheduler's hand-out costs about as much as such a job (with oneTBB's
+// parallel_for, a frame of 4,096 persons took longer than on one thread); the crew's workers
+// keep watching for the next job for a while after each one they helped with, and only then
+// sleep.
 //
 // One crew serves the whole program, one job at a time: a caller that finds it busy (another
 // scene stepped on another thread, as a sweep does) runs its job on its own thread.
