@@ -3,11 +3,12 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vandro::steer {
 namespace {
@@ -29,10 +30,9 @@ constexpr double kFewestCells = 64.0;
 
 constexpr float kGone = std::numeric_limits<float>::infinity();  // an entry whose person left
 
-// Persons a grid over fewer is built on one thread; and slots or cells a thread takes at once.
+// Persons a grid over fewer is built on one thread; and slots a thread takes at once.
 constexpr int kFewestForThreads = 8192;
 constexpr int kSlotsAtOnce = 4096;
-constexpr int kCellsAtOnce = 512;
 
 bool Finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
 
@@ -71,20 +71,6 @@ Bounds BoundsOf(const UsedPersons& used, bool parallel) {
     }
     box.WithoutNegativeZeros();
     return box;
-}
-
-// Slots of one cell into increasing order, with insertion for the few of most cells.
-void SortSlots(std::int32_t* first, std::int32_t* last) {
-    if (last - first > 32) {
-        std::sort(first, last);
-        return;
-    }
-    for (std::int32_t* at = first + 1; at < last; ++at) {
-        const std::int32_t slot = *at;
-        std::int32_t* to = at;
-        for (; to > first && to[-1] > slot; --to) *to = to[-1];
-        *to = slot;
-    }
 }
 
 }  // namespace
@@ -183,54 +169,94 @@ void NeighbourGrid::SortInOrder(const UsedPersons& used, std::size_t cells) {
     }
 }
 
-// The counting sort with the slots shared among threads: the counts and each slot's place in
-// its cell are taken with atomic additions, so a cell's entries come in the order the threads
-// reach them; each cell's slots are then sorted, which gives the one order of `SortInOrder`.
+// The counting sort on many threads, in two rounds. The cells are split into runs of cells,
+// more runs than threads. First each block of slots, on any thread, takes its slots' cells and
+// counts its slots of each run; from those counts each block places its slots in
+// `slotsByRun_`, so that each run's slots lie together in slot order. Then each run, on any
+// thread, counts, starts and fills its own cells from its own slots. Each cell's entries come
+// in slot order, as `SortInOrder` places them, and no two threads write the same value.
 void NeighbourGrid::SortInParallel(const UsedPersons& used, std::size_t cells) {
-    const auto slots = static_cast<std::size_t>(used.count);
+    const int count = used.count;
+    const auto slots = static_cast<std::size_t>(count);
     cellOf_.resize(slots);
     entryOf_.resize(slots);
     chainNext_.resize(slots);
-    cellStart_.assign(cells + 1, 0);
-    const auto forSlots = [&](const auto& body) {
-        tbb::parallel_for(tbb::blocked_range<int>(0, used.count, kSlotsAtOnce),
-                          [&](const tbb::blocked_range<int>& range) {
-                              for (int s = range.begin(); s < range.end(); ++s) body(s);
-                          });
+    slotsByRun_.resize(slots);
+    const auto runs = std::min<std::size_t>(
+        cells, 4 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()));
+    const int blocks = (count + kSlotsAtOnce - 1) / kSlotsAtOnce;
+    runPlaces_.assign(static_cast<std::size_t>(blocks) * runs, 0);
+    const auto runOf = [&](int cell) { return static_cast<std::size_t>(cell) * runs / cells; };
+    const auto firstCellOf = [&](std::size_t run) { return (run * cells + runs - 1) / runs; };
+    const auto placesOf = [&](int block) { return runPlaces_.data() + block * runs; };
+    const auto forBlocks = [&](const auto& body) {
+        tbb::parallel_for(0, blocks, [&](int block) {
+            const int end = std::min(count, (block + 1) * kSlotsAtOnce);
+            body(block, block * kSlotsAtOnce, end);
+        });
     };
-    forSlots([&](int s) {
-        const int cell = CellIndexOf(used.x[s], used.y[s]);
-        cellOf_[s] = cell;
-        entryOf_[s] = -1;
-        chainNext_[s] = -1;
-        if (cell >= 0) {
-            std::atomic_ref(cellStart_[static_cast<std::size_t>(cell) + 1])
-                .fetch_add(1, std::memory_order_relaxed);
+
+    forBlocks([&](int block, int first, int end) {
+        std::int32_t* const counts = placesOf(block);
+        for (int s = first; s < end; ++s) {
+            const int cell = CellIndexOf(used.x[s], used.y[s]);
+            cellOf_[s] = cell;
+            entryOf_[s] = -1;
+            chainNext_[s] = -1;
+            if (cell >= 0) ++counts[runOf(cell)];
         }
     });
-    StartCells(used, cells);
-    std::vector<std::int32_t>& next = chainHead_;  // each cell's next entry, for the fill
-    next.assign(cellStart_.begin(), cellStart_.end() - 1);
-    forSlots([&](int s) {
-        const int cell = cellOf_[s];
-        if (cell < 0) return;
-        const int e = std::atomic_ref(next[static_cast<std::size_t>(cell)])
-                          .fetch_add(1, std::memory_order_relaxed);
-        entrySlot_[e] = s;
+    // Each run's slots start after those of the runs before it, each block's after those of
+    // the blocks before it.
+    std::vector<std::int32_t> runStart(runs + 1, 0);
+    std::int32_t placed = 0;
+    for (std::size_t run = 0; run < runs; ++run) {
+        runStart[run] = placed;
+        for (int block = 0; block < blocks; ++block) {
+            placed += std::exchange(placesOf(block)[run], placed);
+        }
+    }
+    runStart[runs] = placed;
+    forBlocks([&](int block, int first, int end) {
+        std::int32_t* const places = placesOf(block);
+        for (int s = first; s < end; ++s) {
+            if (cellOf_[s] >= 0) slotsByRun_[places[runOf(cellOf_[s])]++] = s;
+        }
     });
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, cells, kCellsAtOnce),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                          for (std::size_t c = range.begin(); c < range.end(); ++c) {
-                              const int begin = cellStart_[c], end = cellStart_[c + 1];
-                              SortSlots(entrySlot_.data() + begin, entrySlot_.data() + end);
-                              for (int e = begin; e < end; ++e) {
-                                  const std::int32_t s = entrySlot_[e];
-                                  entryX_[e] = used.x[s];
-                                  entryY_[e] = used.y[s];
-                                  entryOf_[s] = e;
-                              }
-                          }
-                      });
+
+    const auto entries = static_cast<std::size_t>(placed);
+    entryX_.resize(entries);
+    entryY_.resize(entries);
+    entrySlot_.resize(entries);
+    cellStart_.resize(cells + 1);
+    cellStart_[cells] = placed;
+    std::vector<std::int32_t>& next = chainHead_;  // each cell's count, then its next entry
+    next.assign(cells, 0);
+    const int fullest = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, runs, 1), 0,
+        [&](const tbb::blocked_range<std::size_t>& some, int most) {
+            for (std::size_t run = some.begin(); run < some.end(); ++run) {
+                const std::int32_t* const first = slotsByRun_.data() + runStart[run];
+                const std::int32_t* const end = slotsByRun_.data() + runStart[run + 1];
+                for (const std::int32_t* s = first; s < end; ++s) ++next[cellOf_[*s]];
+                std::int32_t entry = runStart[run];
+                for (std::size_t c = firstCellOf(run); c < firstCellOf(run + 1); ++c) {
+                    most = std::max(most, next[c]);
+                    cellStart_[c] = entry;
+                    entry += std::exchange(next[c], entry);
+                }
+                for (const std::int32_t* s = first; s < end; ++s) {
+                    const int e = next[cellOf_[*s]]++;
+                    entryX_[e] = used.x[*s];
+                    entryY_[e] = used.y[*s];
+                    entrySlot_[e] = *s;
+                    entryOf_[*s] = e;
+                }
+            }
+            return most;
+        },
+        [](int a, int b) { return std::max(a, b); });
+    mostNear_ = std::min(9 * fullest, count);
 }
 
 NeighbourGrid::Cell NeighbourGrid::CellOf(float x, float y) const {

@@ -125,6 +125,10 @@ class NeighbourGrid {
     /// Persons that moved into a cell since the build: linked through chainNext_, by slot.
     std::vector<std::int32_t> chainHead_;
     std::vector<std::int32_t> chainNext_;
+    /// For the sort on many threads: the slots in cells, run of cells by run of cells, each
+    /// run's in slot order; and where each block of slots places its slots of each run.
+    std::vector<std::int32_t> slotsByRun_;
+    std::vector<std::int32_t> runPlaces_;
 };
 
 }  // namespace vandro::steer
