@@ -416,8 +416,9 @@ void SequentialFrame(const FrameScan& frame, int threads, PersonTable& table,
 // small crowd).
 constexpr std::size_t kMostAtOnce = 64;
 constexpr std::size_t kFewestAtOnce = 4;
-// Active persons of a frame whose noise is drawn beside the grid's build, not before it.
-constexpr std::size_t kFewestBesideTheBuild = 8192;
+// Active persons of a frame on several threads whose noise is drawn beside their scans, not
+// before them.
+constexpr std::size_t kFewestBesideTheScans = 8192;
 
 // Runs `work` on the threads `threads` says (0: every core; 1: the calling thread alone): in the
 // calling thread, within an arena of that many threads when it is fewer than all.
@@ -479,51 +480,65 @@ void ForEachPerson(bool parallel, steer::WorkspaceParts& parts, std::size_t coun
                       });
 }
 
-// The listing, the noise and the frame's scan of a simultaneous frame, then each person's
-// loops, heading and move computed from the listing, which keeps the positions at the start
-// of the frame. The noise is drawn for every Active person in index order from the one
-// generator, beside the grid's build. Without an observer each move is stored at once: nobody
-// reads a record's position during the frame (only the listing's, and those of Unused records,
-// which never move); with one, each outcome is kept for the observer's calls after.
+// The listing and the frame's scan of a simultaneous frame, the noise drawn for every Active
+// person in index order from the one generator, then each person's avoidance sums, loops,
+// heading and move computed from the listing, which keeps the positions at the start of the
+// frame. Without an observer each move is stored at once: nobody reads a record's position
+// during the frame (only the listing's, and those of Unused records, which never move); with
+// one, each outcome is kept for the observer's calls after.
 void SimultaneousSteps(const StepChoice& choice, PersonTable& table, const StepRules& rules,
                        steer::WorkspaceParts& parts, RandomGenerator& random, bool observed) {
     const bool parallel = choice.threads != 1;
     UsedPersons& used = parts.used;
     used.Refill(table, parallel);
-    std::vector<double>& noise = parts.noise;
-    noise.resize(used.active.size());
-    std::optional<FrameScan> scan;
-    const auto drawNoise = [&] { random.UniformReals(noise); };
-    const auto scanOf = [&] { scan.emplace(FrameScanOf(choice.kernel, rules, parts, parallel)); };
-    if (parallel && noise.size() >= kFewestBesideTheBuild) {
-        tbb::parallel_invoke(drawNoise, scanOf);
-    } else {
-        drawNoise();
-        scanOf();
-    }
-    const FrameScan& frame = *scan;
+    const FrameScan frame = FrameScanOf(choice.kernel, rules, parts, parallel);
     const auto threads = parallel ? tbb::this_task_arena::max_concurrency() : 1;
     PrepareScratch(static_cast<std::size_t>(threads), frame, parts);
-    std::vector<steer::PersonOutcome>& outcomes = parts.outcomes;
-    if (observed) outcomes.resize(used.active.size());
+    const std::size_t count = used.active.size();
+    std::vector<double>& noise = parts.noise;
+    noise.resize(count);
+    if (observed) parts.outcomes.resize(count);
 
-    ForEachPerson(parallel, parts, used.active.size(), [&](std::size_t k, ScanScratch& scratch) {
+    const auto sumsOf = [&](std::size_t k, ScanScratch& scratch) {
         PrefetchAhead(frame, used.active, k);
         const int i = used.active[k];
+        return AvoidanceSums(frame, table[i], used.SlotOf(i), scratch);
+    };
+    const auto steerAndMove = [&](std::size_t k, const SideSums& sums, ScanScratch& scratch) {
+        const int i = used.active[k];
         PersonRecord& p = table[i];
-        const SideSums sums = AvoidanceSums(frame, p, used.SlotOf(i), scratch);
         const double speed =
             steer::SteerPerson(p, sums, noise[k], TargetOf(table, used, frame.rules, i));
         GridWalls walls(parts.wallGrid, scratch.nearWalls);
         const steer::Position moved =
             steer::MovedPosition(p, speed, frame.walls ? &walls : nullptr);
         if (observed) {
-            outcomes[k] = {sums, speed, moved.x, moved.y};
+            parts.outcomes[k] = {sums, speed, moved.x, moved.y};
         } else {
             p.PosX = moved.x;
             p.PosY = moved.y;
         }
-    });
+    };
+    if (!parallel || count < kFewestBesideTheScans) {
+        random.UniformReals(noise);
+        ForEachPerson(parallel, parts, count, [&](std::size_t k, ScanScratch& scratch) {
+            steerAndMove(k, sumsOf(k, scratch), scratch);
+        });
+        return;
+    }
+    // The draws, one after the other, would hold up every thread: one thread draws them while
+    // the others find everybody's sums, which need no noise; then each person is steered.
+    std::vector<SideSums>& sums = parts.sums;
+    sums.resize(count);
+    tbb::parallel_invoke([&] { random.UniformReals(noise); },
+                         [&] {
+                             ForEachPerson(true, parts, count,
+                                           [&](std::size_t k, ScanScratch& scratch) {
+                                               sums[k] = sumsOf(k, scratch);
+                                           });
+                         });
+    ForEachPerson(true, parts, count,
+                  [&](std::size_t k, ScanScratch& scratch) { steerAndMove(k, sums[k], scratch); });
 }
 
 // Simultaneous order: the steps on as many threads as `choice` says, then, in index order on

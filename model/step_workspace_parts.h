@@ -43,6 +43,7 @@ struct WorkspaceParts {
     WallGrid wallGrid;                    ///< over them, kept while they stay as they are
     std::vector<double> noise;            ///< each Active person's noise draw, in index order
     std::vector<PersonOutcome> outcomes;  ///< the same, when an observer is to be called
+    std::vector<SideSums> sums;           ///< the same, when found before the noise is drawn
     /// The working values of each share of the frame's work: the first serves a frame on one
     /// thread whole; in simultaneous order each thread of the task arena takes the one of its
     /// index there, and in sequential order each share of a long scan's tiles its lanes.
