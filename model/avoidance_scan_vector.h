@@ -220,8 +220,14 @@ void ScanOneTile(const ScanList& list, int tile, const PersonRecord& p, ScanLane
 
 template <class L>
 SideSums ScanWith(const ScanList& list, const PersonRecord& p, ScanLanes& lanes) {
-    TileSums total, tile;
-    for (int t = 0; t < TileCount(list.count); ++t) {
+    TileSums tile;
+    const int tiles = TileCount(list.count);
+    if (tiles == 1) {  // most lists within a range: the tile's sums are the total (0 + x = x)
+        ScanOneTile<L>(list, 0, p, lanes, tile);
+        return tile.Total();
+    }
+    TileSums total;
+    for (int t = 0; t < tiles; ++t) {
         ScanOneTile<L>(list, t, p, lanes, tile);
         total.Add(tile);
     }
