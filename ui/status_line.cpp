@@ -1,7 +1,9 @@
 #include "ui/status_line.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QStatusBar>
 #include <algorithm>
 #include <filesystem>
@@ -28,6 +30,43 @@ bool DigitsOfOneWidth(const QFontMetricsF& metrics) {
     return true;
 }
 
+// Digits side by side with each other and with the signs around them in the parts' texts.
+const char* const kDigitProbe =
+    "00 11 22 33 44 55 66 77 88 99 1029384756 (0 1 2 3 4 5 6 7 8 9) ,0,1,2,3,4,5,6,7,8,9, .0.9";
+
+QImage TextPicture(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    QImage picture(metrics.horizontalAdvance(text) + 8, metrics.height() + 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(picture.rect(), Qt::AlignRight | Qt::AlignVCenter, text);
+    return picture;
+}
+
+// Shaping a text by its font's rules (the kerning and ligatures of OpenType) is most of the
+// cost of drawing it, and a running part draws a new text in every frame. Many fonts draw such
+// texts pixel for pixel the same without shaping: a part draws without it while its text, and
+// a probe of the digits beside each other and beside the signs, look the same both ways.
+// Asked again for each new shape of the text (its digits written as 0).
+void ShapeOnlyWhereItShows(QLabel& label, const QString& text) {
+    QFont shaped = label.font();
+    shaped.setStyleStrategy(label.parentWidget()->font().styleStrategy());
+    QFont unshaped = shaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    const QString digits = QString::fromLatin1(kDigitProbe);
+    const bool same = TextPicture(shaped, text) == TextPicture(unshaped, text) &&
+                      TextPicture(shaped, digits) == TextPicture(unshaped, digits);
+    // Only the strategy is the label's own, the rest of the font follows the bar's; where the
+    // text is shaped, all of it does.
+    QFont strategyOnly;
+    if (same) strategyOnly.setStyleStrategy(QFont::PreferNoShaping);
+    if (label.font().styleStrategy() != (same ? QFont::PreferNoShaping : shaped.styleStrategy())) {
+        label.setFont(strategyOnly);
+    }
+}
+
 }  // namespace
 
 // A label whose size may change with its text has the window's layout worked out anew at
@@ -37,12 +76,13 @@ bool DigitsOfOneWidth(const QFontMetricsF& metrics) {
 // width of the last one's, so a text is measured only when its shape is new.
 void StatusLine::RunningPart::Show(const QString& text) {
     if (text == label->text()) return;  // a label set anew paints anew
+    QString shape = DigitShape(text);
+    if (textWidth < 0 || shape != measuredShape) ShapeOnlyWhereItShows(*label, text);
     if (textWidth < 0 || label->font() != measuredFont) {
         measuredFont = label->font();
         digitsOfOneWidth = DigitsOfOneWidth(QFontMetricsF(label->fontMetrics()));
         textWidth = -1;
     }
-    QString shape = DigitShape(text);
     if (textWidth < 0 || !digitsOfOneWidth || shape != measuredShape) {
         textWidth = label->fontMetrics().horizontalAdvance(text);
         measuredShape = std::move(shape);

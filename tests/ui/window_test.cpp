@@ -35,6 +35,7 @@
 #include "ui/note_file.h"
 #include "ui/run_recording.h"
 #include "ui/status_line.h"
+#include "ui/timeline_bar.h"
 #include "ui/vandro_unit.h"
 #include "window_fixture.h"
 
@@ -886,6 +887,38 @@ TEST(StatusLineParts, ANewRunningTextPaintsItsPartAloneAndLooksTheSame) {
         bar.findChild<QLabel*>(QString::fromLatin1(part))->setAutoFillBackground(false);
     }
     EXPECT_EQ(opaque, bar.grab().toImage());
+}
+
+// A running part may draw its texts without the font's shaping, and only where that looks the
+// same: in every font the window may take, each text is drawn as a label that shapes it draws it.
+TEST(StatusLineParts, ARunningPartDrawsItsTextsAsALabelThatShapesThemDoes) {
+    const QString texts[] = {
+        TimelineText(1234, 5678, 90),
+        TimelineText(36000, 36000, 0),
+        SceneStatusText(256, 256, std::nullopt, 29.9),
+        SceneStatusText(1, 1, std::nullopt, std::nullopt),
+        SceneStatusText(40000, 38117, FlowCounts{38000, 117}, 30.0),
+    };
+    for (const char* family : {"Liberation Sans", "DejaVu Sans"}) {
+        QStatusBar bar;
+        QFont font(QString::fromLatin1(family));
+        font.setPixelSize(11);
+        bar.setFont(font);
+        StatusLine status(bar, QStringLiteral("notes"));
+        bar.show();
+        auto* part = bar.findChild<QLabel*>(QStringLiteral("TimelineText"));
+        ASSERT_NE(part, nullptr);
+        for (const QString& text : texts) {
+            status.ShowTimeline(text);
+            QLabel shaping(text);
+            shaping.setFont(font);
+            shaping.setAlignment(part->alignment());
+            shaping.setAutoFillBackground(true);
+            shaping.resize(part->size());
+            EXPECT_TRUE(part->grab().toImage() == shaping.grab().toImage())
+                << family << ": " << text.toStdString();
+        }
+    }
 }
 
 }  // namespace
