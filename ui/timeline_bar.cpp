@@ -13,11 +13,18 @@ namespace {
 
 constexpr std::int64_t kFramesPerSecond = 30;
 
+// Put together piece by piece: a text made at every frame of a run is not worth looking
+// through a pattern for its places twice over.
 QString RunTimeText(std::int64_t frames) {
     const std::int64_t seconds = frames / kFramesPerSecond;
-    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
-    if (seconds < 3600) return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
-    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60);
+    const auto number = [](std::int64_t n) { return QString::number(n); };
+    if (seconds < 60) return number(seconds) + QStringLiteral(" s");
+    if (seconds < 3600) {
+        return number(seconds / 60) + QStringLiteral(" min ") + number(seconds % 60) +
+               QStringLiteral(" s");
+    }
+    return number(seconds / 3600) + QStringLiteral(" h ") + number(seconds / 60 % 60) +
+           QStringLiteral(" min");
 }
 
 // The slider counts in int; a run longer than that (two years at 30 frames a second) shows its
@@ -76,16 +83,15 @@ class FrameSlider : public QSlider {
 
 QString TimelineText(std::int64_t shown, std::int64_t newest, std::int64_t oldest) {
     if (newest <= 0) return {};
-    const QString back = QStringLiteral("history back to frame %1 (%2)")
-                             .arg(oldest)
-                             .arg(RunTimeText(newest - oldest));
+    const QString back = QStringLiteral("history back to frame ") + QString::number(oldest) +
+                         QStringLiteral(" (") + RunTimeText(newest - oldest) + QLatin1Char(')');
     if (shown < newest) {
         return QStringLiteral("Frame %1 of %2, %3; CONTINUE or STEP goes on from here")
             .arg(shown)
             .arg(newest)
             .arg(back);
     }
-    return QStringLiteral("Frame %1, %2").arg(newest).arg(back);
+    return QStringLiteral("Frame ") + QString::number(newest) + QStringLiteral(", ") + back;
 }
 
 TimelineBar::TimelineBar(RunTimeline& timeline, std::function<void()> pause, QWidget* parent)

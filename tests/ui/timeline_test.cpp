@@ -135,6 +135,8 @@ TEST_F(TimelineTest, MovesOnlyWhilePausedAndTheSliderPausesARunningRun) {
 TEST(TimelineText, SaysTheFrameAndHowFarBackTheHistoryReaches) {
     EXPECT_EQ(TimelineText(0, 0, 0), "");
     EXPECT_EQ(TimelineText(90, 90, 0), "Frame 90, history back to frame 0 (3 s)");
+    EXPECT_EQ(TimelineText(200000, 200000, 0),
+              "Frame 200000, history back to frame 0 (1 h 51 min)");
     EXPECT_EQ(TimelineText(45, 5400, 1800),
               "Frame 45 of 5400, history back to frame 1800 (2 min 0 s); CONTINUE or STEP goes "
               "on from here");
