@@ -10,6 +10,7 @@ void DirtyTiles::Resize(QSize imageSize) {
     rows_ = (size_.height() + kTileSize - 1) / kTileSize;
     const std::size_t tiles = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
     marked_.assign(tiles, 0);
+    box_.assign(tiles, Marked{});
     markedCount_ = 0;
     // What was drawn before a resize may lie anywhere in the new tiles.
     lastMark_.assign(tiles, ++marks_);
@@ -29,10 +30,26 @@ void DirtyTiles::Mark(const QRect& rect) {
     for (int row = top / kTileSize; row <= lastRow; ++row) {
         const std::size_t rowStart = static_cast<std::size_t>(row) * columns_;
         std::uint8_t* tiles = marked_.data() + rowStart;
+        Marked* boxes = box_.data() + rowStart;
         std::uint64_t* last = lastMark_.data() + rowStart;
+        const int rowTop = row * kTileSize;
+        const auto boxTop = static_cast<std::uint8_t>(std::max(top - rowTop, 0));
+        const auto boxBottom = static_cast<std::uint8_t>(std::min(bottom - rowTop, kTileSize - 1));
         for (int column = firstColumn; column <= lastColumn; ++column) {
-            markedCount_ += tiles[column] == 0 ? 1 : 0;
-            tiles[column] = 1;
+            const int columnLeft = column * kTileSize;
+            const Marked box{static_cast<std::uint8_t>(std::max(left - columnLeft, 0)), boxTop,
+                             static_cast<std::uint8_t>(std::min(right - columnLeft, kTileSize - 1)),
+                             boxBottom};
+            Marked& marked = boxes[column];
+            if (tiles[column] == 0) {
+                ++markedCount_;
+                tiles[column] = 1;
+                marked = box;
+            } else {
+                marked =
+                    Marked{std::min(marked.left, box.left), std::min(marked.top, box.top),
+                           std::max(marked.right, box.right), std::max(marked.bottom, box.bottom)};
+            }
             last[column] = marks_;
         }
     }
@@ -64,7 +81,15 @@ QRegion DirtyTiles::Take() {
     // of one height per row, never touching sideways, as QRegion::setRects wants them.
     std::vector<QRect> runs;
     for (int row = 0; row < rows_ && markedCount_ > 0; ++row) {
-        std::uint8_t* tiles = marked_.data() + static_cast<std::size_t>(row) * columns_;
+        const std::size_t rowStart = static_cast<std::size_t>(row) * columns_;
+        std::uint8_t* tiles = marked_.data() + rowStart;
+        const Marked* boxes = box_.data() + rowStart;
+        int top = kTileSize, bottom = -1;
+        for (int column = 0; column < columns_; ++column) {
+            if (tiles[column] == 0) continue;
+            top = std::min(top, int{boxes[column].top});
+            bottom = std::max(bottom, int{boxes[column].bottom});
+        }
         for (int column = 0; column < columns_;) {
             if (tiles[column] == 0) {
                 ++column;
@@ -73,9 +98,10 @@ QRegion DirtyTiles::Take() {
             const int first = column;
             while (column < columns_ && tiles[column] != 0) tiles[column++] = 0;
             markedCount_ -= column - first;
-            runs.push_back(
-                QRect(first * kTileSize, row * kTileSize, (column - first) * kTileSize, kTileSize) &
-                image);
+            const QPoint topLeft(first * kTileSize + boxes[first].left, row * kTileSize + top);
+            const QPoint bottomRight((column - 1) * kTileSize + boxes[column - 1].right,
+                                     row * kTileSize + bottom);
+            runs.push_back(QRect(topLeft, bottomRight) & image);
         }
     }
     QRegion region;

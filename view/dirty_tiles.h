@@ -2,8 +2,10 @@
 // The parts of the arena's image changed since the window last took them, kept as a grid of
 // square tiles: marking costs the same however much is marked already, and the changed part
 // goes to the window as a region of a few rectangles, so that a frame repaints the small
-// places its figures changed instead of the box around all of them. Each tile also keeps when
-// it was last marked, so that a figure can tell whether anything was drawn over it since.
+// places its figures changed instead of the box around all of them. Each tile keeps the box
+// around what was marked in it, so that the rectangles hold little beside the changed pixels,
+// and when it was last marked, so that a figure can tell whether anything was drawn over it
+// since.
 
 #include <QRect>
 #include <QRegion>
@@ -26,7 +28,10 @@ class DirtyTiles {
     void Mark(const QRect& rect);
     void MarkAll() { Mark(QRect(QPoint(0, 0), size_)); }
     bool Empty() const { return markedCount_ == 0; }
-    /// The marked tiles as a region within the image, then no tile is marked.
+    /// What was marked as a region within the image, then no tile is marked. Each row of
+    /// tiles gives a rectangle for each run of marked tiles beside each other: from the first
+    /// marked column of its first tile to the last of its last, and over the rows of the row of
+    /// tiles that any of its marks reached.
     QRegion Take();
 
     /// The last mark so far, 0 before the first.
@@ -38,7 +43,12 @@ class DirtyTiles {
     QSize size_;
     int columns_ = 0;
     int rows_ = 0;
+    /// The box around the marks in a tile, in pixels from its top left corner.
+    struct Marked {
+        std::uint8_t left, top, right, bottom;
+    };
     std::vector<std::uint8_t> marked_;  ///< row by row
+    std::vector<Marked> box_;           ///< of each marked tile, row by row
     int markedCount_ = 0;
     std::uint64_t marks_ = 0;              ///< the marks made so far
     std::vector<std::uint64_t> lastMark_;  ///< of each tile, row by row: when it was last marked

@@ -11,33 +11,45 @@ namespace vandro {
 namespace {
 
 // An image of 100 by 50 pixels: tiles of 16, the last column 4 pixels wide (96 to 99), the
-// last row 2 high (48, 49). Each case marks its rectangles and takes the region.
+// last row 2 high (48, 49). Each case marks its rectangles and takes the region: in each row of
+// tiles, a rectangle for each run of marked tiles, from the first marked column of its first
+// tile to the last of its last, over the rows any mark in that row of tiles reached.
 struct TileCase {
     const char* name;
     std::vector<QRect> marked;
     QRegion taken;
 };
 
-TEST(DirtyTiles, MarksEveryTileARectangleTouchesAndNoOther) {
+TEST(DirtyTiles, TakesTheMarkedPartOfEachRunOfMarkedTiles) {
     const TileCase cases[] = {
-        {"one pixel", {QRect(0, 0, 1, 1)}, QRegion(0, 0, 16, 16)},
+        {"one pixel", {QRect(0, 0, 1, 1)}, QRegion(0, 0, 1, 1)},
         {"ending on a tile's last column",
          {QRect(QPoint(20, 5), QPoint(31, 5))},
-         QRegion(16, 0, 16, 16)},
+         QRegion(20, 5, 12, 1)},
         {"ending on the next tile's first column",
          {QRect(QPoint(20, 5), QPoint(32, 5))},
-         QRegion(16, 0, 32, 16)},
+         QRegion(20, 5, 13, 1)},
         {"ending on the next tile's first row",
          {QRect(QPoint(5, 10), QPoint(5, 16))},
-         QRegion(0, 0, 16, 32)},
-        {"in the narrow last column", {QRect(QPoint(97, 3), QPoint(99, 3))}, QRegion(96, 0, 4, 16)},
+         QRegion(5, 10, 1, 7)},
+        {"in the narrow last column", {QRect(QPoint(97, 3), QPoint(99, 3))}, QRegion(97, 3, 3, 1)},
         {"over the image's edge",
          {QRect(QPoint(90, 45), QPoint(200, 200))},
-         QRegion(80, 32, 20, 18)},
+         QRegion(90, 45, 10, 5)},
         {"beside the image", {QRect(-30, -30, 20, 20), QRect(100, 0, 5, 5)}, QRegion()},
         {"two apart",
          {QRect(1, 1, 2, 2), QRect(QPoint(64, 33), QPoint(64, 33))},
-         QRegion(0, 0, 16, 16) + QRegion(64, 32, 16, 16)},
+         QRegion(1, 1, 2, 2) + QRegion(64, 33, 1, 1)},
+        {"two in one tile: the box around both",
+         {QRect(1, 1, 2, 2), QRect(10, 12, 2, 2)},
+         QRegion(QRect(QPoint(1, 1), QPoint(11, 13)))},
+        {"two in tiles side by side: one rectangle over the rows of both",
+         {QRect(1, 1, 2, 2), QRect(20, 10, 2, 2)},
+         QRegion(QRect(QPoint(1, 1), QPoint(21, 11)))},
+        {"two runs in one row of tiles: the rows of both",
+         {QRect(1, 1, 2, 2), QRect(70, 10, 2, 2)},
+         QRegion(QRect(QPoint(1, 1), QPoint(2, 11))) +
+             QRegion(QRect(QPoint(70, 1), QPoint(71, 11)))},
         {"the whole image", {QRect(0, 0, 100, 50)}, QRegion(0, 0, 100, 50)},
     };
     DirtyTiles tiles;
