@@ -208,7 +208,8 @@ void NeighbourGrid::SortInParallel(const UsedPersons& used, std::size_t cells) {
     });
     // Each run's slots start after those of the runs before it, each block's after those of
     // the blocks before it.
-    std::vector<std::int32_t> runStart(runs + 1, 0);
+    std::vector<std::int32_t>& runStart = runStart_;
+    runStart.resize(runs + 1);
     std::int32_t placed = 0;
     for (std::size_t run = 0; run < runs; ++run) {
         runStart[run] = placed;

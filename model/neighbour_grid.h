@@ -126,8 +126,10 @@ class NeighbourGrid {
     std::vector<std::int32_t> chainHead_;
     std::vector<std::int32_t> chainNext_;
     /// For the sort on many threads: the slots in cells, run of cells by run of cells, each
-    /// run's in slot order; and where each block of slots places its slots of each run.
+    /// run's in slot order; where each run's slots start there; and where each block of slots
+    /// places its slots of each run.
     std::vector<std::int32_t> slotsByRun_;
+    std::vector<std::int32_t> runStart_;
     std::vector<std::int32_t> runPlaces_;
 };
 

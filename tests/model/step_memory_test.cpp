@@ -1,8 +1,9 @@
 // The step's memory over a long run: once a scene has stepped a frame or two, its frames
 // allocate nothing, whatever the options. This test binary counts every allocation made
-// through operator new while a window of frames runs. Simultaneous frames run here on the
-// calling thread, through the same shares of persons as on many: the threads' own bookkeeping
-// is oneTBB's, which keeps it in pools of its own.
+// through operator new while a window of frames runs. Frames run on the calling thread, and a
+// crowd large enough to be listed, sorted into the grid and stepped in two passes on many
+// threads also on every core: the threads' own bookkeeping is oneTBB's, which keeps it in pools
+// of its own.
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,14 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace vandro {
 namespace {
 
-// Allocations made by `frames` frames of `scene`, stepped in its own workspace.
-long AllocationsOver(Scene& scene, int frames) {
+// Allocations made by `frames` frames of `scene`, stepped in its own workspace on `threads`
+// threads (0: every core).
+long AllocationsOver(Scene& scene, int frames, int threads = 1) {
     const StepRules rules = RulesOf(scene.options, scene.usedCount);
     allocations = 0;
     counting = true;
     for (int frame = 0; frame < frames; ++frame) {
-        SteerStepWith({FastestScanKernel(), 1}, scene.table, rules, scene.random, nullptr,
+        SteerStepWith({FastestScanKernel(), threads}, scene.table, rules, scene.random, nullptr,
                       scene.workspace);
     }
     counting = false;
@@ -87,6 +89,13 @@ TEST(StepMemory, FramesOfALongRunAllocateNothing) {
             EXPECT_EQ(AllocationsOver(scene, 20), 0);
         }
     }
+    Scene large(testing::ScatteredCrowd(20000, testing::SideFor(20000, 400.0), 5),
+                RandomGenerator(7));
+    large.options = ranged;
+    large.options.update = UpdateOrder::Simultaneous;
+    RecountUsed(large);
+    AllocationsOver(large, 3, 0);
+    EXPECT_EQ(AllocationsOver(large, 10, 0), 0) << "20,000 persons on every core";
 }
 
 }  // namespace
