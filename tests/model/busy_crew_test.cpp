@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -55,15 +54,16 @@ TEST(BusyCrew, ACallerThatFindsItBusyRunsNothingThere) {
 }
 
 // A child made by fork() has the crew's memory but none of its threads: it takes every part
-// itself, and its exit does not wait for workers it does not have.
-TEST(BusyCrew, AForkedChildRunsItsJobsAloneAndEnds) {
+// itself. (The child ends with _exit: after a fork a threaded process's child may only call
+// what is safe there, and the sanitizers' check at exit is not.)
+TEST(BusyCrew, AForkedChildRunsItsJobsAlone) {
     ASSERT_TRUE(RunOnCrew(8, 0, [](int) {}));  // the crew's workers exist in this process
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::atomic<int> runs = 0;
-        RunOnCrew(8, 0, [&](int) { ++runs; });
-        std::exit(runs == 8 ? 0 : 1);
+        const bool ran = RunOnCrew(8, 0, [&](int) { ++runs; });
+        _exit(ran && runs == 8 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
