@@ -64,7 +64,7 @@ class Crew {
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
 
-    bool Run(int parts, int most, const std::function<void(int)>& part) {
+    bool Run(int parts, int most, const PartFunction& part) {
         if (busy_.exchange(true, std::memory_order_acquire)) return false;
         const int threads = most <= 0 ? workers_ + 1 : most;
         const int helpers = std::clamp(std::min(threads, parts) - 1, 0, workers_);
@@ -149,7 +149,7 @@ class Crew {
     int workers_ = 0;
     std::atomic<bool> busy_{false};
     std::uint64_t jobs_ = 0;  // written by the caller that holds `busy_`
-    const std::function<void(int)>* part_ = nullptr;
+    const PartFunction* part_ = nullptr;
     alignas(64) std::atomic<std::uint64_t> news_{0};
     std::vector<Flag> asleep_;  ///< each worker's: it sleeps, or is about to
     std::array<Part, kMostParts> parts_;
@@ -157,7 +157,7 @@ class Crew {
 
 }  // namespace
 
-bool RunOnCrew(int parts, int most, const std::function<void(int)>& part) {
+bool RunOnCrew(int parts, int most, PartFunction part) {
     if (most == 1 || parts <= 1 || parts > kMostParts) {
         for (int k = 0; k < parts; ++k) part(k);
         return true;

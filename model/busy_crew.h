@@ -9,9 +9,24 @@
 // One crew serves the whole program, one job at a time: a caller that finds it busy (another
 // scene stepped on another thread, as a sweep does) runs its job on its own thread.
 
-#include <functional>
+#include <type_traits>
 
 namespace vandro::steer {
+
+/// A callable taking a part's number, referred to, not copied: handing one to the crew
+/// allocates nothing, as a frame's thousands of jobs must not. The callable must outlive it.
+class PartFunction {
+  public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, PartFunction>>>
+    PartFunction(const F& f)  // NOLINT: converts from any callable, like std::function
+        : object_(&f),
+          call_([](const void* object, int k) { (*static_cast<const F*>(object))(k); }) {}
+    void operator()(int k) const { call_(object_, k); }
+
+  private:
+    const void* object_;
+    void (*call_)(const void*, int);
+};
 
 /// The most parts a job shares out; a job of more runs on the calling thread alone.
 inline constexpr int kMostParts = 255;
@@ -21,6 +36,6 @@ inline constexpr int kMostParts = 255;
 /// core; 1: the calling thread alone). part(k) may be called on any of them, several at once
 /// for different k; it must not throw. Returns false, having run nothing, when the crew is busy
 /// with another caller's job.
-bool RunOnCrew(int parts, int most, const std::function<void(int)>& part);
+bool RunOnCrew(int parts, int most, PartFunction part);
 
 }  // namespace vandro::steer

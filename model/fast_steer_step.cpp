@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -308,7 +307,7 @@ SideSums ScanSharedOut(const FrameScan& frame, const ScanList& list, const Perso
     const int tiles = steer::TileCount(list.count);
     parts.tileSums.resize(static_cast<std::size_t>(tiles));
     const int shares = std::min(tiles, static_cast<int>(parts.shares.size()));
-    const std::function<void(int)> scanShare = [&](int share) {
+    const auto scanShare = [&](int share) {
         steer::ScanLanes& lanes = parts.shares[static_cast<std::size_t>(share)].lanes;
         const int end = (share + 1) * tiles / shares;
         for (int t = share * tiles / shares; t < end; ++t) {

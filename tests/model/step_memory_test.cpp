@@ -96,6 +96,13 @@ TEST(StepMemory, FramesOfALongRunAllocateNothing) {
     RecountUsed(large);
     AllocationsOver(large, 3, 0);
     EXPECT_EQ(AllocationsOver(large, 10, 0), 0) << "20,000 persons on every core";
+
+    // Each long scan of a sequential frame shared among the threads.
+    Scene everybody(testing::ScatteredCrowd(1500, testing::SideFor(1500, 400.0), 8),
+                    RandomGenerator(9));
+    RecountUsed(everybody);
+    AllocationsOver(everybody, 3, 0);
+    EXPECT_EQ(AllocationsOver(everybody, 5, 0), 0) << "1,500 persons' scans shared out";
 }
 
 }  // namespace
