@@ -16,12 +16,11 @@
 // - the two cosines of the weight, `CosQuarter` and `CosOuter`, are each faithful.
 // The weights of each tile are added in eight running sums a side, one for the slots of each
 // place in a block of eight (so both widths add the same weights in the same order); the tiles'
-// sums are added in tile order and the eight lanes at the end (`TileSums`), so that a long list's
-// tiles may be scanned on several threads. The reference adds the weights one by one. Every weight
-// is at least 0, so any order of adding keeps a sum within the same bound of the exact sum of its
-// terms, and the step checks that the last bits in which the sums may differ from the reference's
-// cannot show
-// (`SumsDecideAlike`).
+// sums are added in tile order and the eight lanes at the end (`TileSums`), so that a long
+// list's tiles may be scanned on several threads. The reference adds the weights one by one.
+// Every weight is at least 0, so any order of adding keeps a sum within the same bound of the
+// exact sum of its terms, and the step checks that the last bits in which the sums may differ
+// from the reference's cannot show (`SumsDecideAlike`).
 //
 // The list is taken a tile at a time (`kScanTile` slots), and each tile in phases, each a loop
 // over the tile whose passes do not depend on each other: a block's chain of dependent

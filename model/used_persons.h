@@ -170,6 +170,7 @@ struct TileSums {
     SideSums Total() const { return {AddLanes(left), AddLanes(right)}; }
 
   private:
+    static_assert(kScanBlock == 8, "the lanes are added in pairs of pairs of pairs");
     static double AddLanes(const std::array<double, kScanBlock>& s) {
         return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
     }
