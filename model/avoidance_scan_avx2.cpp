@@ -18,9 +18,9 @@ void ScanTileAvx2(const ScanList& list, int tile, const PersonRecord& p, ScanLan
 }
 
 int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                  double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure) {
-    return neighbour_scan::FilterRun<vec::Avx2Lanes>(run, px, py, self, sureIn, sureOut, slot, x, y,
-                                                     unsure);
+                  double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
+    return neighbour_scan::FilterRun<vec::Avx2Lanes>(run, px, py, self, sureIn, sureOut, entry, x,
+                                                     y, unsure);
 }
 
 void SortFoundAvx2(const Found& found, int count, float* x, float* y) {

@@ -18,8 +18,8 @@ void ScanTileAvx512(const ScanList& list, int tile, const PersonRecord& p, ScanL
 }
 
 int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                    double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure) {
-    return neighbour_scan::FilterRun<vec::Avx512Lanes>(run, px, py, self, sureIn, sureOut, slot, x,
+                    double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
+    return neighbour_scan::FilterRun<vec::Avx512Lanes>(run, px, py, self, sureIn, sureOut, entry, x,
                                                        y, unsure);
 }
 

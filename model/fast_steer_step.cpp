@@ -192,6 +192,7 @@ struct Sensed {
 // index order, as the reference adds them (in `scratch`).
 ScanList InSlotOrder(const FrameScan& frame, ScanScratch& scratch) {
     steer::Found& found = scratch.found;
+    if (frame.grid) frame.grid->SlotsOfEntries(found);
     const int count = found.count;
     float* const x = LanesFor(scratch.x, count);
     float* const y = LanesFor(scratch.y, count);
@@ -225,7 +226,7 @@ ScanList AsFound(steer::Found& found) {
 Sensed OthersWithin(const FrameScan& frame, float px, float py, int self, ScanScratch& scratch) {
     const UsedPersons& used = frame.used;
     steer::Found& found = scratch.found;
-    found.count = 0;
+    found.Clear();
     if (frame.grid) {
         frame.grid->Collect(used, px, py, self, *frame.test, frame.search.filter, found);
     } else {
@@ -247,7 +248,7 @@ Sensed ImagesSeenBy(const FrameScan& frame, float px, float py, int self, ScanSc
     const UsedPersons& used = frame.used;
     const StepRules& rules = frame.rules;
     steer::Found& found = scratch.found;
-    found.count = 0;
+    found.Clear();
     for (int k = 0; k < used.count; ++k) {
         if (k == self) continue;
         const float x = steer::NearestImage(px, used.x[k], rules.wrapX);
@@ -371,18 +372,6 @@ std::optional<steer::TargetSight> TargetOf(const PersonTable& table, const UsedP
                           used.y[static_cast<std::size_t>(slot)], rules);
 }
 
-// Asks for the grid's cells of the persons after the k-th Active one to be fetched (see
-// NeighbourGrid::PrefetchCells).
-void PrefetchAhead(const FrameScan& frame, const std::vector<std::int32_t>& active, std::size_t k) {
-    if (!frame.grid) return;
-    const auto at = [&](std::size_t ahead) {
-        const auto slot = static_cast<std::size_t>(frame.used.SlotOf(active[k + ahead]));
-        return steer::Position{frame.used.x[slot], frame.used.y[slot]};
-    };
-    if (k + 2 < active.size()) frame.grid->PrefetchCells(at(2).x, at(2).y);
-    if (k + 1 < active.size()) frame.grid->PrefetchEntries(at(1).x, at(1).y);
-}
-
 // Sequential order: each person in turn, the next ones seeing its new position in the listing
 // and in the grid. A long scan is shared among at most `threads` threads (0: every core).
 void SequentialFrame(const FrameScan& frame, int threads, PersonTable& table,
@@ -395,7 +384,6 @@ void SequentialFrame(const FrameScan& frame, int threads, PersonTable& table,
     if (mayShareOut && parts.shares.size() < kMostShares) parts.shares.resize(kMostShares);
     const ScanSplit split{threads, parts};
     for (std::size_t k = 0; k < active.size(); ++k) {
-        PrefetchAhead(frame, active, k);
         const int i = active[k];
         PersonRecord& p = table[i];
         const int slot = used.SlotOf(i);
@@ -499,7 +487,6 @@ void SimultaneousSteps(const StepChoice& choice, PersonTable& table, const StepR
     if (observed) parts.outcomes.resize(count);
 
     const auto sumsOf = [&](std::size_t k, ScanScratch& scratch) {
-        PrefetchAhead(frame, used.active, k);
         const int i = used.active[k];
         return AvoidanceSums(frame, table[i], used.SlotOf(i), scratch);
     };

@@ -269,17 +269,18 @@ NeighbourGrid::Cell NeighbourGrid::CellOf(float x, float y) const {
 }
 
 int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                      double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure) {
+                      double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
     // Every entry is written, and the next one overwrites it unless it was taken: no branch on
     // a test taken about one time in three.
     int taken = 0;
     int doubtful = 0;
     for (int e = 0; e < run.count; ++e) {
         const double d2 = GapTest::SquaredDistance(px, py, run.x[e], run.y[e]);
-        slot[taken] = run.slot[e];
+        const std::int32_t number = run.first + e;
+        entry[taken] = number;
         x[taken] = run.x[e];
         y[taken] = run.y[e];
-        taken += static_cast<int>(run.slot[e] != self) & static_cast<int>(d2 < sureIn);
+        taken += static_cast<int>(number != self) & static_cast<int>(d2 < sureIn);
         doubtful |= static_cast<int>(!(d2 < sureIn)) & static_cast<int>(!(d2 > sureOut));
     }
     unsure = doubtful != 0;
@@ -292,53 +293,37 @@ NeighbourGrid::Rows NeighbourGrid::RowsAround(float px, float py) const {
             std::min(at.y + 1, rows_ - 1)};
 }
 
-void NeighbourGrid::PrefetchCells(float px, float py) const {
-    const Rows rows = RowsAround(px, py);
-    for (int row = rows.bottom; row <= rows.top; ++row) {
-        __builtin_prefetch(&cellStart_[IndexOf({rows.left, row})]);
-    }
-}
-
-void NeighbourGrid::PrefetchEntries(float px, float py) const {
-    constexpr int kLine = 16;  // entries of 4 bytes in a cache line
-    const Rows rows = RowsAround(px, py);
-    for (int row = rows.bottom; row <= rows.top; ++row) {
-        const int begin = cellStart_[IndexOf({rows.left, row})];
-        const int end = cellStart_[IndexOf({rows.right, row}) + 1];
-        for (int e = begin; e < end; e += kLine) {
-            __builtin_prefetch(&entryX_[e]);
-            __builtin_prefetch(&entryY_[e]);
-            __builtin_prefetch(&entrySlot_[e]);
-        }
-    }
-}
-
 void NeighbourGrid::Collect(const UsedPersons& used, float px, float py, int self,
                             const GapTest& test, RunFilter filter, Found& found) const {
     const Rows rows = RowsAround(px, py);
+    // The entries are taken by their numbers: their slots are read only if asked for.
+    const std::int32_t selfEntry = entryOf_[static_cast<std::size_t>(self)];
     for (int row = rows.bottom; row <= rows.top; ++row) {
         // The three cells of a row are one run of entries.
-        const int first = IndexOf({rows.left, row}), last = IndexOf({rows.right, row});
-        const int begin = cellStart_[first];
-        const EntryRun run{entryX_.data() + begin, entryY_.data() + begin,
-                           entrySlot_.data() + begin, cellStart_[last + 1] - begin};
+        const int begin = cellStart_[IndexOf({rows.left, row})];
+        const EntryRun run{entryX_.data() + begin, entryY_.data() + begin, begin,
+                           cellStart_[IndexOf({rows.right, row}) + 1] - begin};
         found.Ensure(static_cast<std::size_t>(run.count) + 8);
         bool unsure = false;
         const int at = found.count;
         found.count +=
-            filter(run, px, py, self, test.SureIn(), test.SureOut(), found.slot.data() + at,
+            filter(run, px, py, selfEntry, test.SureIn(), test.SureOut(), found.slot.data() + at,
                    found.x.data() + at, found.y.data() + at, unsure);
         // The few pairs too near the range to be sure of are decided the reference's way (the
         // order of those found does not matter here).
         if (unsure) [[unlikely]] {
             for (int e = 0; e < run.count; ++e) {
                 const double d2 = GapTest::SquaredDistance(px, py, run.x[e], run.y[e]);
-                if (run.slot[e] != self && test.Unsure(d2) && test.WithinExactly(d2)) {
-                    found.Add(run.slot[e], run.x[e], run.y[e]);
+                if (begin + e != selfEntry && test.Unsure(d2) && test.WithinExactly(d2)) {
+                    found.Add(begin + e, run.x[e], run.y[e]);
                 }
             }
         }
-        for (int cell = first; cell <= last; ++cell) {
+    }
+    found.entries = found.count;
+    // Then those who moved into the cells since the build, by their slots.
+    for (int row = rows.bottom; row <= rows.top; ++row) {
+        for (int cell = IndexOf({rows.left, row}); cell <= IndexOf({rows.right, row}); ++cell) {
             for (int s = chainHead_[cell]; s >= 0; s = chainNext_[s]) {
                 if (s != self && test.Within(px, py, used.x[s], used.y[s])) {
                     found.Add(s, used.x[s], used.y[s]);
@@ -346,6 +331,12 @@ void NeighbourGrid::Collect(const UsedPersons& used, float px, float py, int sel
             }
         }
     }
+}
+
+void NeighbourGrid::SlotsOfEntries(Found& found) const {
+    std::int32_t* const slots = found.slot.data();
+    for (int k = 0; k < found.entries; ++k) slots[k] = entrySlot_[slots[k]];
+    found.entries = 0;
 }
 
 void NeighbourGrid::Moved(int slot, float x, float y) {

@@ -66,15 +66,13 @@ class NeighbourGrid {
 
     /// Adds to `found`, in no particular order, every listed person but `self` that `test`
     /// takes from (px, py), a finite position, with its position; the entries of the cells
-    /// tested by `filter`.
+    /// tested by `filter`. Those taken from the build's entries come first, by the numbers of
+    /// their entries (`Found::entries`), and `found` must be given to `SlotsOfEntries` before
+    /// its slots are read.
     void Collect(const UsedPersons& used, float px, float py, int self, const GapTest& test,
                  RunFilter filter, Found& found) const;
-
-    /// Asks the processor to fetch what `Collect` from (px, py) will read: the cells' starts,
-    /// then, once those are near, their entries. A scan in index order jumps about the grid, so
-    /// the next persons' cells are fetched while one person is scanned.
-    void PrefetchCells(float px, float py) const;
-    void PrefetchEntries(float px, float py) const;
+    /// Puts the slots of the entries `Collect` found in place of their numbers.
+    void SlotsOfEntries(Found& found) const;
 
     /// The most persons that the grid's cells hold at the build in any cell and the eight
     /// around it: as many as anybody may sense, but for those moving in during the frame.

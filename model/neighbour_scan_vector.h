@@ -11,14 +11,14 @@
 namespace vandro::steer {
 namespace neighbour_scan {
 
-// The slots and positions of the run's entries but `self` whose squared distance from (px, py)
-// lies below `sureIn`, written from `slot`, `x` and `y` on; `unsure` set when any lies in [sureIn,
+// The numbers and positions of the run's entries but `self` whose squared distance from (px, py)
+// lies below `sureIn`, written from `entry`, `x` and `y` on; `unsure` set when any lies in [sureIn,
 // sureOut] or is NaN. Each squared distance is the reference's: the difference of two floats in
 // single precision is the reference's dx (rounded once in double, then in single), and both squares
 // are exact in double, so the fused form rounds only their sum, as the reference's addition does.
 template <class L>
 int FilterRun(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-              double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure) {
+              double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
     using D = typename L::D;
     const auto atX = L::SplatFloat(px), atY = L::SplatFloat(py);
     const D in = L::Splat(sureIn), far = L::Splat(sureOut);
@@ -26,7 +26,6 @@ int FilterRun(const EntryRun& run, float px, float py, std::int32_t self, double
     // The run's arrays in locals: the stores below could otherwise alias the run's pointers.
     const float* const runX = run.x;
     const float* const runY = run.y;
-    const std::int32_t* const runSlot = run.slot;
     const int count = run.count;
     int taken = 0;
     unsigned doubtful = 0;
@@ -38,13 +37,13 @@ int FilterRun(const EntryRun& run, float px, float py, std::int32_t self, double
         const D dx = L::Widen(L::SubFloats(xs, atX));
         const D dy = L::Widen(L::SubFloats(ys, atY));
         const D d2 = L::Fma(dx, dx, L::Mul(dy, dy));
-        const auto slots = L::LoadIntsUpTo(runSlot + e, left);
+        const auto numbers = L::CountingFrom(run.first + e);
         const unsigned surelyIn = L::LessBits(d2, in);
         doubtful |= ~surelyIn & ~L::GreaterBits(d2, far) & present;
-        const unsigned taking = surelyIn & ~L::EqualIntBits(slots, selves) & present;
+        const unsigned taking = surelyIn & ~L::EqualIntBits(numbers, selves) & present;
         L::CompressFloats(x + taken, xs, taking);
         L::CompressFloats(y + taken, ys, taking);
-        taken += L::CompressInts(slot + taken, slots, taking);
+        taken += L::CompressInts(entry + taken, numbers, taking);
     }
     unsure = doubtful != 0;
     return taken;

@@ -210,21 +210,27 @@ ListScan ListScanOf(ScanKernel kernel);
 /// The tile scan of `kernel`; none for the portable one.
 TileScan TileScanOf(ScanKernel kernel);
 
-/// A run of the grid's entries (see NeighbourGrid): positions, world units, and slots side by
-/// side, `count` of each.
+/// A run of the grid's entries (see NeighbourGrid): the positions, world units, of `count`
+/// entries numbered from `first` on.
 struct EntryRun {
     const float* x;
     const float* y;
-    const std::int32_t* slot;
+    std::int32_t first;
     int count;
 };
 
-/// Others found within range of a person: slots and positions side by side.
+/// Others found within range of a person: slots and positions side by side. The grid's search
+/// leaves the number of an entry (see NeighbourGrid) in place of each slot of the first
+/// `entries`, so that it need not read the slots unless they are asked for
+/// (`NeighbourGrid::SlotsOfEntries`).
 struct Found {
     Room<std::int32_t> slot;
     Room<float> x;  ///< world units
     Room<float> y;
     int count = 0;
+    int entries = 0;
+
+    void Clear() { count = entries = 0; }
 
     /// Room for `more` others past those found so far, keeping them.
     void Ensure(std::size_t more) {
@@ -242,19 +248,19 @@ struct Found {
     }
 };
 
-/// Writes from `slot`, `x` and `y` on, in run order, the slot and position of each entry but
-/// `self`'s whose squared distance from (px, py), as the reference computes it, lies below
-/// `sureIn`; returns how many. Sets `unsure` when any entry's lies in [sureIn, sureOut] or is
-/// NaN: such entries are left to the reference's test. Each output has room for the run's
-/// count and 8 more.
+/// Writes from `entry`, `x` and `y` on, in run order, the number and position of each entry but
+/// `self` (an entry's number, or -1) whose squared distance from (px, py), as the reference
+/// computes it, lies below `sureIn`; returns how many. Sets `unsure` when any entry's lies in
+/// [sureIn, sureOut] or is NaN: such entries are left to the reference's test. Each output has
+/// room for the run's count and 8 more.
 using RunFilter = int (*)(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                          double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+                          double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
 int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                      double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+                      double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
 int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                  double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+                  double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
 int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                    double sureOut, std::int32_t* slot, float* x, float* y, bool& unsure);
+                    double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
 
 /// Writes the positions of the first `count` (at most `kVectorSortMost`) others found, whose
 /// slots are distinct, into `x` and `y` in the order of their slots.

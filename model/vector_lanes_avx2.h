@@ -72,10 +72,11 @@ struct Avx2Lanes {
     static F LoadFloatsUpTo(const float* p, int count) {
         return _mm_maskload_ps(p, FirstLanes(count));
     }
-    static I LoadIntsUpTo(const std::int32_t* p, int count) {
-        return _mm_maskload_epi32(p, FirstLanes(count));
-    }
     static I SplatInt(std::int32_t c) { return _mm_set1_epi32(c); }
+    /// first, first + 1, ... in lane order.
+    static I CountingFrom(std::int32_t first) {
+        return _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+    }
     static unsigned EqualIntBits(I a, I b) {
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
     }

@@ -68,10 +68,12 @@ struct Avx512Lanes {
     static F LoadFloatsUpTo(const float* p, int count) {
         return _mm256_maskz_loadu_ps(FirstLanes(count), p);
     }
-    static I LoadIntsUpTo(const std::int32_t* p, int count) {
-        return _mm256_maskz_loadu_epi32(FirstLanes(count), p);
-    }
     static I SplatInt(std::int32_t c) { return _mm256_set1_epi32(c); }
+    /// first, first + 1, ... in lane order.
+    static I CountingFrom(std::int32_t first) {
+        return _mm256_add_epi32(_mm256_set1_epi32(first),
+                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
     static unsigned EqualIntBits(I a, I b) { return _mm256_cmpeq_epi32_mask(a, b); }
     static unsigned LessBits(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
     static unsigned GreaterBits(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }

@@ -32,6 +32,7 @@ std::vector<std::int32_t> FoundBy(const NeighbourGrid& grid, const UsedPersons& 
                                   const GapTest& test) {
     Found found;
     grid.Collect(used, used.x[self], used.y[self], self, test, steer::FilterRunPortable, found);
+    grid.SlotsOfEntries(found);
     return {found.slot.data(), found.slot.data() + found.count};
 }
 
