@@ -17,10 +17,10 @@ void ScanTileAvx2(const ScanList& list, int tile, const PersonRecord& p, ScanLan
     vector_scan::ScanOneTile<vec::Avx2Lanes>(list, tile, p, lanes, sums);
 }
 
-int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                  double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
-    return neighbour_scan::FilterRun<vec::Avx2Lanes>(run, px, py, self, sureIn, sureOut, entry, x,
-                                                     y, unsure);
+int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, float in, float out,
+                  std::int32_t* entry, float* x, float* y, bool& unsure) {
+    return neighbour_scan::FilterRun<vec::Avx2Lanes>(run, px, py, self, in, out, entry, x, y,
+                                                     unsure);
 }
 
 void SortFoundAvx2(const Found& found, int count, float* x, float* y) {

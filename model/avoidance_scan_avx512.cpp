@@ -1,5 +1,5 @@
 // The avoidance scan eight other persons at a time with AVX-512 (see
-// avoidance_scan_vector.h), and the ranged scan's search for candidates as wide
+// avoidance_scan_vector.h), and the ranged scan's search for candidates sixteen at a time
 // (neighbour_scan_vector.h). Compiled with -mavx512f -mavx512dq -mavx512vl -mfma -ffp-contract=off.
 
 #include "model/avoidance_scan_vector.h"
@@ -17,10 +17,10 @@ void ScanTileAvx512(const ScanList& list, int tile, const PersonRecord& p, ScanL
     vector_scan::ScanOneTile<vec::Avx512Lanes>(list, tile, p, lanes, sums);
 }
 
-int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                    double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
-    return neighbour_scan::FilterRun<vec::Avx512Lanes>(run, px, py, self, sureIn, sureOut, entry, x,
-                                                       y, unsure);
+int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, float in, float out,
+                    std::int32_t* entry, float* x, float* y, bool& unsure) {
+    return neighbour_scan::FilterRun<vec::Avx512FilterLanes>(run, px, py, self, in, out, entry, x,
+                                                             y, unsure);
 }
 
 void SortFoundAvx512(const Found& found, int count, float* x, float* y) {

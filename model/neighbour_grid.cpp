@@ -73,6 +73,20 @@ Bounds BoundsOf(const UsedPersons& used, bool parallel) {
     return box;
 }
 
+// The largest float at most v (v at least 0), and the smallest float at least v, infinite above
+// the floats' range.
+float FloatAtMost(double v) {
+    if (!(v < std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, 0.0f) : f;
+}
+float FloatAtLeast(double v) {
+    if (!(v <= std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity())
+                                      : f;
+}
+
 }  // namespace
 
 GapTest::GapTest(double range) : range_(range) {
@@ -82,6 +96,14 @@ GapTest::GapTest(double range) : range_(range) {
     // those roundings, and those of reach and these bounds, is within 2^-52 relatively.
     sureIn_ = reach * reach * (1.0 - 0x1p-30);
     sureOut_ = reach * reach * (1.0 + 0x1p-30);
+    // In single precision: dx and dy are the reference's, and fma(dx, dx, dy * dy) rounds twice,
+    // by 2^-24 of it each, so it lies within 2^-22 of the exact sum (and within 2^-148 of it
+    // where the values are subnormal, far below these margins), as the reference's double lies
+    // within 2^-53. One below a float at most sureIn (1 - 2^-20) is
+    // then below sureIn, one above a float at least sureOut (1 + 2^-20) above sureOut. Beyond
+    // the floats' range every value is left to the double test: the bound out is infinite.
+    singleIn_ = FloatAtMost(sureIn_ * (1.0 - 0x1p-20));
+    singleOut_ = FloatAtLeast(sureOut_ * (1.0 + 0x1p-20));
 }
 
 bool NeighbourGrid::Build(const UsedPersons& used, double range, bool parallel) {
@@ -268,20 +290,20 @@ NeighbourGrid::Cell NeighbourGrid::CellOf(float x, float y) const {
     return {along((x - originX_) * perUnit_, columns_), along((y - originY_) * perUnit_, rows_)};
 }
 
-int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                      double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
+int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, float in,
+                      float out, std::int32_t* entry, float* x, float* y, bool& unsure) {
     // Every entry is written, and the next one overwrites it unless it was taken: no branch on
     // a test taken about one time in three.
     int taken = 0;
     int doubtful = 0;
     for (int e = 0; e < run.count; ++e) {
-        const double d2 = GapTest::SquaredDistance(px, py, run.x[e], run.y[e]);
+        const float d2 = GapTest::SquaredDistanceInSingle(px, py, run.x[e], run.y[e]);
         const std::int32_t number = run.first + e;
         entry[taken] = number;
         x[taken] = run.x[e];
         y[taken] = run.y[e];
-        taken += static_cast<int>(number != self) & static_cast<int>(d2 < sureIn);
-        doubtful |= static_cast<int>(!(d2 < sureIn)) & static_cast<int>(!(d2 > sureOut));
+        taken += static_cast<int>(number != self) & static_cast<int>(d2 < in);
+        doubtful |= static_cast<int>(!(d2 < in)) & static_cast<int>(!(d2 > out));
     }
     unsure = doubtful != 0;
     return taken;
@@ -303,18 +325,20 @@ void NeighbourGrid::Collect(const UsedPersons& used, float px, float py, int sel
         const int begin = cellStart_[IndexOf({rows.left, row})];
         const EntryRun run{entryX_.data() + begin, entryY_.data() + begin, begin,
                            cellStart_[IndexOf({rows.right, row}) + 1] - begin};
-        found.Ensure(static_cast<std::size_t>(run.count) + 8);
+        found.Ensure(static_cast<std::size_t>(run.count + kFilterWritesPast));
         bool unsure = false;
         const int at = found.count;
         found.count +=
-            filter(run, px, py, selfEntry, test.SureIn(), test.SureOut(), found.slot.data() + at,
-                   found.x.data() + at, found.y.data() + at, unsure);
-        // The few pairs too near the range to be sure of are decided the reference's way (the
-        // order of those found does not matter here).
+            filter(run, px, py, selfEntry, test.SingleIn(), test.SingleOut(),
+                   found.slot.data() + at, found.x.data() + at, found.y.data() + at, unsure);
+        // The few pairs too near the range to be sure of in single precision are decided in
+        // double, and the reference's way where that is not sure either (the order of those
+        // found does not matter here).
         if (unsure) [[unlikely]] {
             for (int e = 0; e < run.count; ++e) {
-                const double d2 = GapTest::SquaredDistance(px, py, run.x[e], run.y[e]);
-                if (begin + e != selfEntry && test.Unsure(d2) && test.WithinExactly(d2)) {
+                const float d2 = GapTest::SquaredDistanceInSingle(px, py, run.x[e], run.y[e]);
+                if (begin + e != selfEntry && test.UnsureInSingle(d2) &&
+                    test.Within(px, py, run.x[e], run.y[e])) {
                     found.Add(begin + e, run.x[e], run.y[e]);
                 }
             }

@@ -44,10 +44,25 @@ class GapTest {
         return WithinRange(GapOf(std::sqrt(d2)), range_);  // NaN is never within
     }
 
+    /// The same decision taken first in single precision, as the searches through the grid take
+    /// it: a squared distance computed so (`SquaredDistanceInSingle`) below `SingleIn()` is
+    /// within the range, one above `SingleOut()` beyond it; one between them, or NaN, is
+    /// decided by `Within`.
+    static float SquaredDistanceInSingle(float px, float py, float x, float y) {
+        const float dx = x - px;  // the reference's dx (see SquaredDistance)
+        const float dy = y - py;
+        return std::fma(dx, dx, dy * dy);
+    }
+    float SingleIn() const { return singleIn_; }
+    float SingleOut() const { return singleOut_; }
+    bool UnsureInSingle(float d2) const { return !(d2 < singleIn_) && !(d2 > singleOut_); }
+
   private:
     double range_;
     double sureIn_;
     double sureOut_;
+    float singleIn_;
+    float singleOut_;
 };
 
 /// A uniform grid over the positions of the listed persons, rebuilt each frame. Its cells are

@@ -11,17 +11,15 @@
 namespace vandro::steer {
 namespace neighbour_scan {
 
-// The numbers and positions of the run's entries but `self` whose squared distance from (px, py)
-// lies below `sureIn`, written from `entry`, `x` and `y` on; `unsure` set when any lies in [sureIn,
-// sureOut] or is NaN. Each squared distance is the reference's: the difference of two floats in
-// single precision is the reference's dx (rounded once in double, then in single), and both squares
-// are exact in double, so the fused form rounds only their sum, as the reference's addition does.
+// The numbers and positions of the run's entries but `self` whose squared distance from (px, py),
+// in single precision, lies below `in`, written from `entry`, `x` and `y` on; `unsure` set when
+// any lies in [in, out] or is NaN. Each is `GapTest::SquaredDistanceInSingle`: the same
+// subtractions, and the same fused form over the same rounded square.
 template <class L>
-int FilterRun(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-              double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure) {
-    using D = typename L::D;
+int FilterRun(const EntryRun& run, float px, float py, std::int32_t self, float in, float out,
+              std::int32_t* entry, float* x, float* y, bool& unsure) {
     const auto atX = L::SplatFloat(px), atY = L::SplatFloat(py);
-    const D in = L::Splat(sureIn), far = L::Splat(sureOut);
+    const auto below = L::SplatFloat(in), beyond = L::SplatFloat(out);
     const auto selves = L::SplatInt(self);
     // The run's arrays in locals: the stores below could otherwise alias the run's pointers.
     const float* const runX = run.x;
@@ -34,12 +32,12 @@ int FilterRun(const EntryRun& run, float px, float py, std::int32_t self, double
         const unsigned present = left >= L::kWidth ? L::kAll : (1u << left) - 1;
         const auto xs = L::LoadFloatsUpTo(runX + e, left);
         const auto ys = L::LoadFloatsUpTo(runY + e, left);
-        const D dx = L::Widen(L::SubFloats(xs, atX));
-        const D dy = L::Widen(L::SubFloats(ys, atY));
-        const D d2 = L::Fma(dx, dx, L::Mul(dy, dy));
+        const auto dx = L::SubFloats(xs, atX);
+        const auto dy = L::SubFloats(ys, atY);
+        const auto d2 = L::FmaFloats(dx, dx, L::MulFloats(dy, dy));
         const auto numbers = L::CountingFrom(run.first + e);
-        const unsigned surelyIn = L::LessBits(d2, in);
-        doubtful |= ~surelyIn & ~L::GreaterBits(d2, far) & present;
+        const unsigned surelyIn = L::LessFloatBits(d2, below);
+        doubtful |= ~surelyIn & ~L::GreaterFloatBits(d2, beyond) & present;
         const unsigned taking = surelyIn & ~L::EqualIntBits(numbers, selves) & present;
         L::CompressFloats(x + taken, xs, taking);
         L::CompressFloats(y + taken, ys, taking);

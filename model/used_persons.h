@@ -249,18 +249,19 @@ struct Found {
 };
 
 /// Writes from `entry`, `x` and `y` on, in run order, the number and position of each entry but
-/// `self` (an entry's number, or -1) whose squared distance from (px, py), as the reference
-/// computes it, lies below `sureIn`; returns how many. Sets `unsure` when any entry's lies in
-/// [sureIn, sureOut] or is NaN: such entries are left to the reference's test. Each output has
-/// room for the run's count and 8 more.
-using RunFilter = int (*)(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                          double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
-int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                      double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
-int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                  double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
-int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, double sureIn,
-                    double sureOut, std::int32_t* entry, float* x, float* y, bool& unsure);
+/// `self` (an entry's number, or -1) whose squared distance from (px, py), computed in single
+/// precision (`GapTest::SquaredDistanceInSingle`), lies below `in`; returns how many. Sets
+/// `unsure` when any entry's lies in [in, out] or is NaN: such entries are left to the exact
+/// test. Each output has room for the run's count and `kFilterWritesPast` more.
+inline constexpr int kFilterWritesPast = 16;
+using RunFilter = int (*)(const EntryRun& run, float px, float py, std::int32_t self, float in,
+                          float out, std::int32_t* entry, float* x, float* y, bool& unsure);
+int FilterRunPortable(const EntryRun& run, float px, float py, std::int32_t self, float in,
+                      float out, std::int32_t* entry, float* x, float* y, bool& unsure);
+int FilterRunAvx2(const EntryRun& run, float px, float py, std::int32_t self, float in, float out,
+                  std::int32_t* entry, float* x, float* y, bool& unsure);
+int FilterRunAvx512(const EntryRun& run, float px, float py, std::int32_t self, float in, float out,
+                    std::int32_t* entry, float* x, float* y, bool& unsure);
 
 /// Writes the positions of the first `count` (at most `kVectorSortMost`) others found, whose
 /// slots are distinct, into `x` and `y` in the order of their slots.

@@ -80,11 +80,13 @@ struct Avx2Lanes {
     static unsigned EqualIntBits(I a, I b) {
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
     }
-    static unsigned LessBits(D a, D b) {
-        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ)));
+    static F MulFloats(F a, F b) { return _mm_mul_ps(a, b); }
+    static F FmaFloats(F a, F b, F c) { return _mm_fmadd_ps(a, b, c); }  ///< one rounding
+    static unsigned LessFloatBits(F a, F b) {
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_cmp_ps(a, b, _CMP_LT_OQ)));
     }
-    static unsigned GreaterBits(D a, D b) {
-        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)));
+    static unsigned GreaterFloatBits(F a, F b) {
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_cmp_ps(a, b, _CMP_GT_OQ)));
     }
     /// Writes the lanes of v whose bit is set, in lane order, from `out` on; returns how many.
     /// May write up to all lanes' worth past `out`.

@@ -75,8 +75,10 @@ struct Avx512Lanes {
                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     }
     static unsigned EqualIntBits(I a, I b) { return _mm256_cmpeq_epi32_mask(a, b); }
-    static unsigned LessBits(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
-    static unsigned GreaterBits(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+    static F MulFloats(F a, F b) { return _mm256_mul_ps(a, b); }
+    static F FmaFloats(F a, F b, F c) { return _mm256_fmadd_ps(a, b, c); }  ///< one rounding
+    static unsigned LessFloatBits(F a, F b) { return _mm256_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    static unsigned GreaterFloatBits(F a, F b) { return _mm256_cmp_ps_mask(a, b, _CMP_GT_OQ); }
     /// Writes the lanes of v whose bit is set, in lane order, from `out` on; returns how many.
     /// May write up to all lanes' worth past `out`.
     static int CompressInts(std::int32_t* out, I v, unsigned bits) {
@@ -115,6 +117,45 @@ struct Avx512Lanes {
             x[below] = xs[k];
             y[below] = ys[k];
         }
+    }
+};
+
+/// The search of candidates sixteen entries at a time: its squared distances are taken in
+/// single precision, so a vector holds twice as many as the scan's doubles.
+struct Avx512FilterLanes {
+    static constexpr int kWidth = 16;
+    static constexpr unsigned kAll = 0xffff;
+    using F = __m512;
+    using I = __m512i;
+    static __mmask16 FirstLanes(int count) {
+        return count >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << count) - 1);
+    }
+    static F LoadFloatsUpTo(const float* p, int count) {
+        return _mm512_maskz_loadu_ps(FirstLanes(count), p);
+    }
+    static F SplatFloat(float c) { return _mm512_set1_ps(c); }
+    static F SubFloats(F a, F b) { return _mm512_sub_ps(a, b); }
+    static F MulFloats(F a, F b) { return _mm512_mul_ps(a, b); }
+    static F FmaFloats(F a, F b, F c) { return _mm512_fmadd_ps(a, b, c); }  ///< one rounding
+    static unsigned LessFloatBits(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    static unsigned GreaterFloatBits(F a, F b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
+    static I SplatInt(std::int32_t c) { return _mm512_set1_epi32(c); }
+    /// first, first + 1, ... in lane order.
+    static I CountingFrom(std::int32_t first) {
+        return _mm512_add_epi32(
+            _mm512_set1_epi32(first),
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    }
+    static unsigned EqualIntBits(I a, I b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    /// Writes the lanes of v whose bit is set, in lane order, from `out` on; returns how many.
+    /// May write up to all lanes' worth past `out`.
+    static int CompressInts(std::int32_t* out, I v, unsigned bits) {
+        const auto mask = static_cast<__mmask16>(bits);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(mask, v));
+        return __builtin_popcount(bits & kAll);
+    }
+    static void CompressFloats(float* out, F v, unsigned bits) {
+        _mm512_storeu_ps(out, _mm512_maskz_compress_ps(static_cast<__mmask16>(bits), v));
     }
 };
 

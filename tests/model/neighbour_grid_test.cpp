@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "model/used_persons.h"
 #include "tests/support/crowds.h"
+#include "tests/support/step_comparison.h"
 
 namespace vandro {
 namespace {
@@ -29,11 +32,43 @@ std::vector<std::uint32_t> BitsOf(const steer::AlignedVector<float>& values) {
 
 // The slots that the grid gives to the person in slot `self`, in the grid's order.
 std::vector<std::int32_t> FoundBy(const NeighbourGrid& grid, const UsedPersons& used, int self,
-                                  const GapTest& test) {
+                                  const GapTest& test,
+                                  steer::RunFilter filter = steer::FilterRunPortable) {
     Found found;
-    grid.Collect(used, used.x[self], used.y[self], self, test, steer::FilterRunPortable, found);
+    grid.Collect(used, used.x[self], used.y[self], self, test, filter, found);
     grid.SlotsOfEntries(found);
     return {found.slot.data(), found.slot.data() + found.count};
+}
+
+// The slots of everybody but `self` that the reference's test takes, in slot order.
+std::vector<std::int32_t> WithinOf(const UsedPersons& used, int self, const GapTest& test) {
+    std::vector<std::int32_t> slots;
+    for (int s = 0; s < used.count; ++s) {
+        if (s != self && test.Within(used.x[self], used.y[self], used.x[s], used.y[s])) {
+            slots.push_back(s);
+        }
+    }
+    return slots;
+}
+
+// Persons on a square lattice whose spacing is the centre distance at the range, each moved by
+// up to `ulps` units in the last place: nearly every pair of neighbours lies at the range's
+// edge, on one side of it or the other.
+PersonTable AtTheEdge(double range, float origin, int ulps) {
+    PersonTable table = testing::ScatteredCrowd(900, 1.0, 17);
+    const auto spacing = static_cast<float>(range + 2.0 * kPersonRadius);
+    for (int i = 0; i < table.Count(); ++i) {
+        const auto nudge = [&](float v, int k) {
+            for (int step = (i * 7 + k) % (2 * ulps + 1) - ulps; step != 0;
+                 step += step > 0 ? -1 : 1) {
+                v = std::nextafter(v, step > 0 ? INFINITY : -INFINITY);
+            }
+            return v;
+        };
+        table[i].PosX = nudge(origin + spacing * static_cast<float>(i % 30), 0);
+        table[i].PosY = nudge(origin + spacing * static_cast<float>(i / 30), 1);
+    }
+    return table;
 }
 
 TEST(NeighbourGrid, MadeOnThreadsTheListingAndTheGridAreThoseMadeInOrder) {
@@ -72,6 +107,41 @@ TEST(NeighbourGrid, MadeOnThreadsTheListingAndTheGridAreThoseMadeInOrder) {
             if (!std::isfinite(inOrder.x[self]) || !std::isfinite(inOrder.y[self])) continue;
             ASSERT_EQ(FoundBy(many, inOrder, self, test), FoundBy(one, inOrder, self, test))
                 << "slot " << self;
+        }
+    }
+}
+
+// Each kernel's search through the grid, which decides most pairs in single precision, takes
+// exactly the others that the reference's test takes, however near the range's edge they stand.
+TEST(NeighbourGrid, FindsExactlyThoseTheReferenceTakes) {
+    const struct {
+        std::string name;
+        PersonTable table;
+        double range;
+    } cases[] = {
+        {"a crowd", testing::ScatteredCrowd(3000, testing::SideFor(3000, 400.0), 5), 50.0},
+        {"at the edge", AtTheEdge(50.0, 0.0f, 3), 50.0},
+        {"at the edge far out", AtTheEdge(50.0, 3e6f, 2), 50.0},
+        {"at the edge of a huge range", AtTheEdge(1e18, 0.0f, 2), 1e18},
+    };
+    for (const auto& c : cases) {
+        UsedPersons used;
+        used.Refill(c.table);
+        NeighbourGrid grid;
+        ASSERT_TRUE(grid.Build(used, c.range)) << c.name;
+        const GapTest test(c.range);
+        for (const ScanKernel kernel : testing::AvailableKernels()) {
+            SCOPED_TRACE(c.name + ", " + testing::KernelName(kernel));
+            const steer::RunFilter filter = steer::CandidateSearchOf(kernel).filter;
+            int taken = 0;
+            for (int self = 0; self < used.count; ++self) {
+                std::vector<std::int32_t> found = FoundBy(grid, used, self, test, filter);
+                std::sort(found.begin(), found.end());
+                const std::vector<std::int32_t> within = WithinOf(used, self, test);
+                ASSERT_EQ(found, within) << "slot " << self;
+                taken += static_cast<int>(within.size());
+            }
+            EXPECT_GT(taken, used.count / 2) << "the case takes too few pairs to show anything";
         }
     }
 }
