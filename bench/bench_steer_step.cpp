@@ -12,8 +12,9 @@
 //   1 simultaneous; threads 0 for every core. BM_LargeCrowdReference the same by the reference.
 // - BM_MillionPersonsMemory/frames: the heap of a million persons' table and step workspace,
 //   and what each half of a run of that many frames adds to it.
-// - BM_ScanKernel/kernel: one person's scan of 4096 others, with the cycles a scanned pair
-//   takes on this core (the clock measured by BM_CoreClock's chain of dependent additions).
+// - BM_ScanKernel/kernel/others: one person's scan of 4096 others (a crowd without a range) or
+//   of 28 (as many as a range of 50 finds at this density), with the cycles a scanned pair takes
+//   on this core (the clock measured by BM_CoreClock's chain of dependent additions).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -248,30 +249,33 @@ void BM_CoreClock(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreClock)->Iterations(1);
 
-// One person of a large crowd scanning 4096 others, with each kernel.
+// One person of a crowd scanning its others, with each kernel.
 void BM_ScanKernel(benchmark::State& state) {
     const auto kernel = static_cast<vandro::ScanKernel>(state.range(0));
     if (!vandro::ScanKernelAvailable(kernel)) {
         state.SkipWithError("not on this processor");
         return;
     }
-    constexpr int kOthers = 4096;
-    const vandro::PersonTable crowd = vandro::bench::ScatteredCrowd(kOthers + 1, kAreaPerPerson);
+    const auto others = static_cast<int>(state.range(1));
+    const vandro::PersonTable crowd = vandro::bench::ScatteredCrowd(others + 1, kAreaPerPerson);
     vandro::steer::UsedPersons used;
     used.Refill(crowd);
-    const vandro::steer::ScanList list = used.AsSeenBy(kOthers);
-    const vandro::PersonRecord& p = crowd[kOthers];
+    const vandro::steer::ScanList list = used.AsSeenBy(others);
+    const vandro::PersonRecord& p = crowd[others];
     const vandro::steer::ListScan scan = vandro::steer::ListScanOf(kernel);
     auto lanes = std::make_unique<vandro::steer::ScanLanes>();
     for (auto _ : state) benchmark::DoNotOptimize(scan(list, p, *lanes));
-    state.SetItemsProcessed(state.iterations() * kOthers);
+    state.SetItemsProcessed(state.iterations() * others);
     state.counters["cycles/pair"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kOthers * NanosecondsPerCycle() * 1e-9,
+        static_cast<double>(state.iterations()) * others * NanosecondsPerCycle() * 1e-9,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScanKernel)
-    ->Arg(static_cast<int>(vandro::ScanKernel::Portable))
-    ->Arg(static_cast<int>(vandro::ScanKernel::Avx2))
-    ->Arg(static_cast<int>(vandro::ScanKernel::Avx512));
+void ScanKernels(benchmark::internal::Benchmark* b) {
+    for (const vandro::ScanKernel kernel :
+         {vandro::ScanKernel::Portable, vandro::ScanKernel::Avx2, vandro::ScanKernel::Avx512}) {
+        for (const int others : {4096, 28}) b->Args({static_cast<int>(kernel), others});
+    }
+}
+BENCHMARK(BM_ScanKernel)->Apply(ScanKernels);
 
 }  // namespace
