@@ -99,9 +99,9 @@ GapTest::GapTest(double range) : range_(range) {
     // In single precision: dx and dy are the reference's, and fma(dx, dx, dy * dy) rounds twice,
     // by 2^-24 of it each, so it lies within 2^-22 of the exact sum (and within 2^-148 of it
     // where the values are subnormal, far below these margins), as the reference's double lies
-    // within 2^-53. One below a float at most sureIn (1 - 2^-20) is
-    // then below sureIn, one above a float at least sureOut (1 + 2^-20) above sureOut. Beyond
-    // the floats' range every value is left to the double test: the bound out is infinite.
+    // within 2^-53. One below a float at most sureIn (1 - 2^-20) is then below sureIn, one
+    // above a float at least sureOut (1 + 2^-20) above sureOut. Beyond the floats' range every
+    // value is left to the double test: the bound out is infinite.
     singleIn_ = FloatAtMost(sureIn_ * (1.0 - 0x1p-20));
     singleOut_ = FloatAtLeast(sureOut_ * (1.0 + 0x1p-20));
 }

@@ -32,17 +32,6 @@ class GapTest {
         const float dy = static_cast<float>(static_cast<double>(y) - py);
         return static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
     }
-    /// A squared distance far enough below the range's to be within it, whatever the
-    /// reference's roundings, lies below this.
-    double SureIn() const { return sureIn_; }
-    /// One far enough above it to be beyond it lies above this.
-    double SureOut() const { return sureOut_; }
-    /// A squared distance too near the range's (or NaN) to be decided but the reference's way.
-    bool Unsure(double d2) const { return !(d2 < sureIn_) && !(d2 > sureOut_); }
-    /// The reference's decision.
-    bool WithinExactly(double d2) const {
-        return WithinRange(GapOf(std::sqrt(d2)), range_);  // NaN is never within
-    }
 
     /// The same decision taken first in single precision, as the searches through the grid take
     /// it: a squared distance computed so (`SquaredDistanceInSingle`) below `SingleIn()` is
@@ -58,7 +47,16 @@ class GapTest {
     bool UnsureInSingle(float d2) const { return !(d2 < singleIn_) && !(d2 > singleOut_); }
 
   private:
+    /// A squared distance too near the range's (or NaN) to be decided but the reference's way.
+    bool Unsure(double d2) const { return !(d2 < sureIn_) && !(d2 > sureOut_); }
+    /// The reference's decision.
+    bool WithinExactly(double d2) const {
+        return WithinRange(GapOf(std::sqrt(d2)), range_);  // NaN is never within
+    }
+
     double range_;
+    /// A squared distance far enough below the range's to be within it, whatever the
+    /// reference's roundings, lies below sureIn_; one far enough above it beyond, above sureOut_.
     double sureIn_;
     double sureOut_;
     float singleIn_;

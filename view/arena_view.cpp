@@ -81,22 +81,24 @@ struct FigureStamp {
 
 namespace {
 
-// The outline colours figures are drawn in (ArenaColours), black for obstacles and for persons
-// that seek nothing.
-constexpr QRgb kOutlineColours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 200, 100)};
+// The colour the probe of a figure draws its outline in.
+constexpr QRgb kProbePen = qRgb(0, 0, 0);
 
-// The cover's rows of the probe, its outline black on white, in each outline colour.
+// The cover's rows of the probe, its outline in kProbePen on the arena's white, in each colour
+// an outline is drawn in.
 void TakePaintedRows(const QImage& probe, int reach, FigureStamp& stamp) {
     std::vector<bool> outline;
     for (const PixelRun& run : stamp.cover) {
         stamp.rowStart.push_back(outline.size());
         for (int x = run.first; x < run.end; ++x) {
             const QRgb pixel = probe.pixel(x + reach, run.dy + reach);
-            if (pixel != qRgb(0, 0, 0) && pixel != kArenaColour.rgb()) return;  // a hole
-            outline.push_back(pixel == qRgb(0, 0, 0));
+            if (pixel != kProbePen && pixel != kArenaColour.rgb()) return;  // a hole
+            outline.push_back(pixel == kProbePen);
         }
     }
-    for (const QRgb colour : kOutlineColours) {
+    for (const QRgb colour : {kObstacleColour.rgb(), kSeekDestinationColour.rgb(),
+                              kSeekPersonColour.rgb(), kSeekNothingColour.rgb()}) {
+        if (stamp.PaintedIn(colour)) continue;  // obstacles and persons seeking nothing alike
         std::vector<QRgb> pixels;
         pixels.reserve(outline.size());
         for (const bool pen : outline) pixels.push_back(pen ? colour : kArenaColour.rgb());
@@ -111,13 +113,14 @@ FigureStamp TakeStamp(int halfSize) {
     {
         QPainter painter(&probe);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(QColor(0, 0, 0), kPenWidth));
+        painter.setPen(QPen(QColor::fromRgb(kProbePen), kPenWidth));
         painter.setBrush(kArenaColour);
         painter.drawEllipse(FigureBox(QPoint(reach, reach), halfSize));
     }
-    FigureStamp stamp{halfSize, {}, {}, {}, {}};
+    FigureStamp stamp;
+    stamp.halfSize = halfSize;
     for (int y = 0; y < probe.height(); ++y) {
-        AddRuns(probe, y, qRgb(0, 0, 0), reach, stamp.pen);
+        AddRuns(probe, y, kProbePen, reach, stamp.pen);
         AddRuns(probe, y, kArenaColour.rgb(), reach, stamp.fill);
     }
     // A circle's row is one piece: from its first outline pixel to its last.
